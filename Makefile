@@ -1,0 +1,28 @@
+# The two entry points: `make run` and `make test`. Both install what is
+# missing first, so they work on a fresh Debian/Ubuntu machine.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_ARGS ?=
+
+.PHONY: deps configure build run test bench clean
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_ARGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@if [ -x $(BUILD)/twinsweep ]; then $(BUILD)/twinsweep; else $(BUILD)/twinsweep-scan --help; fi
+
+test: build
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@bench/run-bench
+
+clean:
+	@rm -rf $(BUILD)

@@ -1,0 +1,89 @@
+#include "engine/Records.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/Paths.h"
+#include "platform/TypeClassifier.h"
+
+namespace engine {
+
+FileIdentity FileIdentity::of(const platform::FileFacts& f) {
+  FileIdentity id;
+  id.kind = f.kind;
+  id.device = f.device;
+  id.inode = f.inode;
+  id.dataSize = f.dataSize;
+  id.modifiedNanos = f.modifiedNanos;
+  id.known = true;
+  return id;
+}
+
+bool FileIdentity::sameItem(const platform::FileFacts& f) const {
+  if (!known) return false;
+  if (kind != f.kind || device != f.device || inode != f.inode) return false;
+  // A folder's size and time change with its listing; the content check covers it.
+  if (kind == platform::ItemKind::Regular) return dataSize == f.dataSize && modifiedNanos == f.modifiedNanos;
+  return true;
+}
+
+std::shared_ptr<duplicateFile> duplicateFile::initWithURL(std::string url, double date) {
+  return std::make_shared<duplicateFile>(std::move(url), date);
+}
+
+std::optional<int64_t> kindCodeFor(const std::string& path, const std::optional<platform::FileFacts>& facts) {
+  if (!facts) return std::nullopt;
+  using platform::ItemKind;
+  if (facts->kind == ItemKind::Package) return kKindOther;
+  if (facts->kind == ItemKind::Folder) return platform::pathExtension(path) == "framework" ? kKindOther : kKindFolder;
+  if (facts->kind != ItemKind::Regular) return std::nullopt;
+  const auto fam = platform::classifyExtension(platform::pathExtension(path));
+  if (fam.image) return kKindPhoto;
+  if (fam.audioVisual) return kKindMedia;
+  if (fam.text || fam.sourceCode || fam.pdf) return kKindText;
+  if (fam.archive) return kKindArchive;
+  return kKindOther;
+}
+
+std::optional<int64_t> kindCodeFor(const std::string& path, const platform::FactsSource& fs) {
+  return kindCodeFor(path, fs.facts(path));
+}
+
+namespace {
+double nowSeconds() {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+std::shared_ptr<duplicates> duplicates::initWithURL(const std::vector<std::string>& paths, int64_t size,
+                                                    const platform::FactsSource& fs) {
+  return initWithURL(paths, size, {}, fs);
+}
+
+std::shared_ptr<duplicates> duplicates::initWithURL(const std::vector<std::string>& paths, int64_t size,
+                                                    const std::vector<FileIdentity>& seen,
+                                                    const platform::FactsSource& fs) {
+  auto group = std::make_shared<duplicates>();
+  const double built = nowSeconds();
+  CopyList entries;
+  entries.reserve(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const auto facts = fs.facts(paths[i]);
+    auto copy = duplicateFile::initWithURL(paths[i], facts && facts->creationSeconds ? *facts->creationSeconds : built);
+    if (i < seen.size()) copy->seen = seen[i];
+    else if (facts) copy->seen = FileIdentity::of(*facts);
+    entries.push_back(std::move(copy));
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const auto& a, const auto& b) { return a->dateFile < b->dateFile; });
+  group->listAll = std::move(entries);
+  group->sizeFile = size;
+  if (!group->listAll.empty()) {
+    group->original = group->listAll.front()->urlFile;
+    group->type = kindCodeFor(group->original, fs);
+  }
+  return group;
+}
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+#pragma once
+// The scan run: one background scan at a time, feeding ScanState, with the
+// main-thread steps delegated to a host (the GUI, or the command line inline).
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ScanSettings.h"
+#include "engine/ScanState.h"
+
+namespace engine {
+
+class ScanHost {
+ public:
+  virtual ~ScanHost() = default;
+  // Runs step on the main thread and returns once it has run. The GUI posts a
+  // blocking queued call to the GUI thread; the command line runs it inline.
+  virtual void runOnMainThread(const std::function<void()>& step) = 0;
+
+  // The hooks below are called from inside runOnMainThread.
+  // Reset of the result view state (filter, sort, search) at scan start.
+  virtual void resetViewState() {}
+  virtual void groupingStartNotice() {}
+  virtual void stopScanTimer() {}
+  virtual void groupingEndNotice() {}
+  // Start of the completion step: stop the feed timer, feed once more, full
+  // indicator.
+  virtual void completionWillFinish() {}
+  // End of the completion step, after isScanRunning was cleared: toolbar state
+  // 4 when groups were found, else 3. A stopped scan reports cancelled and no
+  // groups.
+  virtual void completionDidFinish(bool foundGroups, bool cancelled) {
+    (void)foundGroups;
+    (void)cancelled;
+  }
+};
+
+// A host whose main thread is the caller's (tests, the command line).
+class InlineScanHost : public ScanHost {
+ public:
+  void runOnMainThread(const std::function<void()>& step) override { step(); }
+};
+
+class ScanEngine {
+ public:
+  ScanEngine(ScanSettings& settings, platform::UserDefaults& defaults, ScanState& state, ScanHost& host);
+  ~ScanEngine();  // stops a running scan and joins its thread
+  ScanEngine(const ScanEngine&) = delete;
+  ScanEngine& operator=(const ScanEngine&) = delete;
+
+  // Main thread. Refused (false) while a scan runs. Paths are made absolute and
+  // lexically normal; the scan runs on a thread of its own.
+  bool StartScan(const std::vector<std::string>& items);
+  // Ends a running scan within a second; it leaves no groups behind and its
+  // completion reports cancelled.
+  void StopScan();
+  // Blocks until the current scan's thread has ended (command line, tests).
+  // Call from a thread other than the host's main thread when the host posts
+  // to it, else the scan would wait for it forever.
+  void waitForScan();
+
+  bool isScanRunning() const;
+
+  // The named steps, public for the hosts and tests.
+  void prepareForScannigDirectory();
+  void scanInBGThread(const std::vector<std::string>& items);
+  void scannigWithCheckingSubDirectory(const std::vector<std::string>& items);
+  void scannigWithoutCheckingSubDirectory(const std::vector<std::string>& items);
+  bool checkForWhiteList(const std::string& path) const;
+  uint64_t fileSizeOf(const std::string& path) const;
+  void identifyDuplicates();
+  void AfterScanningDone();
+
+  ScanState& state() { return state_; }
+  ScanSettings& settings() { return settings_; }
+
+ private:
+  struct Impl;
+  ScanSettings& settings_;
+  platform::UserDefaults& defaults_;
+  ScanState& state_;
+  ScanHost& host_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#pragma once
+// The scan state every flow shares: counters read across threads, and the
+// result lists, which hold groups and copies by reference.
+#include <atomic>
+#include <cstdint>
+
+#include "engine/Records.h"
+
+namespace engine {
+
+struct ScanCounters {
+  // Written by the scan, read by the progress feed; relaxed order is enough.
+  std::atomic<int64_t> totalCount{0};
+  std::atomic<uint64_t> totalDuplicateCount{0};
+  std::atomic<uint64_t> wastedSpaceDuplicates{0};
+  std::atomic<int64_t> totalDuplicateCountFiles{0};
+  std::atomic<uint64_t> totalDuplicateCountTemp{0};
+  // Hashing progress: bytes to read in full digests, and bytes read so far.
+  std::atomic<uint64_t> bytesToHash{0};
+  std::atomic<uint64_t> bytesHashed{0};
+
+  void reset() {
+    for (auto* c : {&totalCount, &totalDuplicateCountFiles}) c->store(0, std::memory_order_relaxed);
+    for (auto* c : {&totalDuplicateCount, &wastedSpaceDuplicates, &totalDuplicateCountTemp, &bytesToHash, &bytesHashed})
+      c->store(0, std::memory_order_relaxed);
+  }
+};
+
+struct ScanState {
+  std::atomic<bool> isScanRunning{false};
+  ScanCounters counters;
+  GroupList duplicateMainArray;     // groups in the order the grouping formed them
+  GroupList duplicateDisplayArray;  // what the results screen shows
+  CopyList duplicateSelectedArray;  // copies chosen for removal, in the order chosen
+};
+
+}  // namespace engine
