@@ -1,0 +1,107 @@
+#pragma once
+// The result model the results screen shows: filter by kind, search by path,
+// sort by five keys, and the selection rules. Screen effects go through
+// ResultObserver; delayed steps through Scheduler.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/ScanState.h"
+
+namespace review {
+
+// What the results screen does when the model asks (the core tests record
+// these calls).
+class ResultObserver {
+ public:
+  virtual ~ResultObserver() = default;
+  virtual void reloadGroups() {}                    // groups list reloaded
+  virtual void scrollGroupsTo(int64_t row) { (void)row; }
+  virtual void reloadGroupRow(int64_t row) { (void)row; }  // column 0: badge, count
+  virtual void selectGroupRowInTable(int64_t row) { (void)row; }  // replacing any other
+  virtual void redrawGroupRows(int64_t row, int64_t previous) { (void)row; (void)previous; }
+  virtual void reloadCopies() {}                    // copies list of the current group
+  virtual void scrollCopiesToTop() {}
+  enum class CheckState { Off, Mixed, On };
+  virtual void setGroupCheckBox(CheckState state) { (void)state; }
+  // Toolbar state 5 (nothing selected) or 6.
+  virtual void setToolbarState(int state) { (void)state; }
+  // Sort pop-up: title of item `titleIndex`; items whose tag is in `onTags` are checked.
+  virtual void showSortMenuTitle(int64_t titleIndex) { (void)titleIndex; }
+  virtual void showSortMenuStates(int64_t typesort, int64_t typesortorder) { (void)typesort; (void)typesortorder; }
+  // Kind buttons: exactly the one with this tag is on.
+  virtual void showKindFilter(int64_t tag) { (void)tag; }
+};
+
+// Delayed steps on the main thread: a single-shot timer in the GUI, at once in
+// tests and the command line.
+class Scheduler {
+ public:
+  virtual ~Scheduler() = default;
+  virtual void after(double seconds, std::function<void()> step) = 0;
+};
+class ImmediateScheduler final : public Scheduler {
+ public:
+  void after(double, std::function<void()> step) override { step(); }
+};
+
+enum SortKey : int64_t { kSortName = 0, kSortTotalSize = 1, kSortCopies = 2, kSortKind = 3, kSortSelected = 4 };
+enum SortOrder : int64_t { kAscending = 5, kDescending = 6 };
+
+class ResultList {
+ public:
+  ResultList(engine::ScanState& state, ResultObserver& observer, Scheduler& scheduler);
+
+  // --- list model ---
+  uint64_t typefilter = engine::kKindAll;
+  uint64_t typesort = kSortName;
+  uint64_t typesortorder = kAscending;
+  std::string searchText;    // the search field's value (UTF-8), read at each rebuild
+  int64_t selectedMain = 0;  // current group: index into duplicateDisplayArray
+  int64_t rowSubSave = 0;    // current copy row in the current group
+  int64_t countSelected = 0; // current group's copies in the selection
+
+  // Initial view state (start-up and scan start): all kinds, by name ascending;
+  // tells the observer (kind buttons, sort menu).
+  void resetViewState();
+  void getDiplayListAndReloadMainList();
+  void filteredDuplicateArray(engine::GroupList& list) const;
+  void sortedDuplicateArray(engine::GroupList& list) const;
+  // A kind button with tag t; false when t was already the filter (the button
+  // stays on, nothing is rebuilt).
+  bool filterUsingTypeAction(int64_t tag);
+  // A sort menu item's tag: key 0..4 or direction 5/6. Rebuilds 0.1 s later.
+  void sortDuplicatesFor(int64_t tag);
+  void setSortMenuItemOnstate();
+  void searchFilterAction(const std::string& text);
+
+  // --- selection rules ---
+  // Pop-up: keepNewest is true for the "keep Newest" item, false for the other.
+  void AutoSelectAction(bool keepNewest);
+  // The deselect-all button (a sender that is not the pop-up).
+  void deselectAll();
+  void keepSegmentAction(int64_t segment);
+  // newState: the box's state after the platform moved it on (on→off→mixed→on).
+  void checkBoxActionMain(ResultObserver::CheckState newState);
+  void checkBoxActionFromTableRow(int64_t row);
+  void setStateOfCheckBox();
+  void reloadRow();
+  // tableView:shouldSelectRow: for the groups list; always allowed.
+  bool selectGroupRow(int64_t row);
+
+  // Helpers the screens use.
+  std::shared_ptr<engine::duplicates> currentGroup() const;  // null when the display list is empty
+  int64_t selectedCountIn(const engine::duplicates& group) const;  // by identity
+  bool isSelected(const engine::duplicateFile& copy) const;
+  void updateToolbarState();  // 6 when the selection is not empty, else 5
+
+  engine::ScanState& state() { return state_; }
+
+ private:
+  engine::ScanState& state_;
+  ResultObserver& observer_;
+  Scheduler& scheduler_;
+};
+
+}  // namespace review
