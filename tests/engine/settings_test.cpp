@@ -76,14 +76,17 @@ TEST(ScanSettings, StoredValuesAreNeverCorrected) {
 TEST(ScanSettings, FieldReplacementIsSafeWhileScanReads) {
   ScanSettings s;
   std::atomic<bool> stop{false};
+  std::atomic<bool> started{false};
   std::thread reader([&] {
     size_t seen = 0;
-    while (!stop) {
+    do {
       auto snap = s.current();
       seen += snap->ignoreFileTypeList.size() + snap->checkHdn.size();
-    }
+      started = true;
+    } while (!stop);
     EXPECT_GT(seen, 0u);
   });
+  while (!started) std::this_thread::yield();
   for (int i = 0; i < 2000; ++i) {
     s.setCheckHdn(i % 2 ? "y" : "n");
     s.setIgnoreFileTypeList(std::vector<std::string>(static_cast<size_t>(i % 7 + 1), "x"));
