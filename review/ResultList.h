@@ -4,6 +4,7 @@
 // ResultObserver; delayed steps through Scheduler.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ class ResultObserver {
   virtual void showSortMenuStates(int64_t typesort, int64_t typesortorder) { (void)typesort; (void)typesortorder; }
   // Kind buttons: exactly the one with this tag is on.
   virtual void showKindFilter(int64_t tag) { (void)tag; }
+  // The search field is emptied (a new result starts unsearched).
+  virtual void clearSearchField() {}
 };
 
 // Delayed steps on the main thread: a single-shot timer in the GUI, at once in
@@ -52,6 +55,8 @@ enum SortOrder : int64_t { kAscending = 5, kDescending = 6 };
 class ResultList {
  public:
   ResultList(engine::ScanState& state, ResultObserver& observer, Scheduler& scheduler);
+  ResultList(const ResultList&) = delete;
+  ResultList& operator=(const ResultList&) = delete;
 
   // --- list model ---
   uint64_t typefilter = engine::kKindAll;
@@ -63,7 +68,8 @@ class ResultList {
   int64_t countSelected = 0; // current group's copies in the selection
 
   // Initial view state (start-up and scan start): all kinds, by name ascending;
-  // tells the observer (kind buttons, sort menu).
+  // empties the search text; tells the observer (kind buttons, search field,
+  // sort menu).
   void resetViewState();
   void getDiplayListAndReloadMainList();
   void filteredDuplicateArray(engine::GroupList& list) const;
@@ -99,9 +105,14 @@ class ResultList {
   engine::ScanState& state() { return state_; }
 
  private:
+  // Runs step later through the scheduler, unless this list is gone by then.
+  void later(double seconds, std::function<void(ResultList&)> step);
+  void afterAutoSelect();
+
   engine::ScanState& state_;
   ResultObserver& observer_;
   Scheduler& scheduler_;
+  std::shared_ptr<int> alive_;
 };
 
 }  // namespace review

@@ -1,0 +1,292 @@
+#include "review/ResultList.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/Log.h"
+#include "platform/Paths.h"
+
+namespace review {
+
+namespace {
+
+// Paths are matched as the user reads them; NFC on both sides so that a name
+// stored decomposed still matches what was typed.
+QString searchForm(const std::string& bytes) {
+  return QString::fromUtf8(platform::displayText(bytes)).normalized(QString::NormalizationForm_C);
+}
+
+void removeCopiesOf(engine::CopyList& selection, const engine::duplicates& group) {
+  std::unordered_set<const engine::duplicateFile*> members;
+  for (const auto& c : group.listAll) members.insert(c.get());
+  std::erase_if(selection, [&](const auto& c) { return members.count(c.get()) != 0; });
+}
+
+void appendRange(engine::CopyList& selection, const engine::CopyList& copies, size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) selection.push_back(copies[i]);
+}
+
+// Every copy but the newest (the last) when keepNewest, else every copy but
+// the original (the first).
+void appendAllButKept(engine::CopyList& selection, const engine::duplicates& group, bool keepNewest) {
+  const size_t n = group.listAll.size();
+  if (n == 0) return;
+  if (keepNewest) appendRange(selection, group.listAll, 0, n - 1);
+  else appendRange(selection, group.listAll, 1, n);
+}
+
+}  // namespace
+
+ResultList::ResultList(engine::ScanState& state, ResultObserver& observer, Scheduler& scheduler)
+    : state_(state), observer_(observer), scheduler_(scheduler), alive_(std::make_shared<int>(0)) {}
+
+void ResultList::later(double seconds, std::function<void(ResultList&)> step) {
+  std::weak_ptr<int> alive = alive_;
+  scheduler_.after(seconds, [this, alive, step = std::move(step)] {
+    if (alive.lock()) step(*this);
+  });
+}
+
+// --- list model ---
+
+void ResultList::resetViewState() {
+  typefilter = engine::kKindAll;
+  typesort = kSortName;
+  typesortorder = kAscending;
+  searchText.clear();
+  observer_.showKindFilter(engine::kKindAll);
+  observer_.clearSearchField();
+  setSortMenuItemOnstate();
+}
+
+void ResultList::getDiplayListAndReloadMainList() {
+  selectedMain = 0;
+  auto& display = state_.duplicateDisplayArray;
+  display = state_.duplicateMainArray;
+  filteredDuplicateArray(display);
+  sortedDuplicateArray(display);
+  observer_.reloadGroups();
+  observer_.scrollGroupsTo(0);
+  // The first row is now the current group: its copies, count and box follow.
+  if (!display.empty()) {
+    selectGroupRow(0);
+    observer_.selectGroupRowInTable(0);
+  } else {
+    rowSubSave = 0;
+    countSelected = 0;
+    observer_.reloadCopies();
+    setStateOfCheckBox();
+  }
+}
+
+void ResultList::filteredDuplicateArray(engine::GroupList& list) const {
+  if (typefilter != static_cast<uint64_t>(engine::kKindAll)) {
+    const auto wanted = static_cast<int64_t>(typefilter);
+    std::erase_if(list, [&](const auto& g) { return !g->type || *g->type != wanted; });
+  }
+  if (searchText.empty() || list.empty()) return;
+  const QString needle = QString::fromUtf8(searchText).normalized(QString::NormalizationForm_C);
+  std::erase_if(list, [&](const auto& g) {
+    return std::none_of(g->listAll.begin(), g->listAll.end(), [&](const auto& c) {
+      return searchForm(c->urlFile).contains(needle, Qt::CaseInsensitive);
+    });
+  });
+}
+
+void ResultList::sortedDuplicateArray(engine::GroupList& list) const {
+  if (typesort > kSortSelected) {
+    platform::logLine("error");
+    return;
+  }
+  const bool descending = typesortorder == static_cast<uint64_t>(kDescending);
+  // Keys are computed once per group; equal keys keep the main-list order.
+  struct Keyed {
+    std::shared_ptr<engine::duplicates> group;
+    QString name;
+    int64_t number = 0;
+  };
+  std::unordered_set<const engine::duplicateFile*> chosen;
+  if (typesort == kSortSelected)
+    for (const auto& c : state_.duplicateSelectedArray) chosen.insert(c.get());
+
+  std::vector<Keyed> keyed;
+  keyed.reserve(list.size());
+  for (auto& g : list) {
+    Keyed k{g, {}, 0};
+    switch (typesort) {
+      case kSortName:
+        k.name = QString::fromUtf8(platform::displayText(platform::lastPathComponent(g->original)));
+        break;
+      case kSortTotalSize:
+        k.number = g->sizeFile * static_cast<int64_t>(g->listAll.size());
+        break;
+      case kSortCopies:
+        k.number = static_cast<int64_t>(g->listAll.size());
+        break;
+      case kSortKind:
+        k.number = g->type ? *g->type : -1;
+        break;
+      case kSortSelected:
+        k.number = std::count_if(g->listAll.begin(), g->listAll.end(),
+                                 [&](const auto& c) { return chosen.count(c.get()) != 0; });
+        break;
+    }
+    keyed.push_back(std::move(k));
+  }
+  auto compare = [&](const Keyed& a, const Keyed& b) {
+    if (typesort == kSortName) return a.name.compare(b.name, Qt::CaseInsensitive);
+    return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+  };
+  std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+    const int c = compare(a, b);
+    return descending ? c > 0 : c < 0;
+  });
+  for (size_t i = 0; i < keyed.size(); ++i) list[i] = std::move(keyed[i].group);
+}
+
+bool ResultList::filterUsingTypeAction(int64_t tag) {
+  observer_.showKindFilter(tag);
+  if (static_cast<uint64_t>(tag) == typefilter) return false;
+  typefilter = static_cast<uint64_t>(tag);
+  getDiplayListAndReloadMainList();
+  return true;
+}
+
+void ResultList::sortDuplicatesFor(int64_t tag) {
+  const auto t = static_cast<uint64_t>(tag);
+  if (t == typesortorder || t == typesort) {
+    platform::logLine("no need to sort");
+  } else {
+    if (tag == kAscending || tag == kDescending) typesortorder = t;
+    else typesort = t;
+    platform::logLine("sorting");
+    later(0.1, [](ResultList& self) {
+      // A scan started meanwhile owns the lists until it ends.
+      if (!self.state_.isScanRunning.load()) self.getDiplayListAndReloadMainList();
+    });
+  }
+  setSortMenuItemOnstate();
+}
+
+void ResultList::setSortMenuItemOnstate() {
+  observer_.showSortMenuTitle(static_cast<int64_t>(typesort));
+  later(0.2, [](ResultList& self) {
+    self.observer_.showSortMenuStates(static_cast<int64_t>(self.typesort), static_cast<int64_t>(self.typesortorder));
+  });
+}
+
+void ResultList::searchFilterAction(const std::string& text) {
+  searchText = text;
+  getDiplayListAndReloadMainList();
+}
+
+// --- selection rules ---
+
+void ResultList::AutoSelectAction(bool keepNewest) {
+  auto& selection = state_.duplicateSelectedArray;
+  selection.clear();
+  for (const auto& g : state_.duplicateDisplayArray) appendAllButKept(selection, *g, keepNewest);
+  afterAutoSelect();
+}
+
+void ResultList::deselectAll() {
+  state_.duplicateSelectedArray.clear();
+  afterAutoSelect();
+}
+
+void ResultList::afterAutoSelect() {
+  observer_.reloadGroups();
+  if (currentGroup()) {
+    selectGroupRow(selectedMain);
+    observer_.selectGroupRowInTable(selectedMain);
+  }
+  updateToolbarState();
+  if (currentGroup()) observer_.scrollGroupsTo(selectedMain);
+}
+
+void ResultList::keepSegmentAction(int64_t segment) {
+  const auto group = currentGroup();
+  if (!group) return;
+  auto& selection = state_.duplicateSelectedArray;
+  removeCopiesOf(selection, *group);
+  if (segment == 1) appendAllButKept(selection, *group, true);
+  else if (segment != 0) appendAllButKept(selection, *group, false);
+  reloadRow();
+}
+
+void ResultList::checkBoxActionMain(ResultObserver::CheckState newState) {
+  const auto group = currentGroup();
+  if (!group) return;
+  auto& selection = state_.duplicateSelectedArray;
+  removeCopiesOf(selection, *group);
+  if (newState == ResultObserver::CheckState::Mixed) observer_.setGroupCheckBox(ResultObserver::CheckState::On);
+  if (newState != ResultObserver::CheckState::Off) appendRange(selection, group->listAll, 0, group->listAll.size());
+  reloadRow();
+}
+
+void ResultList::checkBoxActionFromTableRow(int64_t row) {
+  const auto group = currentGroup();
+  if (!group || row < 0 || static_cast<size_t>(row) >= group->listAll.size()) return;
+  const auto& copy = group->listAll[static_cast<size_t>(row)];
+  auto& selection = state_.duplicateSelectedArray;
+  const auto at = std::find(selection.begin(), selection.end(), copy);
+  if (at != selection.end()) selection.erase(at);
+  else selection.push_back(copy);
+  observer_.reloadGroupRow(selectedMain);
+  countSelected = selectedCountIn(*group);
+  updateToolbarState();
+  setStateOfCheckBox();
+}
+
+void ResultList::setStateOfCheckBox() {
+  using CS = ResultObserver::CheckState;
+  const auto group = currentGroup();
+  if (!group || countSelected <= 0) observer_.setGroupCheckBox(CS::Off);
+  else if (countSelected == static_cast<int64_t>(group->listAll.size())) observer_.setGroupCheckBox(CS::On);
+  else observer_.setGroupCheckBox(CS::Mixed);
+}
+
+void ResultList::reloadRow() {
+  if (!currentGroup()) return;
+  observer_.reloadGroupRow(selectedMain);
+  selectGroupRow(selectedMain);
+  updateToolbarState();
+}
+
+bool ResultList::selectGroupRow(int64_t row) {
+  if (row < 0 || static_cast<size_t>(row) >= state_.duplicateDisplayArray.size()) return true;
+  observer_.redrawGroupRows(row, selectedMain);
+  selectedMain = row;
+  rowSubSave = 0;
+  observer_.reloadCopies();
+  observer_.scrollCopiesToTop();
+  countSelected = selectedCountIn(*state_.duplicateDisplayArray[static_cast<size_t>(row)]);
+  setStateOfCheckBox();
+  return true;
+}
+
+// --- helpers ---
+
+std::shared_ptr<engine::duplicates> ResultList::currentGroup() const {
+  const auto& display = state_.duplicateDisplayArray;
+  if (selectedMain < 0 || static_cast<size_t>(selectedMain) >= display.size()) return nullptr;
+  return display[static_cast<size_t>(selectedMain)];
+}
+
+int64_t ResultList::selectedCountIn(const engine::duplicates& group) const {
+  int64_t n = 0;
+  for (const auto& c : group.listAll)
+    if (isSelected(*c)) ++n;
+  return n;
+}
+
+bool ResultList::isSelected(const engine::duplicateFile& copy) const {
+  const auto& selection = state_.duplicateSelectedArray;
+  return std::any_of(selection.begin(), selection.end(), [&](const auto& c) { return c.get() == &copy; });
+}
+
+void ResultList::updateToolbarState() { observer_.setToolbarState(state_.duplicateSelectedArray.empty() ? 5 : 6); }
+
+}  // namespace review
