@@ -1,0 +1,126 @@
+#pragma once
+// The menu-driven scan pipeline: the classic names over the engine's scan
+// core. The variants differ from the toolbar pipeline only by parameters
+// (counting order of sub-folders, kept root nodes, the photo walk); the walk,
+// the keys and the grouping are the engine's. Grouping always runs on the
+// scan thread, never on the GUI thread.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "classic/ClassicModel.h"
+#include "engine/ScanCore.h"
+#include "engine/ScanSettings.h"
+#include "engine/ScanState.h"
+#include "review/ResultList.h"
+
+namespace classic {
+
+// What the pipeline asks of the classic window. Every UI hook is called on
+// the main thread (inside runOnMainThread or postToMainThread).
+class ClassicHost {
+ public:
+  virtual ~ClassicHost() = default;
+  // Runs step on the main thread and returns once it has run, or at once
+  // without running it when the host is shutting down.
+  virtual void runOnMainThread(const std::function<void()>& step) = 0;
+  // Runs step on the main thread later, without waiting.
+  virtual void postToMainThread(std::function<void()> step) { runOnMainThread(step); }
+
+  virtual void SetToolBarBTNFor(const std::string& state) { (void)state; }
+  virtual void setStatusButtonEnabled(bool on) { (void)on; }
+  // refreshStatusTimer: the 0.01 s feed of the status popover.
+  virtual void startRefreshTimer() {}
+  // Stops it; answers whether it was still running.
+  virtual bool stopRefreshTimer() { return false; }
+  // The status popover (setFlo may be called from the scan thread).
+  virtual void setFlo(bool on) { (void)on; }
+  virtual void setScanningAnimated() {}
+  virtual void setINFIProcessBarShow(bool hidden) { (void)hidden; }
+  virtual void setINFIProcessBarHide(bool hidden) { (void)hidden; }
+  virtual void statusSet() {}
+  virtual void closein() {}
+  // A photo scan replaces the listed folders: the folder table is emptied.
+  virtual void folderListCleared() {}
+  // The end of a scan that found no group: folder screen, status line and
+  // toolbar as the end step leaves them.
+  virtual void scanFoundNothing(const std::string& statusLine) { (void)statusLine; }
+  // The end of a scan that found groups (the results wait for Show Results).
+  virtual void scanFoundGroups() {}
+  virtual void setUserNotification(const std::string& title, const std::string& subtitle,
+                                   const std::string& informativeText) {
+    (void)title;
+    (void)subtitle;
+    (void)informativeText;
+  }
+};
+
+// The notification text at the end of a scan.
+std::string scanCompletedText(int64_t entries, int64_t wastedBytes);
+
+class ClassicScanner {
+ public:
+  ClassicScanner(engine::ScanSettings& settings, platform::UserDefaults& defaults, engine::ScanState& state,
+                 ClassicModel& model, ClassicHost& host, review::Scheduler& scheduler);
+  ~ClassicScanner();  // stops a running scan and joins its thread
+  ClassicScanner(const ClassicScanner&) = delete;
+  ClassicScanner& operator=(const ClassicScanner&) = delete;
+
+  std::vector<std::string> mainArray;  // the classic folder screen's items
+  std::vector<std::string> PhotoDir;   // photo scan sources
+  bool photoScan = false;
+
+  // Main thread. False (nothing happens) while a scan runs.
+  bool scanStart();
+  bool scanUserAdded();  // photoScan = NO, then scanStart
+  void PrepareForScan();
+  bool isScanRunning() const { return state_.isScanRunning.load(); }
+  // Blocks until the scan thread has ended (tests, command line); call it from
+  // a thread other than the host's main thread when the host posts to it.
+  void waitForScan();
+  // Ends a running scan soon; it reports no groups.
+  void stop();
+
+  // The scan thread's steps, public for tests.
+  void startScanningwithmultithread();
+  void performScanningSelectorForPhoto(const std::vector<std::string>& sources);
+  void performScanningSelector(const std::vector<std::string>& items);
+  void performScanning(const std::vector<std::string>& items);
+  bool removeurl(const std::string& path) const;
+  void scanAddedFolder();
+  void checkDuplicates();
+  // A group record for paths of one key, appended to the groups being built.
+  void makeDupliucateList(const std::vector<std::string>& paths, int64_t size,
+                          const std::vector<engine::FileIdentity>& seen = {});
+  void AfterScan();
+
+  // The candidate table of the running scan (AllFileFolderDic).
+  engine::CandidateTable& AllFileFolderDic() { return table_; }
+
+ private:
+  void runVariant(const std::vector<std::string>& items, const engine::WalkOptions& options);
+
+  engine::ScanSettings& settings_;
+  platform::UserDefaults& defaults_;
+  engine::ScanState& state_;
+  ClassicModel& model_;
+  ClassicHost& host_;
+  review::Scheduler& scheduler_;
+
+  std::shared_ptr<const engine::PreferenceSnapshot> prefs_;
+  engine::CandidateTable table_;
+  engine::GroupList found_;  // groups built on the scan thread, handed over in AfterScan
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  uint64_t generation_ = 0;  // the delayed end of one scan never ends the next
+};
+
+// One photo scan with the classic grouping, start to end on the calling
+// thread (the command line's --photos): the groups, entries oldest first.
+engine::GroupList runPhotoScan(const engine::PreferenceSnapshot& prefs, const std::vector<std::string>& sources,
+                               engine::ScanCounters* counters = nullptr);
+
+}  // namespace classic
