@@ -1,10 +1,15 @@
 #pragma once
 // Removal of the selected copies by one of five methods, with the checks that
 // keep the user's data safe, and the model update after it.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/ScanState.h"
+
+namespace platform {
+class Trash;
+}
 
 namespace removal {
 
@@ -15,10 +20,22 @@ const std::vector<std::pair<RemovalMethod, std::string>>& removalChoices();
 
 struct RemovalOutcome {
   std::string path;
-  bool removed = false;  // left the disk (or was replaced by a link/alias)
+  bool removed = false;  // left the disk (or was replaced by a link/alias); in a dry run: would
   bool kept = false;     // kept on disk as the target of the replace methods
   std::string reason;    // why it was not removed, or why it was kept
+  bool skipped = false;  // not touched: a check before acting refused it
+  std::string target;    // the kept copy it was linked to or compared with
+  std::shared_ptr<engine::duplicateFile> copy;  // the selection's entry
 };
+
+// Reasons the checks give, for callers that tell them apart.
+inline constexpr const char* kChangedSinceScan = "changed since the scan";
+inline constexpr const char* kTargetChangedSinceScan = "the copy it would be linked to changed since the scan";
+inline constexpr const char* kKeptChangedSinceScan = "the kept copy it is compared with changed since the scan";
+inline constexpr const char* kNotSameFileSystem = "not on the same file system";
+inline constexpr const char* kAlreadyHardLinked = "already a hard link of the kept copy";
+inline constexpr const char* kFolderNotHardLinked = "a folder cannot be hard-linked";
+inline constexpr const char* kKeptAsTarget = "kept as the link target: every copy of its group was selected";
 
 // What the closing step asks of the screens.
 class RemovalHost {
@@ -36,6 +53,8 @@ class RemovalHost {
 class Remover {
  public:
   Remover(engine::ScanState& state, RemovalHost& host);
+  // With another trash (tests inject one that fails).
+  Remover(engine::ScanState& state, RemovalHost& host, platform::Trash& trash);
 
   // Each works through the whole selection, in its stored order.
   void movetotrash();
@@ -44,7 +63,11 @@ class Remover {
   void makeSymLink();
   void makeHardLink();
   // run(method) = the method, then refreshAndReload (which calls closewindow).
+  // A dry run makes every check, fills outcomes() with what would happen and
+  // changes nothing: neither the disk nor the lists.
   void run(RemovalMethod method, bool dryRun = false);
+  // Takes out of the lists only the copies that really left the disk in the
+  // last run; failed, skipped and kept copies stay in their groups.
   void refreshAndReload();
   void closewindow();
 
@@ -56,9 +79,13 @@ class Remover {
   size_t groupsLosingEveryCopy() const;
 
  private:
+  void process(RemovalMethod method, bool dryRun);
+
   engine::ScanState& state_;
   RemovalHost& host_;
+  platform::Trash& trash_;
   std::vector<RemovalOutcome> outcomes_;
+  bool lastRunDry_ = false;
 };
 
 }  // namespace removal

@@ -1,0 +1,160 @@
+#include "platform/FileOps.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "platform/Paths.h"
+
+namespace platform {
+
+std::string errorText(int error) { return std::strerror(error); }
+
+std::string percentEncodePath(std::string_view path) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(path.size());
+  for (unsigned char c : path) {
+    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                      c == '.' || c == '_' || c == '~' || c == '/';
+    if (keep) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string fileUrlFromPath(std::string_view absolutePath) { return "file://" + percentEncodePath(absolutePath); }
+
+int createTemporarySibling(const std::string& near, const std::function<int(const std::string&)>& create,
+                           std::string& made) {
+  static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 rng{std::random_device{}()};
+  const std::string folder = stringByDeletingLastPathComponent(near);
+  std::string stem = lastPathComponent(near);
+  // Leave room for the prefix and suffix within NAME_MAX.
+  if (stem.size() > 200) stem.resize(200);
+  int rc = EEXIST;
+  for (int attempt = 0; attempt < 100 && rc == EEXIST; ++attempt) {
+    std::string name = "." + stem + ".twinsweep-";
+    for (int i = 0; i < 8; ++i) name += alphabet[rng() % (sizeof alphabet - 1)];
+    const std::string candidate = joinPath(folder, name);
+    rc = create(candidate);
+    if (rc == 0) made = candidate;
+  }
+  return rc;
+}
+
+int renameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // File systems without the flag: check, then rename (a narrow race only).
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int renameExchange(const std::string& a, const std::string& b) {
+  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+}
+
+namespace {
+struct TreeRemoval {
+  dev_t device;
+  int firstError = 0;
+  std::string* failedPath;
+
+  void fail(int error, const std::string& path) {
+    if (firstError) return;
+    firstError = error;
+    if (failedPath) *failedPath = path;
+  }
+
+  void removeAt(int parentFd, const std::string& name, const std::string& path) {
+    struct stat st;
+    if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) fail(errno, path);
+      return;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      if (::unlinkat(parentFd, name.c_str(), 0) != 0 && errno != ENOENT) fail(errno, path);
+      return;
+    }
+    if (st.st_dev != device) {
+      fail(EXDEV, path);
+      return;
+    }
+    const int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      fail(errno, path);
+      return;
+    }
+    std::vector<std::string> children;
+    if (DIR* dir = ::fdopendir(fd)) {
+      while (const dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        children.emplace_back(e->d_name);
+      }
+      for (const auto& child : children) removeAt(::dirfd(dir), child, joinPath(path, child));
+      ::closedir(dir);
+    } else {
+      fail(errno, path);
+      ::close(fd);
+      return;
+    }
+    if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) fail(errno, path);
+  }
+};
+}  // namespace
+
+int removeTree(const std::string& path, std::string* failedPath) {
+  const std::string name = lastPathComponent(path);
+  if (name == "/" || name.empty() || name == "." || name == "..") return EINVAL;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (failedPath) *failedPath = path;
+    return errno;
+  }
+  std::string folder = stringByDeletingLastPathComponent(path);
+  if (folder.empty()) folder = ".";
+  const int parentFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parentFd < 0) {
+    if (failedPath) *failedPath = path;
+    return errno;
+  }
+  TreeRemoval removal{st.st_dev, 0, failedPath};
+  removal.removeAt(parentFd, name, path);
+  ::close(parentFd);
+  return removal.firstError;
+}
+
+int writeNewFile(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  int rc = 0;
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      rc = errno;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0 && rc == 0) rc = errno;
+  if (rc) ::unlink(path.c_str());
+  return rc;
+}
+
+}  // namespace platform

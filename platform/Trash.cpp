@@ -1,0 +1,207 @@
+#include "platform/Trash.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+#include "platform/FileOps.h"
+#include "platform/Paths.h"
+
+namespace platform {
+namespace {
+
+int makeFolder(const std::string& path, mode_t mode) {
+  if (::mkdir(path.c_str(), mode) == 0) return 0;
+  if (errno != EEXIST) return errno;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return errno;
+  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+int makeFolders(const std::string& path, mode_t mode) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  const std::string parent = stringByDeletingLastPathComponent(path);
+  if (!parent.empty() && parent != path)
+    if (int rc = makeFolders(parent, mode)) return rc;
+  return makeFolder(path, mode);
+}
+
+// A trash folder must be a real folder of ours: a link or someone else's
+// folder could send the user's files where others can read them.
+int prepareTrashFolder(const std::string& trash) {
+  if (int rc = makeFolder(trash, 0700)) return rc;
+  struct stat st;
+  if (::lstat(trash.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return EPERM;
+  for (const char* sub : {"files", "info"}) {
+    const std::string path = joinPath(trash, sub);
+    if (int rc = makeFolder(path, 0700)) return rc;
+    if (::lstat(path.c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  }
+  return 0;
+}
+
+std::string realPath(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+  return resolved ? std::string(resolved.get()) : std::string();
+}
+
+// The highest folder above `folder` (itself real) that is still on `device`.
+std::string mountTop(std::string folder, dev_t device) {
+  struct stat st;
+  while (folder != "/") {
+    const std::string parent = stringByDeletingLastPathComponent(folder);
+    if (::stat(parent.c_str(), &st) != 0 || st.st_dev != device) break;
+    folder = parent;
+  }
+  return folder;
+}
+
+struct TrashPlace {
+  std::string trash;
+  std::string topdir;  // empty for the home trash
+  std::string realItem;
+  std::string error;
+};
+
+TrashPlace placeFor(const std::string& path) {
+  TrashPlace place;
+  struct stat item;
+  if (::lstat(path.c_str(), &item) != 0) {
+    place.error = errorText(errno);
+    return place;
+  }
+  const std::string absolute = absoluteNormalPath(path);
+  const std::string parent = realPath(stringByDeletingLastPathComponent(absolute));
+  if (parent.empty()) {
+    place.error = errorText(errno);
+    return place;
+  }
+  place.realItem = joinPath(parent, lastPathComponent(absolute));
+
+  // The data folder is made first: the home trash lives inside it.
+  const std::string data = userDataFolder();
+  struct stat dataStat;
+  if (makeFolders(data, 0700) == 0 && ::stat(data.c_str(), &dataStat) == 0 && dataStat.st_dev == item.st_dev) {
+    place.trash = joinPath(data, "Trash");
+    if (int rc = prepareTrashFolder(place.trash)) {
+      place.error = "cannot use the trash " + place.trash + ": " + errorText(rc);
+      place.trash.clear();
+    }
+    return place;
+  }
+
+  place.topdir = mountTop(parent, item.st_dev);
+  const std::string uid = std::to_string(::getuid());
+  const std::string shared = joinPath(place.topdir, ".Trash");
+  struct stat st;
+  if (::lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
+    const std::string mine = joinPath(shared, uid);
+    if (prepareTrashFolder(mine) == 0) place.trash = mine;
+  }
+  if (place.trash.empty()) {
+    const std::string own = joinPath(place.topdir, ".Trash-" + uid);
+    if (int rc = prepareTrashFolder(own)) {
+      place.error = "no trash on the file system of " + displayText(path) + " (" + own + ": " + errorText(rc) + ")";
+      return place;
+    }
+    place.trash = own;
+  }
+  if (::stat(place.trash.c_str(), &st) != 0 || st.st_dev != item.st_dev) {
+    place.error = "the trash " + place.trash + " is on another file system";
+    place.trash.clear();
+  }
+  return place;
+}
+
+// name, name.2, name.3 … with the number before the extension.
+std::string candidateName(const std::string& base, int n) {
+  std::string stem = base, ext;
+  const auto dot = base.rfind('.');
+  if (dot != std::string::npos && dot > 0) {
+    stem = base.substr(0, dot);
+    ext = base.substr(dot);
+  }
+  std::string number = n > 1 ? "." + std::to_string(n) : std::string();
+  // The record's name adds ".trashinfo"; stay within NAME_MAX.
+  const size_t room = NAME_MAX - 10;
+  if (ext.size() > room / 2) {
+    stem = base;
+    ext.clear();
+  }
+  if (stem.size() + number.size() + ext.size() > room) stem.resize(room - number.size() - ext.size());
+  return stem + number + ext;
+}
+
+std::string deletionDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  return text;
+}
+
+}  // namespace
+
+std::string trashFolderFor(const std::string& path, std::string* error) {
+  TrashPlace place = placeFor(path);
+  if (error) *error = place.error;
+  return place.trash;
+}
+
+TrashResult FreedesktopTrash::moveToTrash(const std::string& path) {
+  TrashResult result;
+  const TrashPlace place = placeFor(path);
+  if (place.trash.empty()) {
+    result.error = place.error;
+    return result;
+  }
+  std::string recorded = place.realItem;
+  if (!place.topdir.empty())
+    recorded = place.topdir == "/" ? recorded.substr(1) : recorded.substr(place.topdir.size() + 1);
+  const std::string record =
+      "[Trash Info]\nPath=" + percentEncodePath(recorded) + "\nDeletionDate=" + deletionDate() + "\n";
+  const std::string base = lastPathComponent(place.realItem);
+  const std::string files = joinPath(place.trash, "files"), info = joinPath(place.trash, "info");
+
+  for (int n = 1; n < 100000; ++n) {
+    const std::string name = candidateName(base, n);
+    const std::string infoPath = joinPath(info, name + ".trashinfo");
+    const std::string filesPath = joinPath(files, name);
+    // The record comes first and claims the name; the item follows it.
+    int rc = writeNewFile(infoPath, record);
+    if (rc == EEXIST) continue;
+    if (rc) {
+      result.error = "cannot write " + infoPath + ": " + errorText(rc);
+      return result;
+    }
+    rc = renameNoReplace(path, filesPath);
+    if (rc == 0) {
+      result.ok = true;
+      result.trashedPath = filesPath;
+      result.infoPath = infoPath;
+      return result;
+    }
+    ::unlink(infoPath.c_str());
+    if (rc == EEXIST) continue;  // a leftover item without its record
+    result.error = errorText(rc);
+    return result;
+  }
+  result.error = "no free name in the trash";
+  return result;
+}
+
+Trash& systemTrash() {
+  static FreedesktopTrash trash;
+  return trash;
+}
+
+}  // namespace platform

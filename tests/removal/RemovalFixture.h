@@ -1,0 +1,158 @@
+#pragma once
+// Real temporary trees turned into result groups, a host that records the
+// closing calls, and the model invariants every removal must keep.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/time.h>
+
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "engine/ScanState.h"
+#include "platform/FileFacts.h"
+#include "platform/Log.h"
+#include "platform/Trash.h"
+#include "removal/Remover.h"
+#include "support/TestEnv.h"
+
+namespace removaltest {
+
+struct RecordingHost : removal::RemovalHost {
+  std::vector<std::string> calls;
+  void endSheet() override { calls.push_back("endSheet"); }
+  void allDuplicatesRemoved() override { calls.push_back("allDuplicatesRemoved"); }
+  void rebuildDisplayList() override { calls.push_back("rebuildDisplayList"); }
+  void setToolbarState(int s) override { calls.push_back("toolbar " + std::to_string(s)); }
+};
+
+// Refuses every item, as a trash on a full or read-only disk would.
+struct RefusingTrash : platform::Trash {
+  platform::TrashResult moveToTrash(const std::string&) override {
+    platform::TrashResult r;
+    r.error = "the trash is full";
+    return r;
+  }
+};
+
+// Captures the diagnostic log for the life of the object.
+struct LogCapture {
+  std::vector<std::string> lines;
+  platform::LogSink previous;
+  LogCapture() {
+    previous = platform::setLogSink([this](const std::string& l) { lines.push_back(l); });
+  }
+  ~LogCapture() { platform::setLogSink(previous); }
+  bool has(const std::string& line) const {
+    for (const auto& l : lines)
+      if (l == line) return true;
+    return false;
+  }
+};
+
+inline engine::FileIdentity identityOf(const std::string& path) {
+  auto facts = platform::lstatFacts(path);
+  return facts ? engine::FileIdentity::of(*facts) : engine::FileIdentity{};
+}
+
+// A group whose copies come in the order given (the first is the original),
+// each seen as it is on disk now: the scan's view.
+inline std::shared_ptr<engine::duplicates> groupOf(const std::vector<std::string>& paths, int64_t size) {
+  auto g = std::make_shared<engine::duplicates>();
+  for (size_t i = 0; i < paths.size(); ++i) {
+    auto c = engine::duplicateFile::initWithURL(paths[i], 1000.0 + static_cast<double>(i));
+    c->seen = identityOf(paths[i]);
+    g->listAll.push_back(c);
+  }
+  g->sizeFile = size;
+  g->original = paths.front();
+  return g;
+}
+
+// The scan state of a finished scan over the given groups.
+struct Model {
+  engine::ScanState state;
+  RecordingHost host;
+  std::unique_ptr<removal::Remover> remover;
+
+  explicit Model(platform::Trash* trash = nullptr) {
+    remover = trash ? std::make_unique<removal::Remover>(state, host, *trash)
+                    : std::make_unique<removal::Remover>(state, host);
+  }
+  std::shared_ptr<engine::duplicates> add(const std::vector<std::string>& paths, int64_t size = 100) {
+    auto g = groupOf(paths, size);
+    state.duplicateMainArray.push_back(g);
+    state.duplicateDisplayArray.push_back(g);
+    state.counters.totalDuplicateCount += g->listAll.size();
+    state.counters.wastedSpaceDuplicates += static_cast<uint64_t>(size) * g->listAll.size();
+    return g;
+  }
+  void select(const std::string& path) {
+    for (const auto& g : state.duplicateMainArray)
+      for (const auto& c : g->listAll)
+        if (c->urlFile == path) {
+          state.duplicateSelectedArray.push_back(c);
+          return;
+        }
+    ADD_FAILURE() << "no copy " << path;
+  }
+  bool listed(const std::string& path) const {
+    for (const auto& g : state.duplicateMainArray)
+      for (const auto& c : g->listAll)
+        if (c->urlFile == path) return true;
+    return false;
+  }
+  const removal::RemovalOutcome* outcome(const std::string& path) const {
+    for (const auto& o : remover->outcomes())
+      if (o.path == path) return &o;
+    return nullptr;
+  }
+};
+
+// What must hold after any removal: groups of two or more, the original
+// first, counters equal to what the lists hold, the display list within the
+// main list.
+inline void expectInvariants(const engine::ScanState& s) {
+  uint64_t copies = 0, bytes = 0;
+  for (const auto& g : s.duplicateMainArray) {
+    EXPECT_GE(g->listAll.size(), 2u);
+    ASSERT_FALSE(g->listAll.empty());
+    EXPECT_EQ(g->original, g->listAll.front()->urlFile);
+    copies += g->listAll.size();
+    bytes += static_cast<uint64_t>(g->sizeFile) * g->listAll.size();
+  }
+  EXPECT_EQ(s.counters.totalDuplicateCount.load(), copies);
+  EXPECT_EQ(s.counters.wastedSpaceDuplicates.load(), bytes);
+  for (const auto& g : s.duplicateDisplayArray)
+    EXPECT_NE(std::find(s.duplicateMainArray.begin(), s.duplicateMainArray.end(), g), s.duplicateMainArray.end());
+}
+
+inline bool exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+inline bool isSymlink(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+inline ino_t inodeOf(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Rewrites a file with other bytes of the same length and puts its
+// modification time back: only a content check can tell.
+inline void forgeSameSizeAndTime(const std::string& path) {
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  std::string bytes = testsupport::readFile(path);
+  ASSERT_FALSE(bytes.empty());
+  bytes[bytes.size() / 2] ^= 0x5a;
+  testsupport::writeFile(path, bytes);
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+}  // namespace removaltest
