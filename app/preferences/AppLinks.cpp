@@ -1,0 +1,26 @@
+#include "app/preferences/AppLinks.h"
+
+namespace preferences {
+
+AppLinks builtInAppLinks() {
+  return {"https://github.com/twinsweep/twinsweep", "github.com/twinsweep/twinsweep",
+          "https://github.com/twinsweep/twinsweep/issues"};
+}
+
+AppLinks appLinks(const platform::UserDefaults& defaults) {
+  AppLinks links = builtInAppLinks();
+  auto take = [&](const char* key, std::string& field) {
+    if (auto v = defaults.text(key); v && !v->empty()) field = *v;
+  };
+  take(kWebsiteURLKey, links.websiteURL);
+  take(kWebsiteLinkTextKey, links.websiteLinkText);
+  take(kSupportURLKey, links.supportURL);
+  return links;
+}
+
+std::string applicationName() { return "Twinsweep"; }
+std::string shortVersionString() { return TWINSWEEP_VERSION; }
+std::string bundleVersion() { return TWINSWEEP_VERSION; }
+std::string humanReadableCopyright() { return "Copyright © 2026 The Twinsweep developers. All rights reserved."; }
+
+}  // namespace preferences

@@ -1,0 +1,114 @@
+#pragma once
+// The preferences window: the scan options tab and the About tab. Every
+// change is written to the user defaults at once and to the preference
+// snapshot the next scan starts from.
+#include <QDialog>
+#include <QListWidget>
+#include <string>
+#include <vector>
+
+#include "engine/ScanSettings.h"
+#include "platform/UserDefaults.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QTabWidget;
+class QTextBrowser;
+
+namespace preferences {
+
+class TokenField;
+class PreferenceWindow;
+
+// The ignored-folder list: Delete and Forward Delete remove the selected
+// rows; dropped folders are added, a drop without any folder is refused.
+class IgnoredFolderList : public QListWidget {
+  Q_OBJECT
+ public:
+  explicit IgnoredFolderList(PreferenceWindow* owner);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  QStringList mimeTypes() const override;
+
+ private:
+  PreferenceWindow* owner_;
+};
+
+class PreferenceWindow : public QDialog {
+  Q_OBJECT
+ public:
+  PreferenceWindow(engine::ScanSettings& settings, platform::UserDefaults& defaults, QWidget* parent = nullptr);
+
+  // Window sizes of the two tabs.
+  static constexpr QSize kSettingsSize{450, 657};
+  static constexpr QSize kAboutSize{328, 270};
+
+  void checkbtnAction(QCheckBox* sender);
+  void sliderChangeAction();
+  void setobj();  // stores the token field's extensions
+  void Add_Folder();
+  void Remove_Folder() { DeleteRowfromTable(); }
+  void DeleteRowfromTable();
+  // The folders among the dropped paths that are not listed yet, appended.
+  void acceptDrop(const std::vector<std::string>& paths);
+  void addDragFile(size_t index);
+  void add();  // reloads the list and saves it
+  void tabDidSelect(int index);
+  void recordPosition();
+  void support();
+  static QString hyperlinkFromString(const QString& text, const QString& url);
+  // Paths that are plain folders (packages and links do not count).
+  static bool isPlainFolder(const std::string& path);
+
+  const std::vector<std::string>& ignoreFolderList() const { return ignoreFolderList_; }
+
+  // Fields of the window, in the order the preferences window declares them.
+  IgnoredFolderList* ignoreScrollview = nullptr;
+  qint64 Yposition = 0;
+  qint64 Xposition = 0;
+  std::vector<std::string> DragedFileList;
+  QWidget* SecondTab = nullptr;
+  QLabel* logoApp = nullptr;
+  QLabel* nameApp = nullptr;
+  QLabel* versionApp = nullptr;
+  QLabel* CopyrightApp = nullptr;
+  QLabel* websiteApp = nullptr;
+  QCheckBox* checkSubdirectory = nullptr;
+  QCheckBox* checkHiddenFiles = nullptr;
+  QCheckBox* checkPackge = nullptr;
+  QSlider* sizeSlider = nullptr;
+  QLabel* textSlider = nullptr;
+  TokenField* tokenView = nullptr;
+  QWidget* FirstTab = nullptr;
+  QTabWidget* tabs = nullptr;
+  QPushButton* addFolderButton = nullptr;
+  QPushButton* removeFolderButton = nullptr;
+  QPushButton* supportButton = nullptr;
+
+  // The slider works in thousandths of a position.
+  static constexpr int kSliderScale = 1000;
+  static constexpr int kSliderMaximum = 100;
+
+ protected:
+  void moveEvent(QMoveEvent* event) override;
+
+ private:
+  void buildSettingsTab();
+  void buildAboutTab();
+  void reloadFolders();
+  void saveFolders();
+  void showSliderText(double position);
+
+  engine::ScanSettings& settings_;
+  platform::UserDefaults& defaults_;
+  std::vector<std::string> ignoreFolderList_;
+  bool loading_ = true;
+};
+
+}  // namespace preferences
