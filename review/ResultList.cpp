@@ -12,11 +12,43 @@ namespace review {
 
 namespace {
 
-// Paths are matched as the user reads them; NFC on both sides so that a name
-// stored decomposed still matches what was typed.
-QString searchForm(const std::string& bytes) {
-  return QString::fromUtf8(platform::displayText(bytes)).normalized(QString::NormalizationForm_C);
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
+
+// Paths are matched as the user reads them (the displayed form), ignoring
+// case, and in NFC on both sides so that a name stored decomposed still
+// matches what was typed. The search runs on every keystroke over every copy,
+// so ASCII paths, the common case, skip the Unicode machinery: they can only
+// hold the needle when its case-folded form is ASCII too.
+class PathMatcher {
+ public:
+  explicit PathMatcher(const std::string& text)
+      : needle_(QString::fromUtf8(text).normalized(QString::NormalizationForm_C)) {
+    const QString folded = needle_.toCaseFolded();
+    foldedIsAscii_ = std::all_of(folded.begin(), folded.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (foldedIsAscii_) foldedAscii_ = folded.toStdString();
+  }
+
+  bool matches(const std::string& path) const {
+    if (isAscii(path)) {
+      if (!foldedIsAscii_) return false;
+      lowered_.assign(path);
+      for (char& c : lowered_)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      return lowered_.find(foldedAscii_) != std::string::npos;
+    }
+    return QString::fromUtf8(platform::displayText(path))
+        .normalized(QString::NormalizationForm_C)
+        .contains(needle_, Qt::CaseInsensitive);
+  }
+
+ private:
+  QString needle_;
+  bool foldedIsAscii_ = false;
+  std::string foldedAscii_;
+  mutable std::string lowered_;
+};
 
 void removeCopiesOf(engine::CopyList& selection, const engine::duplicates& group) {
   std::unordered_set<const engine::duplicateFile*> members;
@@ -87,11 +119,9 @@ void ResultList::filteredDuplicateArray(engine::GroupList& list) const {
     std::erase_if(list, [&](const auto& g) { return !g->type || *g->type != wanted; });
   }
   if (searchText.empty() || list.empty()) return;
-  const QString needle = QString::fromUtf8(searchText).normalized(QString::NormalizationForm_C);
+  const PathMatcher matcher(searchText);
   std::erase_if(list, [&](const auto& g) {
-    return std::none_of(g->listAll.begin(), g->listAll.end(), [&](const auto& c) {
-      return searchForm(c->urlFile).contains(needle, Qt::CaseInsensitive);
-    });
+    return std::none_of(g->listAll.begin(), g->listAll.end(), [&](const auto& c) { return matcher.matches(c->urlFile); });
   });
 }
 
@@ -117,7 +147,7 @@ void ResultList::sortedDuplicateArray(engine::GroupList& list) const {
     Keyed k{g, {}, 0};
     switch (typesort) {
       case kSortName:
-        k.name = QString::fromUtf8(platform::displayText(platform::lastPathComponent(g->original)));
+        k.name = QString::fromUtf8(platform::displayText(platform::lastPathComponent(g->original))).toCaseFolded();
         break;
       case kSortTotalSize:
         k.number = g->sizeFile * static_cast<int64_t>(g->listAll.size());
@@ -136,7 +166,7 @@ void ResultList::sortedDuplicateArray(engine::GroupList& list) const {
     keyed.push_back(std::move(k));
   }
   auto compare = [&](const Keyed& a, const Keyed& b) {
-    if (typesort == kSortName) return a.name.compare(b.name, Qt::CaseInsensitive);
+    if (typesort == kSortName) return a.name.compare(b.name);  // folded above: case is ignored
     return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
   };
   std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
