@@ -270,7 +270,7 @@ struct Step {
       if (rc) ::unlink(made.c_str());
     }
     if (rc) {
-      const std::string why = rc == EEXIST ? shown(aliasPath) + " already exists" : platform::errorText(rc);
+      const std::string why = shown(aliasPath) + (rc == EEXIST ? " already exists" : ": " + platform::errorText(rc));
       platform::logf("::: %s", why.c_str());
       return fail("cannot write the alias: " + why);
     }

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <numeric>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,12 @@ struct RecordingHost : removal::RemovalHost {
   void setToolbarState(int s) override { calls.push_back("toolbar " + std::to_string(s)); }
 };
 
-// Refuses every item, as a trash on a full or read-only disk would.
+// Refuses the listed items (every item when the list is empty), as a trash
+// on a full disk would, and trashes the others for real.
 struct RefusingTrash : platform::Trash {
-  platform::TrashResult moveToTrash(const std::string&) override {
+  std::set<std::string> refused;
+  platform::TrashResult moveToTrash(const std::string& path) override {
+    if (!refused.empty() && !refused.count(path)) return platform::systemTrash().moveToTrash(path);
     platform::TrashResult r;
     r.error = "the trash is full";
     return r;
