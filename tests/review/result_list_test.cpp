@@ -40,6 +40,7 @@ struct Recorder : ResultObserver {
   void showSortMenuTitle(int64_t i) override { menuTitle = i; }
   void showSortMenuStates(int64_t s, int64_t o) override { menuSort = s, menuOrder = o; }
   void showKindFilter(int64_t t) override { kindTag = t; }
+  void clearSearchField() override { calls.push_back("clearSearchField"); }
   bool called(const std::string& c) const { return std::find(calls.begin(), calls.end(), c) != calls.end(); }
 };
 
@@ -275,11 +276,13 @@ TEST_F(ResultListTest, SortActionLogsAndRebuildsLater) {
   EXPECT_EQ(delayed.typesortorder, uint64_t(review::kAscending));
   EXPECT_TRUE(delayed.searchText.empty());
   EXPECT_EQ(screen.kindTag, kKindAll);
+  EXPECT_TRUE(screen.called("clearSearchField"));
 }
 
-TEST_F(ResultListTest, DelayedStepsOutliveNoList) {
+TEST_F(ResultListTest, DelayedRebuildSkippedWhenListGoneOrScanRunning) {
   HeldScheduler held;
-  addGroup({"/x/a", "/y/a"}, 10);
+  addGroup({"/x/b", "/y/b"}, 10);
+  addGroup({"/x/a", "/y/a", "/z/a"}, 10);
   {
     ResultList gone(state, screen, held);
     gone.sortDuplicatesFor(review::kSortCopies);
@@ -288,6 +291,14 @@ TEST_F(ResultListTest, DelayedStepsOutliveNoList) {
   held.runAll();  // must neither crash nor touch the screen
   EXPECT_TRUE(screen.calls.empty());
   EXPECT_EQ(screen.menuSort, -1);
+
+  // A scan started within the delay owns the lists until it ends.
+  ResultList delayed(state, screen, held);
+  delayed.sortDuplicatesFor(review::kSortCopies);
+  state.isScanRunning = true;
+  held.runAll();
+  EXPECT_TRUE(state.duplicateDisplayArray.empty());
+  EXPECT_FALSE(screen.called("reloadGroups"));
 }
 
 TEST_F(ResultListTest, SortBySelectedCountUsesTheSelectionAtRebuild) {
