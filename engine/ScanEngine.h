@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ScanCore.h"
 #include "engine/ScanSettings.h"
 #include "engine/ScanState.h"
 
@@ -34,6 +35,10 @@ class ScanHost {
     (void)foundGroups;
     (void)cancelled;
   }
+  // The completion step's "size %@" and "dup %ld" lines show the menu
+  // pipeline's wasted space (as a decimal byte count) and group entry count.
+  virtual std::string classicSizeText() { return "Zero KB"; }
+  virtual int64_t classicDuplicateCount() { return 0; }
 };
 
 // A host whose main thread is the caller's (tests, the command line).
@@ -61,6 +66,14 @@ class ScanEngine {
   void waitForScan();
 
   bool isScanRunning() const;
+
+  // Applied to every scan's fresh snapshot after getAppSetting, for this
+  // engine only; nothing is written back (the command line's options).
+  void setSnapshotAdjustment(std::function<void(PreferenceSnapshot&)> adjust);
+  // The snapshot the current (or last) scan runs with.
+  std::shared_ptr<const PreferenceSnapshot> scanSnapshot() const;
+  // The candidate table; empty outside a scan.
+  const CandidateTable& hashDic() const;
 
   // The named steps, public for the hosts and tests.
   void prepareForScannigDirectory();

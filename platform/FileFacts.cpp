@@ -86,8 +86,12 @@ bool isHidden(const std::string& path) {
 }
 
 ContentSize contentSize(const std::string& folder, SizeResource resource) {
+  return contentSizeAt(AT_FDCWD, folder.c_str(), resource);
+}
+
+ContentSize contentSizeAt(int dirFd, const char* name, SizeResource resource) {
   ContentSize out;
-  int root = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  int root = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (root < 0) {
     out.complete = false;
     return out;
@@ -117,6 +121,7 @@ ContentSize contentSize(const std::string& folder, SizeResource resource) {
       out.complete = false;
       break;
     }
+    ++out.items;
     if (S_ISDIR(st.st_mode)) {
       // A folder's own entry adds nothing to the sum.
       int fd = openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

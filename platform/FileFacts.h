@@ -51,9 +51,12 @@ bool hiddenFileLists(const std::string& folder, std::string_view name);
 // stops at the first error (unreadable folder) and says so.
 struct ContentSize {
   uint64_t bytes = 0;
+  uint64_t items = 0;  // entries met below the folder, folders included
   bool complete = true;
 };
 enum class SizeResource { Allocated, Data };
 ContentSize contentSize(const std::string& folder, SizeResource resource);
+// The same for an entry of an open folder (openat-relative), for deep trees.
+ContentSize contentSizeAt(int dirFd, const char* name, SizeResource resource);
 
 }  // namespace platform

@@ -1,0 +1,261 @@
+// The grouping pass over the candidate table.
+#include <algorithm>
+#include <numeric>
+#include <set>
+
+#include "engine/CandidateTableImpl.h"
+#include "engine/ScanCore.h"
+
+namespace engine {
+
+using detail::Key;
+using detail::KeyForm;
+using detail::Node;
+using detail::Role;
+
+namespace {
+
+struct Entry {
+  uint32_t node;
+  uint32_t depth;  // number of "/" in the path
+  uint32_t end;    // entries in [this + 1, end) lie below this one
+};
+
+// Folder by folder, names in byte order: a "/" sorts before every other byte.
+bool pathLess(const std::string& a, const std::string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] == b[i]) continue;
+    if (a[i] == '/') return true;
+    if (b[i] == '/') return false;
+    return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+  }
+  return a.size() < b.size();
+}
+
+bool lies_below(const std::string& folder, const std::string& path) {
+  if (folder == "/") return path != "/";
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+}
+
+// Table order: the tree in name order, each path before what lies below it.
+std::vector<Entry> treeEntries(const CandidateTable::Impl& t) {
+  std::vector<Entry> out;
+  out.reserve(t.inTable);
+  struct Frame {
+    uint32_t node;
+    uint32_t components;
+    int64_t exitOf;  // >= 0: closes this entry
+  };
+  std::vector<Frame> stack{{t.root(), 0, -1}};
+  std::vector<uint32_t> chain;
+  while (!stack.empty()) {
+    const Frame f = stack.back();
+    stack.pop_back();
+    if (f.exitOf >= 0) {
+      out[static_cast<size_t>(f.exitOf)].end = static_cast<uint32_t>(out.size());
+      continue;
+    }
+    const Node& n = t.nodes[f.node];
+    if (n.flags & detail::kInTable) {
+      stack.push_back({f.node, 0, static_cast<int64_t>(out.size())});
+      out.push_back(Entry{f.node, std::max<uint32_t>(1, f.components), 0});
+    }
+    for (uint32_t c = n.firstChild + n.childCount; c-- > n.firstChild;) stack.push_back({c, f.components + 1, -1});
+    chain.clear();
+    for (auto it = t.chainChildren.lower_bound({f.node, std::string()});
+         it != t.chainChildren.end() && it->first.first == f.node; ++it)
+      chain.push_back(it->second);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) stack.push_back({*it, f.components + 1, -1});
+  }
+  return out;
+}
+
+// When listed items overlap, one path can have several nodes: order by path
+// texts and keep the entry of the item listed last, as a table keyed by path
+// would.
+std::vector<Entry> overlappingEntries(const CandidateTable::Impl& t) {
+  struct Item {
+    std::string path;
+    uint32_t node;
+    uint32_t listed;
+  };
+  std::vector<Item> items;
+  for (uint32_t i = 0; i < t.nodes.size(); ++i) {
+    if (!(t.nodes[i].flags & detail::kInTable)) continue;
+    uint32_t at = i;
+    while (t.nodes[at].role != Role::Listed) at = t.nodes[at].parent;
+    items.push_back({t.pathOf(i), i, t.listedIndex.at(at)});
+  }
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    if (pathLess(a.path, b.path)) return true;
+    if (pathLess(b.path, a.path)) return false;
+    return a.listed < b.listed;
+  });
+  std::vector<Item> kept;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (i + 1 == items.size() || items[i + 1].path != items[i].path) kept.push_back(std::move(items[i]));
+  std::vector<Entry> out(kept.size());
+  std::vector<uint32_t> open;
+  for (uint32_t i = 0; i < kept.size(); ++i) {
+    while (!open.empty() && !lies_below(kept[open.back()].path, kept[i].path)) {
+      out[open.back()].end = i;
+      open.pop_back();
+    }
+    out[i].node = kept[i].node;
+    out[i].depth = static_cast<uint32_t>(std::count(kept[i].path.begin(), kept[i].path.end(), '/'));
+    open.push_back(i);
+  }
+  for (uint32_t i : open) out[i].end = static_cast<uint32_t>(kept.size());
+  return out;
+}
+
+std::vector<Entry> collectEntries(const CandidateTable::Impl& t) {
+  return t.overlapping ? overlappingEntries(t) : treeEntries(t);
+}
+
+FileIdentity identityOf(const Node& n) {
+  FileIdentity id;
+  if (!(n.flags & detail::kFactsKnown)) return id;
+  using platform::ItemKind;
+  id.kind = n.flags & detail::kPackage   ? ItemKind::Package
+            : n.flags & detail::kFolder  ? ItemKind::Folder
+            : n.flags & detail::kRegular ? ItemKind::Regular
+                                         : ItemKind::Other;
+  id.device = static_cast<dev_t>(n.device);
+  id.inode = static_cast<ino_t>(n.inode);
+  id.dataSize = n.dataSize;
+  id.modifiedNanos = n.modifiedNanos;
+  id.known = true;
+  return id;
+}
+
+std::string keyText(const Key& k) {
+  static const char* const forms[] = {"none", "file:", "inode:", "size:", "folder:", "unique"};
+  std::string out = forms[static_cast<int>(k.form)];
+  if (!k.comparable()) return out;
+  static const char digits[] = "0123456789abcdef";
+  for (uint8_t b : k.digest) {
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> CandidateTable::entries() const {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const Entry& e : collectEntries(*impl_))
+    out.emplace_back(impl_->pathOf(e.node), keyText(impl_->nodes[e.node].key));
+  return out;
+}
+
+std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, const GroupingProgress& progress,
+                                        const std::atomic<bool>& stop) {
+  auto& t = table.impl();
+  std::vector<FoundGroup> groups;
+  const std::vector<Entry> entries = collectEntries(t);
+  const uint32_t n = static_cast<uint32_t>(entries.size());
+  if (progress.started) progress.started(n);
+  auto keyOf = [&](uint32_t e) -> const Key& { return t.nodes[entries[e].node].key; };
+
+  // Shallowest first; equal depths in table order.
+  std::vector<uint32_t> visit(n);
+  std::iota(visit.begin(), visit.end(), 0u);
+  std::stable_sort(visit.begin(), visit.end(), [&](uint32_t a, uint32_t b) { return entries[a].depth < entries[b].depth; });
+
+  // Key → its paths in table order, as runs of one sorted array.
+  constexpr uint32_t kNoRun = 0xffffffffu;
+  std::vector<uint32_t> byKey;
+  for (uint32_t e = 0; e < n; ++e)
+    if (keyOf(e).comparable()) byKey.push_back(e);
+  std::sort(byKey.begin(), byKey.end(), [&](uint32_t a, uint32_t b) {
+    const Key &x = keyOf(a), &y = keyOf(b);
+    if (x == y) return a < b;
+    return x < y;
+  });
+  std::vector<uint32_t> runOf(n, kNoRun);
+  std::vector<std::pair<uint32_t, uint32_t>> runs;
+  for (uint32_t i = 0; i < byKey.size();) {
+    uint32_t j = i;
+    while (j < byKey.size() && keyOf(byKey[j]) == keyOf(byKey[i])) ++j;
+    if (j - i > 1) {
+      for (uint32_t k = i; k < j; ++k) runOf[byKey[k]] = static_cast<uint32_t>(runs.size());
+      runs.emplace_back(i, j);
+    }
+    i = j;
+  }
+
+  // Removal from the table; next[] skips runs of removed entries.
+  std::vector<uint8_t> gone(n, 0);
+  std::vector<uint32_t> next(n + 1);
+  std::iota(next.begin(), next.end(), 0u);
+  auto alive = [&](uint32_t i) {
+    uint32_t r = i;
+    while (next[r] != r) r = next[r];
+    while (next[i] != r) {
+      const uint32_t up = next[i];
+      next[i] = r;
+      i = up;
+    }
+    return r;
+  };
+  auto remove = [&](uint32_t i) {
+    gone[i] = 1;
+    next[i] = i + 1;
+  };
+  auto removeBelow = [&](uint32_t i) {
+    for (uint32_t k = alive(i + 1); k < entries[i].end; k = alive(k)) remove(k);
+  };
+
+  std::vector<uint32_t> members;
+  std::set<std::pair<uint64_t, uint64_t>> seenFiles;
+  uint64_t visited = 0;
+  for (uint32_t e : visit) {
+    if ((visited & 1023) == 0 && stop.load(std::memory_order_relaxed)) {
+      groups.clear();
+      break;
+    }
+    if (!gone[e]) {
+      if (runOf[e] == kNoRun) {
+        remove(e);
+      } else {
+        members.clear();
+        const auto [from, to] = runs[runOf[e]];
+        for (uint32_t k = from; k < to; ++k)
+          if (!gone[byKey[k]]) members.push_back(byKey[k]);
+        // One file under several names is one copy.
+        std::vector<uint32_t> distinct;
+        seenFiles.clear();
+        for (uint32_t m : members) {
+          const Node& node = t.nodes[entries[m].node];
+          if (!(node.flags & detail::kFactsKnown) || seenFiles.insert({node.device, node.inode}).second)
+            distinct.push_back(m);
+        }
+        if (distinct.size() < 2) {
+          for (uint32_t m : members) remove(m);
+        } else {
+          const int64_t size = static_cast<int64_t>(allocatedSizeOf(t.pathOf(entries[members[0]].node)));
+          for (uint32_t m : members) removeBelow(m);
+          for (uint32_t m : members) remove(m);
+          if (nub <= size) {
+            FoundGroup g;
+            g.size = size;
+            for (uint32_t m : distinct) {
+              g.paths.push_back(t.pathOf(entries[m].node));
+              g.seen.push_back(identityOf(t.nodes[entries[m].node]));
+            }
+            groups.push_back(std::move(g));
+          }
+        }
+      }
+    }
+    ++visited;
+    if (progress.visited) progress.visited(visited);
+  }
+  table.clear();
+  return groups;
+}
+
+}  // namespace engine

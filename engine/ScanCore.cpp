@@ -1,0 +1,820 @@
+#include "engine/ScanCore.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <thread>
+#include <unordered_set>
+
+#include "engine/CandidateTableImpl.h"
+#include "engine/ContentKeys.h"
+#include "platform/Digest.h"
+#include "platform/DirWalk.h"
+#include "platform/FileFacts.h"
+#include "platform/Paths.h"
+#include "platform/TypeClassifier.h"
+
+namespace engine {
+
+using detail::Key;
+using detail::KeyForm;
+using detail::kNoNode;
+using detail::Node;
+using detail::Role;
+
+// ---------------------------------------------------------------------------
+// The table
+
+CandidateTable::CandidateTable() : impl_(std::make_unique<Impl>()) {}
+CandidateTable::~CandidateTable() = default;
+size_t CandidateTable::size() const { return impl_->inTable; }
+void CandidateTable::clear() { impl_->clear(); }
+const std::vector<std::string>& CandidateTable::keptRoots() const { return impl_->keptRoots; }
+
+void CandidateTable::Impl::clear() {
+  nodes.clear();
+  names.clear();
+  chainChildren.clear();
+  listedIndex.clear();
+  keptRoots.clear();
+  overlapping = false;
+  inTable = 0;
+  nodes.grow(1);  // "/"
+  nodes[0] = Node{};
+  nodes[0].role = Role::Ancestor;
+}
+
+std::string CandidateTable::Impl::pathOf(uint32_t node) const {
+  if (node == 0) return "/";
+  std::vector<uint32_t> chain;
+  size_t length = 0;
+  for (uint32_t n = node; n != 0 && n != kNoNode; n = nodes[n].parent) {
+    chain.push_back(n);
+    length += nodes[n].nameLen + 1;
+  }
+  std::string out;
+  out.reserve(length);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    out += '/';
+    out.append(nameOf(nodes[*it]));
+  }
+  return out;
+}
+
+uint32_t CandidateTable::Impl::internListed(const std::string& path, uint32_t listPosition) {
+  uint32_t at = 0;
+  bool existed = true;
+  size_t pos = 1;
+  while (pos < path.size()) {
+    size_t slash = path.find('/', pos);
+    if (slash == std::string::npos) slash = path.size();
+    std::string part = path.substr(pos, slash - pos);
+    pos = slash + 1;
+    if (part.empty()) continue;
+    if (nodes[at].role == Role::Listed) overlapping = true;  // inside an earlier listed item
+    auto key = std::make_pair(at, part);
+    auto found = chainChildren.find(key);
+    if (found != chainChildren.end()) {
+      at = found->second;
+      continue;
+    }
+    existed = false;
+    const uint32_t made = static_cast<uint32_t>(nodes.grow(1));
+    Node& n = nodes[made];
+    n = Node{};
+    n.parent = at;
+    n.role = Role::Ancestor;
+    n.nameLen = static_cast<uint8_t>(std::min<size_t>(part.size(), 255));
+    n.name = names.add(std::string_view(part).substr(0, n.nameLen));
+    chainChildren.emplace(std::move(key), made);
+    at = made;
+  }
+  // The same path again, or a folder above an earlier listed item.
+  if (existed) overlapping = true;
+  nodes[at].role = Role::Listed;
+  listedIndex[at] = listPosition;
+  return at;
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+namespace {
+
+void hexToDigest(std::string_view hex, std::array<uint8_t, 16>& out) {
+  auto nibble = [](char c) -> uint8_t { return static_cast<uint8_t>(c <= '9' ? c - '0' : c - 'a' + 10); };
+  for (size_t i = 0; i < 16 && 2 * i + 1 < hex.size(); ++i)
+    out[i] = static_cast<uint8_t>(nibble(hex[2 * i]) << 4 | nibble(hex[2 * i + 1]));
+}
+
+Key uniqueKey() {
+  Key k;
+  k.form = KeyForm::Unique;
+  return k;
+}
+
+Key digestKey(KeyForm form, std::string_view hex) {
+  Key k;
+  k.form = form;
+  hexToDigest(hex, k.digest);
+  return k;
+}
+
+Key sizeKeyOf(const platform::ContentSize& sum, std::string_view extension) {
+  // A partial sum compares nothing.
+  if (!sum.complete) return uniqueKey();
+  std::string text = std::to_string(static_cast<int64_t>(sum.bytes));
+  text.append(extension);
+  return digestKey(KeyForm::Size, platform::md5Hex(text));
+}
+
+std::string_view extensionOf(std::string_view name) {
+  auto dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+}
+
+unsigned workerCount(const WalkOptions& o) {
+  if (o.threads) return o.threads;
+  return std::clamp(std::thread::hardware_concurrency(), 1u, 64u);
+}
+
+// Runs body(i) for i in [0, n) on up to `threads` threads, the caller's among them.
+template <typename F>
+void parallelFor(size_t n, unsigned threads, F&& body) {
+  if (n == 0) return;
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < n;) body(i);
+  };
+  const unsigned extra = static_cast<unsigned>(std::min<size_t>(threads, n)) - 1;
+  std::vector<std::thread> pool;
+  pool.reserve(extra);
+  for (unsigned t = 0; t < extra; ++t) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+}
+
+struct DirHandle {
+  int fd;
+  std::atomic<int>* open;
+  DirHandle(int f, std::atomic<int>* counter) : fd(f), open(counter) { open->fetch_add(1); }
+  ~DirHandle() {
+    close(fd);
+    open->fetch_sub(1);
+  }
+  DirHandle(const DirHandle&) = delete;
+  DirHandle& operator=(const DirHandle&) = delete;
+};
+
+struct FolderJob {
+  uint32_t node;
+  std::shared_ptr<DirHandle> parent;  // empty: open the folder by its path
+};
+
+// A LIFO of folder jobs shared by the walkers; keeps the set of open folders
+// near the depth of the walk.
+class JobStack {
+ public:
+  void push(FolderJob job) {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(job));
+    }
+    ready_.notify_one();
+  }
+  void pushAll(std::vector<FolderJob>& jobs) {
+    if (jobs.empty()) return;
+    {
+      std::lock_guard lock(mutex_);
+      for (auto it = jobs.rbegin(); it != jobs.rend(); ++it) jobs_.push_back(std::move(*it));
+    }
+    jobs.clear();
+    ready_.notify_all();
+  }
+  // Waits for a job; false once every walker is idle and nothing is left.
+  bool pop(FolderJob& job) {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return !jobs_.empty() || busy_ == 0; });
+    if (jobs_.empty()) return false;
+    job = std::move(jobs_.back());
+    jobs_.pop_back();
+    ++busy_;
+    return true;
+  }
+  void done() {
+    std::lock_guard lock(mutex_);
+    if (--busy_ == 0 && jobs_.empty()) ready_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::vector<FolderJob> jobs_;
+  unsigned busy_ = 0;
+};
+
+class Walker {
+ public:
+  Walker(CandidateTable::Impl& t, const PreferenceSnapshot& p, const WalkOptions& o, ScanCounters& c,
+         const std::atomic<bool>& s)
+      : table_(t), prefs_(p), options_(o), counters_(c), stop_(s) {
+    for (const auto& e : p.ignoreFileTypeList) ignoredExtensions_.insert(e);
+    for (const auto& f : p.ignoreFolderList) {
+      ignoredFolders_.insert(f);
+      ignoredFolderNames_.insert(platform::lastPathComponent(f));
+    }
+    rlimit lim{};
+    const rlim_t soft = getrlimit(RLIMIT_NOFILE, &lim) == 0 ? lim.rlim_cur : 1024;
+    handleBudget_ = static_cast<int>(std::clamp<rlim_t>(soft / 4, 16, 1024));
+  }
+
+  void run(const std::vector<std::string>& items);
+
+ private:
+  bool stopped() const { return stop_.load(std::memory_order_relaxed); }
+  void count(int64_t n = 1) { counters_.totalCount.fetch_add(n, std::memory_order_relaxed); }
+  bool extensionIgnored(std::string_view name) const {
+    return ignoredExtensions_.count(platform::asciiLower(extensionOf(name))) > 0;
+  }
+  bool isMedia(std::string_view name) const {
+    const auto fam = platform::classifyExtension(extensionOf(name));
+    return fam.image || fam.audioVisual;
+  }
+  void setFacts(Node& n, const platform::FileFacts& f) {
+    n.dataSize = f.dataSize;
+    n.allocSize = f.allocatedSize;
+    n.device = f.device;
+    n.inode = f.inode;
+    n.modifiedNanos = f.modifiedNanos;
+    n.flags |= detail::kFactsKnown;
+    if (f.kind == platform::ItemKind::Regular) n.flags |= detail::kRegular;
+    if (f.isFolderLike()) n.flags |= detail::kFolder;
+    if (f.kind == platform::ItemKind::Package) n.flags |= detail::kPackage;
+  }
+  uint32_t listed(const std::string& path, uint32_t position, const platform::FileFacts& f) {
+    const uint32_t id = table_.internListed(path, position);
+    setFacts(table_.nodes[id], f);
+    return id;
+  }
+  void store(uint32_t id, Key key) {
+    Node& n = table_.nodes[id];
+    n.key = key;
+    n.flags |= detail::kInTable;
+  }
+  void pend(uint32_t id) {
+    table_.nodes[id].flags |= detail::kPendingContent | detail::kInTable;
+    pending_.push_back(id);
+  }
+
+  void listedDeep(const std::string& path, uint32_t position);
+  void listedFlat(const std::string& path, uint32_t position);
+  void listedPhoto(const std::string& path, uint32_t position);
+  void walkFolders();
+  void folder(const FolderJob& job);
+  void makeContentKeys();
+  void makeFolderKeys();
+
+  CandidateTable::Impl& table_;
+  const PreferenceSnapshot& prefs_;
+  const WalkOptions& options_;
+  ScanCounters& counters_;
+  const std::atomic<bool>& stop_;
+  std::unordered_set<std::string> ignoredExtensions_;
+  std::unordered_set<std::string> ignoredFolders_;
+  std::unordered_set<std::string> ignoredFolderNames_;
+  int handleBudget_;
+  std::atomic<int> openHandles_{0};
+
+  JobStack jobs_;
+  std::vector<uint32_t> roots_;
+  std::mutex pendingMutex_;
+  std::vector<uint32_t> pending_;  // regular files keyed by content
+};
+
+void Walker::listedDeep(const std::string& path, uint32_t position) {
+  if (liesInIgnoredFolder(path, prefs_.ignoreFolderList)) {
+    count();
+    return;
+  }
+  const auto facts = platform::lstatFacts(path);
+  if (!facts) return;
+  const std::string name = platform::lastPathComponent(path);
+  const std::string ext = platform::pathExtension(path);
+  using platform::ItemKind;
+  if (facts->kind == ItemKind::Package) {
+    const uint32_t id = listed(path, position, *facts);
+    store(id, extensionIgnored(name) ? uniqueKey()
+                                     : sizeKeyOf(platform::contentSize(path, platform::SizeResource::Data), ext));
+    count();
+  } else if (facts->kind == ItemKind::Regular) {
+    if (name[0] == '.') return;
+    if (extensionIgnored(name)) {
+      store(listed(path, position, *facts), uniqueKey());
+      count();
+      return;
+    }
+    if (prefs_.nub > static_cast<int64_t>(facts->allocatedSize)) return;
+    pend(listed(path, position, *facts));
+    count();
+  } else if (facts->kind == ItemKind::Folder) {
+    if (name[0] == '.') {
+      store(listed(path, position, *facts), sizeKeyOf(platform::contentSize(path, platform::SizeResource::Allocated), ext));
+      count();
+    } else if (ext == "framework") {
+      store(listed(path, position, *facts), sizeKeyOf(platform::contentSize(path, platform::SizeResource::Data), ext));
+      count();
+    } else {
+      const uint32_t id = listed(path, position, *facts);
+      table_.nodes[id].flags |= detail::kInTable;
+      roots_.push_back(id);
+      if (options_.keepRootNodes) table_.keptRoots.push_back(path);
+    }
+  }
+}
+
+void Walker::listedFlat(const std::string& path, uint32_t position) {
+  if (options_.flatChecksIgnoredFolders && liesInIgnoredFolder(path, prefs_.ignoreFolderList)) {
+    count();
+    return;
+  }
+  const auto facts = platform::lstatFacts(path);
+  if (!facts) return;
+  if (facts->kind == platform::ItemKind::Regular) {
+    if (platform::lastPathComponent(path)[0] == '.') return;
+    pend(listed(path, position, *facts));
+    count();
+  } else if (facts->isFolderLike()) {
+    store(listed(path, position, *facts),
+          sizeKeyOf(platform::contentSize(path, platform::SizeResource::Allocated), platform::pathExtension(path)));
+    count();
+  }
+}
+
+void Walker::listedPhoto(const std::string& path, uint32_t position) {
+  const auto facts = platform::lstatFacts(path);
+  if (!facts) return;
+  const std::string name = platform::lastPathComponent(path);
+  if (facts->kind == platform::ItemKind::Regular) {
+    if (name[0] == '.') return;
+    if (extensionIgnored(name)) {
+      count();
+      return;
+    }
+    if (static_cast<int64_t>(facts->allocatedSize) < prefs_.nub) return;
+    pend(listed(path, position, *facts));
+    count();
+  } else if (facts->isFolderLike()) {
+    roots_.push_back(listed(path, position, *facts));
+  }
+}
+
+void Walker::run(const std::vector<std::string>& items) {
+  for (uint32_t i = 0; i < items.size() && !stopped(); ++i) {
+    switch (options_.variant) {
+      case WalkOptions::Variant::Deep: listedDeep(items[i], i); break;
+      case WalkOptions::Variant::Flat: listedFlat(items[i], i); break;
+      case WalkOptions::Variant::Photo: listedPhoto(items[i], i); break;
+    }
+  }
+  walkFolders();
+  if (stopped()) return;
+  makeContentKeys();
+  if (stopped()) return;
+  if (options_.variant != WalkOptions::Variant::Photo) makeFolderKeys();
+  size_t inTable = 0;
+  for (size_t i = 0; i < table_.nodes.size(); ++i) inTable += (table_.nodes[i].flags & detail::kInTable) != 0;
+  table_.inTable = inTable;
+}
+
+void Walker::walkFolders() {
+  if (roots_.empty()) return;
+  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) jobs_.push(FolderJob{*it, nullptr});
+  auto work = [this] {
+    FolderJob job;
+    while (jobs_.pop(job)) {
+      if (!stopped()) folder(job);
+      job.parent.reset();
+      jobs_.done();
+    }
+  };
+  const unsigned n = workerCount(options_);
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+}
+
+namespace {
+struct ChildRecord {
+  uint32_t nameAt;  // in the listing
+  platform::FileFacts facts;
+  enum Type : uint8_t { F, D, FD } type;
+};
+}  // namespace
+
+void Walker::folder(const FolderJob& job) {
+  Node& self = table_.nodes[job.node];
+  const bool photo = options_.variant == WalkOptions::Variant::Photo;
+  const bool isRoot = self.role == Role::Listed;
+  const bool countAfter = !photo && (isRoot || !options_.countFolderBeforeChildren);
+  self.flags |= detail::kWalked;
+
+  int fd;
+  if (job.parent) {
+    const std::string name(table_.nameOf(self));
+    fd = openat(job.parent->fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  } else {
+    fd = platform::openDirectoryDeep(table_.pathOf(job.node));
+  }
+  if (fd < 0) {
+    self.flags |= detail::kListingFailed;
+    if (countAfter) count();
+    return;
+  }
+  auto handle = std::make_shared<DirHandle>(fd, &openHandles_);
+
+  platform::DirListing listing;
+  if (!platform::listDirectory(fd, listing)) self.flags |= detail::kListingFailed;
+  std::vector<std::string> hiddenNames;
+  std::vector<ChildRecord> children;
+  children.reserve(listing.size());
+  for (size_t i = 0; i < listing.size(); ++i) {
+    const char* name = listing.name(i);
+    const size_t len = std::strlen(name);
+    if (len > 255) continue;
+    if (!photo && std::strcmp(name, ".hidden") == 0) hiddenNames = platform::readHiddenNames(fd);
+    auto facts = platform::lstatFactsAt(fd, name);
+    if (!facts) continue;
+    ChildRecord rec{listing.starts[i], *facts, ChildRecord::F};
+    using platform::ItemKind;
+    if (photo) {
+      if (!facts->isFolderLike() && facts->kind != ItemKind::Regular) continue;
+      rec.type = facts->isFolderLike() ? ChildRecord::D : ChildRecord::F;
+    } else if (facts->kind == ItemKind::Package) {
+      rec.type = ChildRecord::FD;
+    } else if (facts->kind == ItemKind::Folder) {
+      rec.type = name[0] == '.' || extensionOf(name) == "framework" ? ChildRecord::FD : ChildRecord::D;
+    } else if (facts->kind == ItemKind::Regular) {
+      if (name[0] == '.') continue;
+      rec.type = ChildRecord::F;
+    } else {
+      continue;
+    }
+    children.push_back(rec);
+  }
+  std::sort(children.begin(), children.end(), [&](const ChildRecord& a, const ChildRecord& b) {
+    return std::strcmp(listing.names.data() + a.nameAt, listing.names.data() + b.nameAt) < 0;
+  });
+
+  // Decide each child's key, count and table entry before publishing them.
+  struct Made {
+    Key key;
+    uint16_t flags = 0;
+    bool walk = false;
+  };
+  std::vector<Made> made(children.size());
+  std::vector<uint32_t> keep;  // children that become nodes
+  keep.reserve(children.size());
+  std::string selfPath;
+  for (size_t i = 0; i < children.size(); ++i) {
+    const ChildRecord& c = children[i];
+    const char* name = listing.names.data() + c.nameAt;
+    Made& m = made[i];
+    const bool extIgnored = extensionIgnored(name);
+    if (photo) {
+      if (c.type == ChildRecord::D) {
+        if (extIgnored) count();
+        m.walk = true;
+        keep.push_back(static_cast<uint32_t>(i));
+      } else if (extIgnored) {
+        count();
+      } else if (static_cast<int64_t>(c.facts.allocatedSize) >= prefs_.nub && isMedia(name)) {
+        m.flags = detail::kInTable | detail::kPendingContent;
+        count();
+        keep.push_back(static_cast<uint32_t>(i));
+      }
+      continue;
+    }
+    keep.push_back(static_cast<uint32_t>(i));
+    switch (c.type) {
+      case ChildRecord::F:
+        if (extIgnored) m.key = uniqueKey();
+        else m.flags |= detail::kPendingContent;
+        count();
+        break;
+      case ChildRecord::D: {
+        bool ignored = false;
+        if (!ignoredFolders_.empty() && ignoredFolderNames_.count(name)) {
+          if (selfPath.empty()) selfPath = table_.pathOf(job.node);
+          ignored = ignoredFolders_.count(platform::joinPath(selfPath, name)) > 0;
+        }
+        if (ignored) {
+          m.key = uniqueKey();
+          count();
+        } else {
+          m.walk = true;
+          if (options_.countFolderBeforeChildren) count();
+        }
+        break;
+      }
+      case ChildRecord::FD:
+        if (prefs_.checkPKG != "y") {
+          m.key = uniqueKey();  // the path key: it matches nothing
+        } else if (extIgnored) {
+          m.key = uniqueKey();
+          count();
+        } else {
+          const auto sum = platform::contentSizeAt(fd, name, platform::SizeResource::Data);
+          count(static_cast<int64_t>(sum.items));
+          m.key = sizeKeyOf(sum, extensionOf(name));
+        }
+        break;
+    }
+    const bool hidden = name[0] == '.' || std::find(hiddenNames.begin(), hiddenNames.end(), name) != hiddenNames.end();
+    if (hidden) m.flags |= detail::kHidden;
+    const bool filtered = (hidden && prefs_.checkHdn != "y") || extIgnored ||
+                          (c.facts.kind == platform::ItemKind::Regular &&
+                           prefs_.nub > static_cast<int64_t>(c.facts.allocatedSize));
+    if (!filtered) m.flags |= detail::kInTable;
+  }
+
+  std::vector<FolderJob> subJobs;
+  std::vector<uint32_t> newPending;
+  {
+    std::lock_guard lock(table_.mutex);
+    const uint32_t first = static_cast<uint32_t>(table_.nodes.grow(keep.size()));
+    for (size_t k = 0; k < keep.size(); ++k) {
+      const ChildRecord& c = children[keep[k]];
+      const Made& m = made[keep[k]];
+      const uint32_t id = first + static_cast<uint32_t>(k);
+      Node& n = table_.nodes[id];
+      n = Node{};
+      n.parent = job.node;
+      n.role = Role::Child;
+      const char* name = listing.names.data() + c.nameAt;
+      n.nameLen = static_cast<uint8_t>(std::strlen(name));
+      n.name = table_.names.add(std::string_view(name, n.nameLen));
+      setFacts(n, c.facts);
+      n.key = m.key;
+      n.flags |= m.flags;
+      if (m.flags & detail::kPendingContent) newPending.push_back(id);
+    }
+    self.firstChild = first;
+    self.childCount = static_cast<uint32_t>(keep.size());
+  }
+  if (!newPending.empty()) {
+    std::lock_guard lock(pendingMutex_);
+    pending_.insert(pending_.end(), newPending.begin(), newPending.end());
+  }
+  const bool shareHandle = openHandles_.load(std::memory_order_relaxed) < handleBudget_;
+  for (size_t k = 0; k < keep.size(); ++k)
+    if (made[keep[k]].walk) subJobs.push_back(FolderJob{self.firstChild + static_cast<uint32_t>(k), shareHandle ? handle : nullptr});
+  handle.reset();
+  jobs_.pushAll(subJobs);
+  if (countAfter) count();
+}
+
+void Walker::makeContentKeys() {
+  // Equal content needs equal size: a file whose size nothing else has is
+  // never read. Hard links are read once.
+  auto& nodes = table_.nodes;
+  std::vector<uint32_t> files = std::move(pending_);
+  std::sort(files.begin(), files.end(), [&](uint32_t a, uint32_t b) {
+    const Node &x = nodes[a], &y = nodes[b];
+    if (x.dataSize != y.dataSize) return x.dataSize < y.dataSize;
+    if (x.device != y.device) return x.device < y.device;
+    if (x.inode != y.inode) return x.inode < y.inode;
+    return a < b;
+  });
+  struct Identity {
+    uint32_t begin = 0, end = 0;  // in files
+    uint64_t size = 0;
+    uint64_t quick = 0;
+    enum State : uint8_t { Open, Final, Failed } state = Open;
+    Key key;
+  };
+  std::vector<Identity> ids;
+  std::vector<std::pair<uint32_t, uint32_t>> classes;  // ranges of ids of one size
+  for (size_t i = 0; i < files.size();) {
+    size_t j = i;
+    while (j < files.size() && nodes[files[j]].dataSize == nodes[files[i]].dataSize) ++j;
+    if (j - i == 1) {
+      nodes[files[i]].key = uniqueKey();
+    } else {
+      const uint32_t from = static_cast<uint32_t>(ids.size());
+      for (size_t k = i; k < j;) {
+        size_t e = k;
+        while (e < j && nodes[files[e]].device == nodes[files[k]].device && nodes[files[e]].inode == nodes[files[k]].inode) ++e;
+        Identity id;
+        id.begin = static_cast<uint32_t>(k);
+        id.end = static_cast<uint32_t>(e);
+        id.size = nodes[files[k]].dataSize;
+        ids.push_back(id);
+        k = e;
+      }
+      classes.emplace_back(from, static_cast<uint32_t>(ids.size()));
+    }
+    i = j;
+  }
+  const unsigned threads = workerCount(options_);
+  constexpr uint64_t kWhole = 64 * 1024;
+  constexpr uint64_t kBlock = 4096;
+
+  auto openFile = [&](uint32_t node) -> int {
+    int fd = platform::openFileDeep(table_.pathOf(node));
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+  };
+  auto readAt = [](int fd, char* buf, size_t n, off_t at) -> bool {
+    size_t got = 0;
+    while (got < n) {
+      const ssize_t r = pread(fd, buf + got, n - got, at + static_cast<off_t>(got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;
+      got += static_cast<size_t>(r);
+    }
+    return true;
+  };
+
+  // First pass: small files whole, larger ones by their first and last blocks.
+  parallelFor(ids.size(), threads, [&](size_t i) {
+    if (stopped()) return;
+    Identity& id = ids[i];
+    const int fd = openFile(files[id.begin]);
+    if (fd < 0) {
+      id.state = Identity::Failed;
+      return;
+    }
+    if (id.size <= kWhole) {
+      std::string buf(id.size, '\0');
+      if (readAt(fd, buf.data(), buf.size(), 0)) {
+        id.key = digestKey(KeyForm::File, platform::md5Hex(buf));
+        id.state = Identity::Final;
+      } else {
+        id.state = Identity::Failed;
+      }
+    } else {
+      char buf[2 * kBlock];
+      if (readAt(fd, buf, kBlock, 0) && readAt(fd, buf + kBlock, kBlock, static_cast<off_t>(id.size - kBlock)))
+        id.quick = platform::fastHash64(buf, sizeof buf);
+      else id.state = Identity::Failed;
+    }
+    close(fd);
+  });
+  if (stopped()) return;
+
+  // Files alone with their first and last blocks need no full digest.
+  std::vector<uint32_t> full;
+  for (const auto& [from, to] : classes) {
+    std::vector<uint32_t> open;
+    for (uint32_t i = from; i < to; ++i)
+      if (ids[i].state == Identity::Open) open.push_back(i);
+    std::sort(open.begin(), open.end(), [&](uint32_t a, uint32_t b) { return ids[a].quick < ids[b].quick; });
+    for (size_t a = 0; a < open.size();) {
+      size_t b = a;
+      while (b < open.size() && ids[open[b]].quick == ids[open[a]].quick) ++b;
+      if (b - a == 1) {
+        Identity& id = ids[open[a]];
+        id.key.form = KeyForm::Inode;
+        const Node& n = nodes[files[id.begin]];
+        std::memcpy(id.key.digest.data(), &n.device, 8);
+        std::memcpy(id.key.digest.data() + 8, &n.inode, 8);
+        id.state = Identity::Final;
+      } else {
+        for (size_t k = a; k < b; ++k) full.push_back(open[k]);
+      }
+      a = b;
+    }
+  }
+  uint64_t toHash = 0;
+  for (uint32_t i : full) toHash += ids[i].size;
+  counters_.bytesToHash.fetch_add(toHash, std::memory_order_relaxed);
+
+  parallelFor(full.size(), threads, [&](size_t k) {
+    if (stopped()) return;
+    Identity& id = ids[full[k]];
+    const int fd = openFile(files[id.begin]);
+    if (fd < 0) {
+      id.state = Identity::Failed;
+      return;
+    }
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    const auto digest = platform::fileMd5Fd(fd, [&](size_t n) {
+      counters_.bytesHashed.fetch_add(n, std::memory_order_relaxed);
+      return !stopped();
+    });
+    close(fd);
+    if (digest) {
+      id.key = digestKey(KeyForm::File, *digest);
+      id.state = Identity::Final;
+    } else {
+      id.state = Identity::Failed;
+    }
+  });
+
+  for (const Identity& id : ids) {
+    const Key key = id.state == Identity::Final ? id.key : uniqueKey();
+    for (uint32_t k = id.begin; k < id.end; ++k) nodes[files[k]].key = key;
+  }
+}
+
+void Walker::makeFolderKeys() {
+  auto& nodes = table_.nodes;
+  static const Key empty = digestKey(KeyForm::Folder, platform::md5Hex(kNoHashFolder));
+  std::vector<Key> keys;
+  std::string text;
+  // Children always come after their folder, so going backwards finishes
+  // every child before its folder.
+  for (size_t i = nodes.size(); i-- > 0;) {
+    Node& n = nodes[i];
+    if (!(n.flags & detail::kWalked)) continue;
+    if (n.flags & detail::kListingFailed) {
+      n.key = uniqueKey();
+      continue;
+    }
+    keys.clear();
+    bool comparable = true;
+    for (uint32_t c = n.firstChild; c < n.firstChild + n.childCount; ++c) {
+      const Key& k = nodes[c].key;
+      if (!k.comparable()) {
+        comparable = false;
+        break;
+      }
+      keys.push_back(k);
+    }
+    if (!comparable) {
+      n.key = uniqueKey();
+      continue;
+    }
+    if (keys.empty()) {
+      n.key = empty;
+      continue;
+    }
+    std::sort(keys.begin(), keys.end());
+    text.clear();
+    for (const Key& k : keys) {
+      text += static_cast<char>(k.form);
+      text.append(reinterpret_cast<const char*>(k.digest.data()), k.digest.size());
+    }
+    n.key = digestKey(KeyForm::Folder, platform::md5Hex(text));
+  }
+}
+
+}  // namespace
+
+void fillCandidateTable(const std::vector<std::string>& items, const PreferenceSnapshot& prefs,
+                        const WalkOptions& options, ScanCounters& counters, const std::atomic<bool>& stop,
+                        CandidateTable& table) {
+  Walker walker(table.impl(), prefs, options, counters, stop);
+  walker.run(items);
+}
+
+// ---------------------------------------------------------------------------
+// Sizes and ignored folders
+
+namespace {
+std::optional<platform::FileFacts> factsOfAnyLength(const std::string& path) {
+  if (auto f = platform::lstatFacts(path)) return f;
+  if (errno != ENAMETOOLONG) return std::nullopt;
+  const int dir = platform::openDirectoryDeep(platform::stringByDeletingLastPathComponent(path));
+  if (dir < 0) return std::nullopt;
+  auto f = platform::lstatFactsAt(dir, platform::lastPathComponent(path).c_str());
+  close(dir);
+  return f;
+}
+}  // namespace
+
+uint64_t allocatedSizeOf(const std::string& path) {
+  const auto facts = factsOfAnyLength(path);
+  if (!facts) return 0;
+  if (!facts->isFolderLike()) return facts->allocatedSize;
+  const int fd = platform::openDirectoryDeep(path);
+  if (fd < 0) return 0;
+  const auto sum = platform::contentSizeAt(fd, ".", platform::SizeResource::Allocated);
+  close(fd);
+  return sum.bytes;
+}
+
+bool liesInIgnoredFolder(const std::string& path, const std::vector<std::string>& ignoreFolderList) {
+  if (path.empty()) return true;
+  std::string at = path;
+  while (!at.empty()) {
+    if (at == "/") return false;
+    if (std::find(ignoreFolderList.begin(), ignoreFolderList.end(), at) != ignoreFolderList.end()) return true;
+    at = platform::stringByDeletingLastPathComponent(at);
+  }
+  return false;
+}
+
+}  // namespace engine
