@@ -217,15 +217,12 @@ struct Step {
       return logNotRemoved(out.reason);
     }
     if (method == RemovalMethod::HardLink) {
-      if (mine.isFolderLike()) {
-        skip(kFolderNotHardLinked);
-        return logNotRemoved(out.reason);
-      }
-      if (sameInode(mine, *theirs)) return skip(kAlreadyHardLinked);
+      if (sameInode(mine, *theirs) && !mine.isFolderLike()) return skip(kAlreadyHardLinked);
       if (mine.device != theirs->device) {
         fail(kNotSameFileSystem);
         return logLinkFailure(kNotSameFileSystem);
       }
+      if (mine.isFolderLike() && !sameInode(mine, *theirs)) return hardLinkFolder(target);
     }
     if (!contentsHeld(mine, target, *theirs)) return logNotRemoved(out.reason);
     if (dryRun) return done();
@@ -256,6 +253,42 @@ struct Step {
     if (rc == 0) return done();
     fail("cannot replace the copy: " + (detail.empty() ? platform::errorText(rc) : detail));
     logNotRemoved(out.reason);
+  }
+
+  // A folder cannot be hard-linked; its files can. Each file of the copy
+  // becomes a hard link of the kept folder's file of equal bytes, one atomic
+  // rename at a time, so the copy holds no space of its own afterwards.
+  void hardLinkFolder(const duplicateFile& target) {
+    const ContentMatch m = folderHeldBy(copy.urlFile, target.urlFile);
+    if (!m.same) {
+      skip(m.reason);
+      return logNotRemoved(out.reason);
+    }
+    std::vector<std::pair<std::string, std::string>> pending;
+    for (const auto& pair : m.filePairs) {
+      auto a = platform::lstatFacts(pair.first), b = platform::lstatFacts(pair.second);
+      if (!a || !b || !sameInode(*a, *b)) pending.push_back(pair);
+    }
+    if (pending.empty()) {
+      return skip(m.filePairs.empty() ? "the folder holds no file to hard-link" : kAlreadyHardLinked);
+    }
+    if (dryRun) return done();
+    size_t failures = 0;
+    std::string firstError;
+    for (const auto& [mineFile, keptFile] : pending) {
+      std::string made, detail;
+      int rc = platform::createTemporarySibling(
+          mineFile, [&](const std::string& at) { return ::link(keptFile.c_str(), at.c_str()) == 0 ? 0 : errno; },
+          made);
+      if (rc == 0) rc = putInPlace(mineFile, made, false, detail);
+      if (rc) {
+        if (!failures++) firstError = shown(mineFile) + ": " + (rc == EXDEV ? kNotSameFileSystem : platform::errorText(rc));
+      }
+    }
+    if (!failures) return done();
+    fail(std::to_string(failures) + " of " + std::to_string(pending.size()) +
+         " files could not be hard-linked (" + firstError + ")");
+    logLinkFailure(out.reason);
   }
 
   // The alias is written first; the copy goes only once it is in place.

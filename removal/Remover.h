@@ -34,7 +34,6 @@ inline constexpr const char* kTargetChangedSinceScan = "the copy it would be lin
 inline constexpr const char* kKeptChangedSinceScan = "the kept copy it is compared with changed since the scan";
 inline constexpr const char* kNotSameFileSystem = "not on the same file system";
 inline constexpr const char* kAlreadyHardLinked = "already a hard link of the kept copy";
-inline constexpr const char* kFolderNotHardLinked = "a folder cannot be hard-linked";
 inline constexpr const char* kKeptAsTarget = "kept as the link target: every copy of its group was selected";
 
 // What the closing step asks of the screens.

@@ -74,22 +74,13 @@ TEST_P(EachMethod, ReplacesOrRemovesTheSelectedCopyOnly) {
   ASSERT_NE(o, nullptr);
   EXPECT_TRUE(exists(a));
   EXPECT_TRUE(exists(c));
-  const bool folderHardLink = folders && method == RemovalMethod::HardLink;
-  if (folderHardLink) {
-    EXPECT_FALSE(o->removed);
-    EXPECT_EQ(o->reason, removal::kFolderNotHardLinked);
-    EXPECT_TRUE(m.listed(b));
-    EXPECT_EQ(readFile(b + "/renamed.txt"), "alpha alpha");
-    EXPECT_EQ(g->listAll.size(), 3u);
-  } else {
-    EXPECT_TRUE(o->removed) << o->reason;
-    EXPECT_FALSE(m.listed(b));
-    ASSERT_EQ(g->listAll.size(), 2u);
-    EXPECT_EQ(g->original, a);
-    EXPECT_EQ(m.state.duplicateMainArray.back(), g) << "a group that lost a copy moves to the end";
-    EXPECT_EQ(m.state.duplicateMainArray.front(), other);
-    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
-  }
+  EXPECT_TRUE(o->removed) << o->reason;
+  EXPECT_FALSE(m.listed(b));
+  ASSERT_EQ(g->listAll.size(), 2u);
+  EXPECT_EQ(g->original, a);
+  EXPECT_EQ(m.state.duplicateMainArray.back(), g) << "a group that lost a copy moves to the end";
+  EXPECT_EQ(m.state.duplicateMainArray.front(), other);
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front();
   switch (method) {
     case RemovalMethod::MoveToTrash:
       EXPECT_FALSE(exists(b));
@@ -114,6 +105,12 @@ TEST_P(EachMethod, ReplacesOrRemovesTheSelectedCopyOnly) {
     case RemovalMethod::HardLink:
       if (!folders) {
         EXPECT_EQ(inodeOf(b), inodeOf(a));
+      } else {
+        // The folder stays; each of its files shares the kept file of equal bytes.
+        EXPECT_EQ(inodeOf(b + "/renamed.txt"), inodeOf(a + "/x.txt"));
+        EXPECT_EQ(inodeOf(b + "/other/y2.bin"), inodeOf(a + "/sub/y.bin"));
+        EXPECT_EQ(inodeOf(b + "/.h2"), inodeOf(a + "/.hidden"));
+        EXPECT_EQ(readFile(b + "/renamed.txt"), "alpha alpha");
       }
       break;
   }

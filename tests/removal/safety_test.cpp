@@ -234,6 +234,32 @@ TEST(RemovalSafety, LinkThatCannotBeMadeLeavesTheCopy) {
   EXPECT_EQ(failed, 0);
 }
 
+// A folder's files are linked one by one; where one cannot be, the folder
+// stays listed and every file still reads as before.
+TEST(RemovalSafety, FolderHardLinkThatStopsHalfwayKeepsTheCopyListed) {
+  TempDir t;
+  for (const char* top : {"A", "B"}) {
+    writeFile(t / (std::string(top) + "/x"), "one");
+    writeFile(t / (std::string(top) + "/locked/y"), "two");
+  }
+  ASSERT_EQ(::chmod((t / "B/locked").c_str(), 0555), 0);
+  const int failed = testsupport::runWithoutFileCapabilities([&] {
+    Model m;
+    m.add({t / "A", t / "B"});
+    m.select(t / "B");
+    m.remover->run(RemovalMethod::HardLink);
+    const auto* o = m.outcome(t / "B");
+    int bad = 0;
+    if (!o || o->removed || o->reason.rfind("1 of 2 files could not be hard-linked", 0) != 0) bad |= 1;
+    if (!m.listed(t / "B")) bad |= 2;
+    if (readFile(t / "B/x") != "one" || readFile(t / "B/locked/y") != "two") bad |= 4;
+    if (inodeOf(t / "B/x") != inodeOf(t / "A/x")) bad |= 8;  // the part that could be linked was
+    return bad;
+  });
+  ::chmod((t / "B/locked").c_str(), 0755);
+  EXPECT_EQ(failed, 0);
+}
+
 TEST(RemovalSafety, AliasNeverOverwritesAnExistingFile) {
   TempDir t;
   const std::string a = t / "a", b = t / "b";
