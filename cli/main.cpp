@@ -1,6 +1,23 @@
 #include <cstdio>
+#include <string>
 
-int main() {
-  std::puts("usage: twinsweep-scan [options] PATH...");
-  return 0;
+#include "cli/Options.h"
+#include "cli/ScanCommand.h"
+
+int main(int argc, char** argv) {
+  const cli::ParseResult parsed = cli::parseArguments(argc, argv);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "twinsweep-scan: %s\n%sTry 'twinsweep-scan --help' for more.\n", parsed.error.c_str(),
+                 cli::usageText().c_str());
+    return 2;
+  }
+  if (parsed.options.help) {
+    std::fputs(cli::helpText().c_str(), stdout);
+    return 0;
+  }
+  if (parsed.options.version) {
+    std::printf("twinsweep-scan %s\n", TWINSWEEP_VERSION);
+    return 0;
+  }
+  return cli::runScanCommand(parsed.options);
 }

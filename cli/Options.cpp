@@ -1,0 +1,210 @@
+#include "cli/Options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/Paths.h"
+
+namespace cli {
+namespace {
+
+bool parseByteCount(const std::string& text, int64_t& out) {
+  if (text.empty() || text.size() > 19) return false;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (value > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return false;
+  out = static_cast<int64_t>(value);
+  return true;
+}
+
+std::optional<removal::RemovalMethod> methodNamed(const std::string& name) {
+  using removal::RemovalMethod;
+  if (name == "trash") return RemovalMethod::MoveToTrash;
+  if (name == "delete") return RemovalMethod::PermanentDelete;
+  if (name == "alias") return RemovalMethod::Alias;
+  if (name == "symlink") return RemovalMethod::SymLink;
+  if (name == "hardlink") return RemovalMethod::HardLink;
+  return std::nullopt;
+}
+
+// Options that take a value accept both "--name=VALUE" and "--name VALUE".
+const char* const kValueOptions[] = {"--min-size", "--ignore-ext", "--ignore-folder", "--config", "--keep", "--remove"};
+
+}  // namespace
+
+std::vector<std::string> parseExtensionList(const std::string& list) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t comma = list.find(',', start);
+    if (comma == std::string::npos) comma = list.size();
+    std::string item = list.substr(start, comma - start);
+    // Tolerate "jpg, png" and ".jpg": the stored form has neither.
+    while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.erase(item.begin());
+    while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.pop_back();
+    if (!item.empty() && item.front() == '.') item.erase(item.begin());
+    if (!item.empty()) out.push_back(platform::asciiLower(item));
+    start = comma + 1;
+  }
+  return out;
+}
+
+ParseResult parseArguments(int argc, const char* const* argv) {
+  ParseResult result;
+  Options& o = result.options;
+  auto fail = [&](std::string message) {
+    if (result.error.empty()) result.error = std::move(message);
+  };
+
+  bool optionsEnded = false;
+  for (int i = 1; i < argc && result.error.empty(); ++i) {
+    const std::string arg = argv[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      o.paths.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (arg == "-h" || arg == "--help") {
+      o.help = true;
+      continue;
+    }
+
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (const size_t eq = arg.find('='); eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+    }
+    bool takesValue = false;
+    for (const char* v : kValueOptions) takesValue = takesValue || name == v;
+    if (takesValue && !value) {
+      if (i + 1 >= argc) {
+        fail(name + " needs a value");
+        break;
+      }
+      value = argv[++i];
+    }
+    if (!takesValue && value) {
+      fail(name + " takes no value");
+      break;
+    }
+
+    if (name == "--version") o.version = true;
+    else if (name == "--json") o.json = true;
+    else if (name == "--photos") o.photos = true;
+    else if (name == "--dry-run" || name == "-n") o.dryRun = true;
+    else if (name == "--verbose" || name == "-v") o.verbose = true;
+    else if (name == "--subdirs") o.checkSubDir = "y";
+    else if (name == "--no-subdirs") o.checkSubDir = "n";
+    else if (name == "--hidden") o.checkHdn = "y";
+    else if (name == "--no-hidden") o.checkHdn = "n";
+    else if (name == "--packages") o.checkPKG = "y";
+    else if (name == "--no-packages") o.checkPKG = "n";
+    else if (name == "--min-size") {
+      int64_t bytes = 0;
+      if (!parseByteCount(*value, bytes)) fail("--min-size wants a whole number of bytes, not '" + *value + "'");
+      o.minSize = bytes;
+    } else if (name == "--ignore-ext") {
+      // Repeats add up; an empty list alone means no ignored extension.
+      if (!o.ignoreFileTypeList) o.ignoreFileTypeList.emplace();
+      for (auto& e : parseExtensionList(*value)) o.ignoreFileTypeList->push_back(std::move(e));
+    } else if (name == "--ignore-folder") {
+      if (!o.ignoreFolderList) o.ignoreFolderList.emplace();
+      // Stored entries are full paths compared as texts, so a relative one is
+      // taken from the current folder, as the scanned paths are.
+      if (!value->empty()) o.ignoreFolderList->push_back(platform::absoluteNormalPath(*value));
+    } else if (name == "--config") {
+      if (value->empty()) fail("--config needs a file name");
+      o.configFile = *value;
+    } else if (name == "--keep") {
+      if (*value == "newest") o.keep = KeepRule::Newest;
+      else if (*value == "oldest") o.keep = KeepRule::Oldest;
+      else fail("--keep wants newest or oldest, not '" + *value + "'");
+    } else if (name == "--remove") {
+      o.remove = methodNamed(*value);
+      if (!o.remove) fail("--remove wants trash, delete, alias, symlink or hardlink, not '" + *value + "'");
+    } else {
+      fail("unknown option '" + name + "'");
+    }
+  }
+
+  if (!result.error.empty() || o.help || o.version) return result;
+  if (o.paths.empty()) fail("no PATH to scan");
+  else if (o.remove && !o.keep) fail("--remove needs --keep=newest or --keep=oldest to choose the copies that stay");
+  return result;
+}
+
+std::string usageText() {
+  return "usage: twinsweep-scan [--json] [--min-size=BYTES] [--subdirs|--no-subdirs] [--hidden|--no-hidden]\n"
+         "                      [--packages|--no-packages] [--ignore-ext=LIST] [--ignore-folder=PATH]...\n"
+         "                      [--photos] [--keep=newest|oldest] [--remove=trash|delete|alias|symlink|hardlink]\n"
+         "                      [--dry-run] [--config=FILE] [--verbose] PATH...\n";
+}
+
+std::string helpText() {
+  return usageText() +
+         "\n"
+         "Finds duplicate files, and folders whose whole contents are duplicated, below\n"
+         "each PATH, and optionally removes the extra copies.\n"
+         "\n"
+         "Scan options (each overrides the stored Twinsweep preference for this run only;\n"
+         "nothing is written back):\n"
+         "  --min-size=BYTES       smallest size (allocated on disk) a file must have\n"
+         "  --subdirs, --no-subdirs\n"
+         "                         descend into folders, or compare only the listed items\n"
+         "  --hidden, --no-hidden  include items the file manager hides (names starting\n"
+         "                         with \".\" are always skipped)\n"
+         "  --packages, --no-packages\n"
+         "                         compare application bundles and packages as units\n"
+         "  --ignore-ext=LIST      comma-separated extensions not to compare, e.g. tmp,log;\n"
+         "                         may repeat; an empty LIST ignores none\n"
+         "  --ignore-folder=PATH   folder not to scan; may repeat; --ignore-folder= alone\n"
+         "                         ignores none\n"
+         "  --photos               scan a photo library, keeping only image and media files\n"
+         "  --config=FILE          read the preferences from FILE instead of the user's\n"
+         "                         settings (created with the defaults when missing)\n"
+         "\n"
+         "Removal (nothing on disk changes without --remove):\n"
+         "  --keep=newest|oldest   select every copy of each group except the newest, or\n"
+         "                         except the oldest (the original)\n"
+         "  --remove=METHOD        handle the selected copies: trash (to the desktop Trash),\n"
+         "                         delete (for good), alias (a .Alise link file), symlink or\n"
+         "                         hardlink (replaced by a link to the copy that stays).\n"
+         "                         Each copy is checked to be unchanged since the scan, and\n"
+         "                         compared byte for byte before it is deleted or replaced.\n"
+         "  -n, --dry-run          print what would be done and change nothing\n"
+         "\n"
+         "Output:\n"
+         "  --json                 one JSON document instead of text:\n"
+         "                         {\"groups\": [{\"kind\": 20, \"size\": 12345, \"original\": \"/a\",\n"
+         "                         \"copies\": [\"/a\", \"/b\"]}], \"totalCount\": N,\n"
+         "                         \"totalDuplicateCount\": N, \"wastedSpaceDuplicates\": N},\n"
+         "                         with \"selected\", \"removed\", \"kept\" and \"failed\" when\n"
+         "                         removing. Kinds: 20 folder, 30 archive, 40 text, 50 photo,\n"
+         "                         60 media, 70 other, null when unknown. Copies are oldest\n"
+         "                         first; sizes are bytes.\n"
+         "                         Paths are bytes: a byte that is not part of valid UTF-8\n"
+         "                         is written as the escape \\udcXX (XX its hex value), the\n"
+         "                         surrogateescape convention; Python gets the exact bytes\n"
+         "                         back with path.encode('utf-8', 'surrogateescape').\n"
+         "  -v, --verbose          also print the engine's diagnostic log on stderr\n"
+         "  -h, --help             this text\n"
+         "      --version          the version\n"
+         "\n"
+         "In the text output, control characters, backslashes and bytes that are not\n"
+         "valid UTF-8 in names are shown as \\xHH (a backslash as \\\\).\n"
+         "Progress is shown on stderr when it is a terminal; Ctrl-C stops the scan.\n"
+         "A PATH that does not exist is reported and skipped.\n"
+         "\n"
+         "Exit status: 0 success, 1 some copy could not be removed, 2 usage error,\n"
+         "130 interrupted.\n";
+}
+
+}  // namespace cli

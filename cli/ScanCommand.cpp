@@ -1,0 +1,188 @@
+#include "cli/ScanCommand.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "cli/Escape.h"
+#include "cli/Report.h"
+#include "engine/ScanEngine.h"
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+#include "review/ResultList.h"
+#include "review/SizeFormat.h"
+
+namespace cli {
+namespace {
+
+volatile std::sig_atomic_t gInterrupted = 0;
+void onInterrupt(int) { gInterrupted = 1; }
+
+void writeOut(FILE* f, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fflush(f);
+}
+
+void complain(const std::string& message) { writeOut(stderr, "twinsweep-scan: " + message + "\n"); }
+
+// The command line has no other main thread: the scan's main-thread steps run
+// inline.
+class CommandLineHost final : public engine::InlineScanHost {
+ public:
+  void completionDidFinish(bool, bool cancelled) override { cancelled_ = cancelled; }
+  bool cancelled() const { return cancelled_; }
+
+ private:
+  std::atomic<bool> cancelled_{false};
+};
+
+// The run's options, laid over each fresh snapshot: they hold for this scan
+// and are never stored.
+void applyOverrides(const Options& o, engine::PreferenceSnapshot& s) {
+  if (o.minSize) s.nub = *o.minSize;
+  if (o.checkSubDir) s.checkSubDir = *o.checkSubDir;
+  if (o.checkHdn) s.checkHdn = *o.checkHdn;
+  if (o.checkPKG) s.checkPKG = *o.checkPKG;
+  if (o.ignoreFileTypeList) s.ignoreFileTypeList = *o.ignoreFileTypeList;
+  if (o.ignoreFolderList) s.ignoreFolderList = *o.ignoreFolderList;
+}
+
+class SilentRemovalHost final : public removal::RemovalHost {};
+
+std::string progressLine(const engine::ScanCounters& c) {
+  const auto files = c.totalDuplicateCountFiles.load(std::memory_order_relaxed);
+  if (files > 0) {
+    return "Grouping: " + std::to_string(c.totalDuplicateCountTemp.load(std::memory_order_relaxed)) + " of " +
+           std::to_string(files) + " candidates";
+  }
+  std::string line = "Examined " + std::to_string(c.totalCount.load(std::memory_order_relaxed)) + " items";
+  const auto toHash = c.bytesToHash.load(std::memory_order_relaxed);
+  if (toHash > 0) {
+    line += ", hashed " + review::convertNumberToString(static_cast<int64_t>(c.bytesHashed.load(std::memory_order_relaxed))) +
+            " of " + review::convertNumberToString(static_cast<int64_t>(toHash));
+  }
+  return line;
+}
+
+// Arguments that name nothing are reported and left out, as the scan would
+// skip them; anything else (even unreadable) goes to the scan.
+std::vector<std::string> existingPaths(const std::vector<std::string>& paths) {
+  std::vector<std::string> out;
+  for (const auto& p : paths) {
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG)) {
+      complain(terminalText(p) + ": " + std::strerror(errno) + "; skipped");
+      continue;
+    }
+    out.push_back(p);
+  }
+  return out;
+}
+
+}  // namespace
+
+int runScanCommand(const Options& o) {
+  if (o.photos) {
+    complain("--photos: the photo-library scan is not available in this version");
+    return 2;
+  }
+
+  // The engine's diagnostic log would bury the result on a terminal; it is
+  // there for --verbose.
+  if (!o.verbose) platform::setLogSink([](const std::string&) {});
+
+  std::unique_ptr<platform::UserDefaults> defaults =
+      o.configFile ? platform::makeFileUserDefaults(*o.configFile) : platform::makeSystemUserDefaults();
+
+  const std::vector<std::string> paths = existingPaths(o.paths);
+
+  engine::ScanSettings settings;
+  engine::ScanState state;
+  CommandLineHost host;
+  engine::ScanEngine engine(settings, *defaults, state, host);
+  engine.setSnapshotAdjustment([&o](engine::PreferenceSnapshot& s) { applyOverrides(o, s); });
+
+  struct sigaction action {};
+  struct sigaction previous {};
+  action.sa_handler = onInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &previous);
+  sigaction(SIGTERM, &action, nullptr);
+
+  if (!engine.StartScan(paths)) {
+    complain("the scan could not start");
+    return 1;
+  }
+  const bool showProgress = ::isatty(STDERR_FILENO) == 1;
+  auto lastShown = std::chrono::steady_clock::now();
+  bool shown = false;
+  while (engine.isScanRunning()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (gInterrupted) {
+      engine.StopScan();
+      break;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (showProgress && now - lastShown >= std::chrono::milliseconds(100)) {
+      writeOut(stderr, "\r" + progressLine(state.counters) + "\033[K");
+      lastShown = now;
+      shown = true;
+    }
+  }
+  engine.waitForScan();
+  if (shown) writeOut(stderr, "\r\033[K");
+  sigaction(SIGINT, &previous, nullptr);
+  signal(SIGTERM, SIG_DFL);
+
+  if (gInterrupted || host.cancelled()) {
+    complain("scan stopped");
+    return 130;
+  }
+
+  RunReport report;
+  // The removal reshapes the groups it touches; the report shows them as found.
+  for (const auto& g : state.duplicateMainArray) report.groups.push_back(std::make_shared<engine::duplicates>(*g));
+  report.totalCount = state.counters.totalCount.load();
+  report.totalDuplicateCount = state.counters.totalDuplicateCount.load();
+  report.wastedSpaceDuplicates = state.counters.wastedSpaceDuplicates.load();
+
+  if (o.keep) {
+    review::ResultObserver observer;
+    review::ImmediateScheduler scheduler;
+    review::ResultList list(state, observer, scheduler);
+    list.resetViewState();
+    list.getDiplayListAndReloadMainList();
+    list.AutoSelectAction(*o.keep == KeepRule::Newest);
+    report.selectionMade = true;
+    report.selected = state.duplicateSelectedArray;
+  }
+  if (o.remove) {
+    SilentRemovalHost removalHost;
+    removal::Remover remover(state, removalHost);
+    remover.run(*o.remove, o.dryRun);
+    report.method = o.remove;
+    report.dryRun = o.dryRun;
+    report.outcomes = remover.outcomes();
+  }
+
+  writeOut(stdout, o.json ? jsonReport(report) : textReport(report));
+
+  size_t failed = 0;
+  for (const auto& out : report.outcomes) failed += !out.removed && !out.kept;
+  if (failed) {
+    complain(std::to_string(failed) + (failed == 1 ? " copy" : " copies") +
+             (o.dryRun ? " could not be handled" : " could not be removed") + " (listed in the output)");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace cli

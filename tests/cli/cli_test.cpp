@@ -1,0 +1,402 @@
+// Runs the built twinsweep-scan on small temporary trees and checks what it
+// prints, what it leaves on disk and how it exits.
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Paths.h"
+#include "platform/UserDefaults.h"
+#include "review/SizeFormat.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the command with args; stdout and stderr go to files, stdin is empty.
+// withoutFileCapabilities: the command runs as root without the capabilities
+// that let root ignore file permissions (dropped from the bounding set, so the
+// exec does not give them back).
+Result runScan(const std::vector<std::string>& args, bool withoutFileCapabilities = false) {
+  TempDir io;
+  const std::string outPath = io / "out", errPath = io / "err";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (withoutFileCapabilities) {
+      for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+        if (prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0) _exit(125);
+    }
+    std::vector<char*> argv{const_cast<char*>(TWINSWEEP_SCAN_BINARY)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(TWINSWEEP_SCAN_BINARY, argv.data());
+    _exit(127);
+  }
+  Result r;
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+  r.out = readFile(outPath);
+  r.err = readFile(errPath);
+  return r;
+}
+
+// A lone surrogate \udcXX in the document stands for the raw byte XX.
+std::string bytesOf(const QString& s) {
+  std::string out;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const char16_t u = s[i].unicode();
+    if (u >= 0xDC80 && u <= 0xDCFF && (i == 0 || !s[i - 1].isHighSurrogate())) {
+      out += static_cast<char>(u - 0xDC00);
+    } else {
+      qsizetype n = s[i].isHighSurrogate() && i + 1 < s.size() ? 2 : 1;
+      out += s.mid(i, n).toStdString();
+      i += n - 1;
+    }
+  }
+  return out;
+}
+
+QJsonObject parseJson(const std::string& text) {
+  QJsonParseError error;
+  const auto doc = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n" << text;
+  return doc.object();
+}
+
+std::vector<std::string> copiesOf(const QJsonObject& group) {
+  std::vector<std::string> out;
+  for (const auto& v : group["copies"].toArray()) out.push_back(bytesOf(v.toString()));
+  return out;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// The space a file takes on disk: sizes and minimum sizes are allocated sizes.
+int64_t allocated(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_blocks) * 512 : -1;
+}
+
+// The tree every scan test starts from: one file duplicated one level down
+// (a file group, since the folders differ), plus a unique file.
+//   root/one.txt, root/sub/two.txt  equal
+//   root/sub/other.bin              unique
+struct Tree {
+  TempDir dir;
+  std::string root, one, two, other, config;
+  explicit Tree(const std::string& payload = std::string(5000, 'a')) {
+    root = dir / "root";
+    one = root + "/one.txt";
+    two = root + "/sub/two.txt";
+    other = root + "/sub/other.bin";
+    config = dir / "settings.conf";
+    writeFile(one, payload);
+    usleep(20000);  // birth times order the copies
+    writeFile(two, payload);
+    writeFile(other, "something else entirely");
+  }
+  std::vector<std::string> args(std::vector<std::string> extra) const {
+    std::vector<std::string> a{"--config=" + config, "--min-size=0"};
+    a.insert(a.end(), extra.begin(), extra.end());
+    return a;
+  }
+};
+
+TEST(CliScan, TextOutputListsEachGroupAndASummary) {
+  Tree t;
+  const Result r = runScan(t.args({t.root}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const int64_t size = allocated(t.one);
+  EXPECT_EQ(r.out,
+            "Text: 2 copies, " + review::convertNumberToString(size) + " each\n"
+            "  original     " + t.one + "\n"
+            "  copy         " + t.two + "\n"
+            "\n"
+            "Examined 5 items: 2 duplicates in 1 group, " + review::convertNumberToString(2 * size) + " in total.\n")
+      << r.out;
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(CliScan, JsonDocumentHoldsGroupsAndCounters) {
+  Tree t;
+  // A third copy makes the order visible: oldest first, original first.
+  usleep(20000);
+  const std::string three = t.root + "/sub/deeper/three.txt";
+  writeFile(three, std::string(5000, 'a'));
+  writeFile(t.root + "/sub/deeper/filler.bin", "filler");
+
+  const Result r = runScan(t.args({"--json", t.root}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const QJsonObject doc = parseJson(r.out);
+  const QJsonArray groups = doc["groups"].toArray();
+  ASSERT_EQ(groups.size(), 1) << r.out;
+  const QJsonObject g = groups[0].toObject();
+  EXPECT_EQ(g["kind"].toInt(), 40);
+  const int64_t size = allocated(t.one);
+  EXPECT_EQ(g["size"].toInteger(), size);
+  EXPECT_EQ(bytesOf(g["original"].toString()), t.one);
+  EXPECT_EQ(copiesOf(g), (std::vector<std::string>{t.one, t.two, three}));
+  EXPECT_EQ(doc["totalDuplicateCount"].toInteger(), 3);
+  EXPECT_EQ(doc["wastedSpaceDuplicates"].toInteger(), 3 * size);
+  EXPECT_EQ(doc["totalCount"].toInteger(), 8);
+  EXPECT_FALSE(doc.contains("removed"));
+}
+
+TEST(CliScan, NamesThatAreNotUtf8SurviveTheJsonDocument) {
+  TempDir d;
+  // Latin-1 "café" (invalid UTF-8), a valid UTF-8 name, a newline and a quote.
+  const std::string a = d / "caf\xe9.dat", b = d / "sub/\xc3\xa9t\xc3\xa9 \"new\nline\".dat";
+  writeFile(a, std::string(3000, 'z'));
+  writeFile(b, std::string(3000, 'z'));
+  writeFile(d / "sub/x", "x");
+  const Result r = runScan({"--config=" + d / "c.conf", "--min-size=0", "--json", d.path()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(platform::isValidUtf8(r.out));
+  EXPECT_NE(r.out.find("caf\\udce9.dat"), std::string::npos) << r.out;
+  const QJsonArray groups = parseJson(r.out)["groups"].toArray();
+  ASSERT_EQ(groups.size(), 1);
+  auto copies = copiesOf(groups[0].toObject());
+  std::sort(copies.begin(), copies.end());
+  std::vector<std::string> want{a, b};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(copies, want);
+
+  // The text form cannot be broken or steered by a name either.
+  const Result text = runScan({"--config=" + d / "c.conf", "--min-size=0", d.path()});
+  EXPECT_NE(text.out.find("caf\\xe9.dat"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("\xc3\xa9t\xc3\xa9 \"new\\x0aline\".dat"), std::string::npos) << text.out;
+}
+
+TEST(CliScan, OptionsOverrideTheStoredSettingsForOneRunOnly) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> stored;  // key=value texts written to the settings first
+    std::vector<std::string> options;
+    size_t groups;
+  };
+  const std::vector<Case> cases = {
+      {"stored flat scan finds nothing below the listed folder", {"checkSubDir=n"}, {}, 0},
+      {"--subdirs overrides it", {"checkSubDir=n"}, {"--subdirs"}, 1},
+      {"--no-subdirs", {}, {"--no-subdirs"}, 0},
+      {"--min-size above the copies", {}, {"--min-size=ABOVE"}, 0},
+      {"--min-size equal to the copies", {}, {"--min-size=EQUAL"}, 1},
+      {"--ignore-ext is lower-cased", {}, {"--ignore-ext=bin,TXT"}, 0},
+      {"--ignore-ext= clears a stored list", {"ignoreFileTypeList=txt"}, {"--ignore-ext="}, 1},
+      {"--ignore-folder", {}, {"--ignore-folder=SUB"}, 0},
+      {"--ignore-folder= clears a stored list", {"ignoreFolderList=SUB"}, {"--ignore-folder="}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree t;
+    {
+      auto store = platform::makeFileUserDefaults(t.config);
+      for (const auto& kv : c.stored) {
+        const std::string key = kv.substr(0, kv.find('=')), value = kv.substr(kv.find('=') + 1);
+        const std::string v = value == "SUB" ? t.root + "/sub" : value;
+        if (key.rfind("ignore", 0) == 0) store->setTexts(key, {v});
+        else store->setText(key, v);
+      }
+      store->synchronize();
+    }
+    std::vector<std::string> options;
+    const int64_t size = allocated(t.one);
+    for (const auto& o : c.options) {
+      if (o == "--ignore-folder=SUB") options.push_back("--ignore-folder=" + t.root + "/sub");
+      else if (o == "--min-size=ABOVE") options.push_back("--min-size=" + std::to_string(size + 1));
+      else if (o == "--min-size=EQUAL") options.push_back("--min-size=" + std::to_string(size));
+      else options.push_back(o);
+    }
+    options.push_back("--json");
+    options.push_back(t.root);
+    // --min-size=0 comes first, so a later --min-size wins.
+    const Result r = runScan(t.args(options));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(static_cast<size_t>(parseJson(r.out)["groups"].toArray().size()), c.groups) << r.out;
+
+    // Nothing of the overrides was written back.
+    auto store = platform::makeFileUserDefaults(t.config);
+    for (const auto& kv : c.stored) {
+      const std::string key = kv.substr(0, kv.find('='));
+      if (key == "checkSubDir") {
+        EXPECT_EQ(store->text(key).value_or(""), "n");
+      } else {
+        EXPECT_EQ(store->texts(key).value_or(std::vector<std::string>{}).size(), 1u);
+      }
+    }
+    EXPECT_NE(store->number("SkipLessThen").value_or(-1), 0.0);
+    if (c.stored.empty()) {
+      EXPECT_EQ(store->text("checkSubDir").value_or(""), "y");
+    }
+  }
+}
+
+TEST(CliScan, WithoutConfigTheUsersSettingsAreReadButNotOverwritten) {
+  Tree t;
+  {
+    auto store = platform::makeSystemUserDefaults();
+    store->setText("checkSubDir", "n");
+    store->synchronize();
+  }
+  Result r = runScan({"--min-size=0", "--json", t.root});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(parseJson(r.out)["groups"].toArray().size(), 0);
+  r = runScan({"--min-size=0", "--subdirs", "--json", t.root});
+  EXPECT_EQ(parseJson(r.out)["groups"].toArray().size(), 1);
+  EXPECT_EQ(platform::makeSystemUserDefaults()->text("checkSubDir").value_or(""), "n");
+  platform::makeSystemUserDefaults()->remove("checkSubDir");
+}
+
+TEST(CliScan, UsageErrorsExitWithStatusTwo) {
+  Tree t;
+  const std::vector<std::vector<std::string>> cases = {
+      {"--frobnicate", t.root},
+      {"--min-size=12kb", t.root},
+      {"--min-size=-1", t.root},
+      {"--min-size"},
+      {"--keep=largest", t.root},
+      {"--keep=newest", "--remove=shred", t.root},
+      {"--remove=delete", t.root},  // no rule for which copy stays
+      {"--json=yes", t.root},
+      {},  // no PATH
+  };
+  for (const auto& args : cases) {
+    const Result r = runScan(args);
+    std::string shown;
+    for (const auto& a : args) shown += a + " ";
+    EXPECT_EQ(r.status, 2) << shown;
+    EXPECT_EQ(r.out, "") << shown;
+    EXPECT_NE(r.err.find("twinsweep-scan: "), std::string::npos) << shown;
+    EXPECT_NE(r.err.find("usage: twinsweep-scan"), std::string::npos) << shown;
+  }
+  EXPECT_TRUE(exists(t.one) && exists(t.two));
+}
+
+TEST(CliScan, HelpDescribesTheJsonEscape) {
+  const Result r = runScan({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("usage: twinsweep-scan"), std::string::npos);
+  EXPECT_NE(r.out.find("\\udcXX"), std::string::npos);
+}
+
+TEST(CliScan, MissingPathIsReportedAndSkipped) {
+  Tree t;
+  const std::string missing = t.dir / "no-such-folder";
+  const Result r = runScan(t.args({"--json", missing, t.root}));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find(missing), std::string::npos) << r.err;
+  EXPECT_EQ(parseJson(r.out)["groups"].toArray().size(), 1);
+}
+
+TEST(CliScan, PhotoScanIsRefusedWhileUnavailable) {
+  Tree t;
+  const Result r = runScan(t.args({"--photos", t.root}));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--photos"), std::string::npos);
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(CliRemoval, KeepAloneOnlySelects) {
+  Tree t;
+  const Result r = runScan(t.args({"--keep=newest", "--json", t.root}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const QJsonObject doc = parseJson(r.out);
+  ASSERT_EQ(doc["selected"].toArray().size(), 1);
+  EXPECT_EQ(bytesOf(doc["selected"].toArray()[0].toString()), t.one);  // the older copy goes
+  EXPECT_FALSE(doc.contains("removed"));
+  EXPECT_TRUE(exists(t.one) && exists(t.two));
+}
+
+TEST(CliRemoval, DryRunChangesNothing) {
+  for (const char* method : {"trash", "delete", "alias", "symlink", "hardlink"}) {
+    SCOPED_TRACE(method);
+    Tree t;
+    struct stat before, after;
+    ASSERT_EQ(lstat(t.two.c_str(), &before), 0);
+    const Result r = runScan(t.args({"--keep=oldest", std::string("--remove=") + method, "--dry-run", t.root}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("would remove " + t.two), std::string::npos) << r.out;
+    ASSERT_EQ(lstat(t.two.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_TRUE(S_ISREG(after.st_mode));
+    EXPECT_EQ(readFile(t.two), std::string(5000, 'a'));
+    EXPECT_FALSE(exists(t.two + ".Alise"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.root + "/sub"), {}), 2);
+  }
+}
+
+TEST(CliRemoval, RemovesTheSelectedCopiesAndListsThem) {
+  {
+    Tree t;
+    const Result r = runScan(t.args({"--keep=oldest", "--remove=delete", t.root}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("  removed      " + t.two + "\n"), std::string::npos) << r.out;
+    EXPECT_FALSE(exists(t.two));
+    EXPECT_EQ(readFile(t.one), std::string(5000, 'a'));
+  }
+  {
+    Tree t;
+    const Result r = runScan(t.args({"--keep=oldest", "--remove=symlink", "--json", t.root}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QJsonObject doc = parseJson(r.out);
+    ASSERT_EQ(doc["removed"].toArray().size(), 1);
+    EXPECT_EQ(bytesOf(doc["removed"].toArray()[0].toString()), t.two);
+    EXPECT_EQ(doc["failed"].toArray().size(), 0);
+    EXPECT_EQ(doc["dryRun"].toBool(true), false);
+    // The groups are reported as the scan found them.
+    ASSERT_EQ(doc["groups"].toArray().size(), 1);
+    EXPECT_EQ(copiesOf(doc["groups"].toArray()[0].toObject()), (std::vector<std::string>{t.one, t.two}));
+    EXPECT_EQ(std::filesystem::read_symlink(t.two).string(), t.one);
+  }
+}
+
+TEST(CliRemoval, AFailureIsListedWithItsReasonAndExitsOne) {
+  Tree t;
+  // Root ignores permissions; the command runs without that power, and the
+  // copy's folder lets it read but not delete.
+  chmod((t.root + "/sub").c_str(), 0555);
+  const Result r = runScan(t.args({"--keep=oldest", "--remove=delete", "--json", t.root}), true);
+  chmod((t.root + "/sub").c_str(), 0755);
+  if (r.status == 125) GTEST_SKIP() << "cannot drop capabilities here";
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  const QJsonObject doc = parseJson(r.out);
+  ASSERT_EQ(doc["failed"].toArray().size(), 1) << r.out;
+  const QJsonObject failure = doc["failed"].toArray()[0].toObject();
+  EXPECT_EQ(bytesOf(failure["path"].toString()), t.two);
+  EXPECT_FALSE(failure["reason"].toString().isEmpty());
+  EXPECT_EQ(doc["removed"].toArray().size(), 0);
+  EXPECT_TRUE(exists(t.two));
+  EXPECT_NE(r.err.find("could not be removed"), std::string::npos);
+}
+
+}  // namespace
