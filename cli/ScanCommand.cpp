@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +16,7 @@
 
 #include "cli/Escape.h"
 #include "cli/Report.h"
+#include "classic/ClassicScanner.h"
 #include "engine/ScanEngine.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
@@ -90,11 +93,6 @@ std::vector<std::string> existingPaths(const std::vector<std::string>& paths) {
 }  // namespace
 
 int runScanCommand(const Options& o) {
-  if (o.photos) {
-    complain("--photos: the photo-library scan is not available in this version");
-    return 2;
-  }
-
   // The engine's diagnostic log would bury the result on a terminal; it is
   // there for --verbose.
   if (!o.verbose) platform::setLogSink([](const std::string&) {});
@@ -117,18 +115,40 @@ int runScanCommand(const Options& o) {
   sigaction(SIGINT, &action, &previous);
   sigaction(SIGTERM, &action, nullptr);
 
-  if (!engine.StartScan(paths)) {
+  // The photo scan runs to its end on a thread of its own; the engine's scan
+  // can be stopped.
+  std::thread photoScan;
+  std::atomic<bool> photoScanRunning{false};
+  engine::GroupList photoGroups;
+  if (o.photos) {
+    settings.getAppSetting(*defaults);
+    engine::PreferenceSnapshot prefs = *settings.current();
+    applyOverrides(o, prefs);
+    photoScanRunning = true;
+    photoScan = std::thread([&, prefs] {
+      photoGroups = classic::runPhotoScan(prefs, paths, &state.counters);
+      photoScanRunning = false;
+    });
+  } else if (!engine.StartScan(paths)) {
     complain("the scan could not start");
     return 1;
   }
+  auto running = [&] { return o.photos ? photoScanRunning.load() : engine.isScanRunning(); };
+
   const bool showProgress = ::isatty(STDERR_FILENO) == 1;
   auto lastShown = std::chrono::steady_clock::now();
   bool shown = false;
-  while (engine.isScanRunning()) {
+  while (running()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (gInterrupted) {
-      engine.StopScan();
-      break;
+      if (!o.photos) {
+        engine.StopScan();
+        break;
+      }
+      // Nothing was changed yet: a read-only scan can simply end.
+      writeOut(stderr, shown ? "\r\033[K" : "");
+      complain("scan stopped");
+      std::_Exit(130);
     }
     const auto now = std::chrono::steady_clock::now();
     if (showProgress && now - lastShown >= std::chrono::milliseconds(100)) {
@@ -137,7 +157,12 @@ int runScanCommand(const Options& o) {
       shown = true;
     }
   }
-  engine.waitForScan();
+  if (o.photos) {
+    photoScan.join();
+    state.duplicateMainArray = std::move(photoGroups);
+  } else {
+    engine.waitForScan();
+  }
   if (shown) writeOut(stderr, "\r\033[K");
   sigaction(SIGINT, &previous, nullptr);
   signal(SIGTERM, SIG_DFL);

@@ -318,12 +318,20 @@ TEST(CliScan, MissingPathIsReportedAndSkipped) {
   EXPECT_EQ(parseJson(r.out)["groups"].toArray().size(), 1);
 }
 
-TEST(CliScan, PhotoScanIsRefusedWhileUnavailable) {
-  Tree t;
-  const Result r = runScan(t.args({"--photos", t.root}));
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("--photos"), std::string::npos);
-  EXPECT_EQ(r.out, "");
+TEST(CliScan, PhotoScanKeepsOnlyImagesAndMedia) {
+  Tree t;  // its copies are text files
+  const std::string p = t.root + "/p.jpg", q = t.root + "/sub/q.jpg";
+  writeFile(p, std::string(6000, 'p'));
+  usleep(20000);
+  writeFile(q, std::string(6000, 'p'));
+  Result r = runScan(t.args({"--json", t.root}));
+  EXPECT_EQ(parseJson(r.out)["groups"].toArray().size(), 2);
+  r = runScan(t.args({"--photos", "--json", t.root}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const QJsonArray groups = parseJson(r.out)["groups"].toArray();
+  ASSERT_EQ(groups.size(), 1) << r.out;
+  EXPECT_EQ(groups[0].toObject()["kind"].toInt(), 50);
+  EXPECT_EQ(copiesOf(groups[0].toObject()), (std::vector<std::string>{p, q}));
 }
 
 TEST(CliRemoval, KeepAloneOnlySelects) {
