@@ -1,0 +1,429 @@
+// The application shell driven through its real widgets: launch, the folder
+// list, a scan to its end on both roads, start over, window sizes, menu
+// validation, drops, cancel and the home-folder flow.
+#include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "app/CustomViews.h"
+#include "app/mainView.h"
+#include "app/progressView.h"
+#include "app/toolBarView.h"
+#include "platform/FileFacts.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "review/SizeFormat.h"
+#include "support/QtTestMain.h"
+
+namespace {
+
+// The window-size table needs a screen larger than the results window; the
+// offscreen platform's default screen is 800 x 600.
+const bool kLargeScreen = [] {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform && std::string(platform) != "offscreen") return false;
+  static QTemporaryDir dir;
+  const QString config = dir.filePath("screens.json");
+  QFile f(config);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  f.write(R"({"screens":[{"name":"big","x":0,"y":0,"width":1600,"height":1000,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+  f.close();
+  const std::string value = "offscreen:configfile=" + config.toStdString();
+  setenv("QT_QPA_PLATFORM", value.c_str(), 1);
+  return true;
+}();
+
+// Captures the diagnostic log while it lives.
+struct LogCapture {
+  std::vector<std::string> lines;
+  platform::LogSink previous;
+  LogCapture() {
+    previous = platform::setLogSink([this](const std::string& l) { lines.push_back(l); });
+  }
+  ~LogCapture() { platform::setLogSink(previous); }
+  int count(const std::string& line) const { return static_cast<int>(std::count(lines.begin(), lines.end(), line)); }
+};
+
+std::unique_ptr<platform::UserDefaults> testDefaults() {
+  auto d = std::make_unique<platform::MemoryUserDefaults>();
+  d->setNumber("SkipLessThen", 0);  // the small files of the test trees count
+  return d;
+}
+
+void write(const std::string& path, const std::string& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  QFile f(QString::fromStdString(path));
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+rowFolderList* row(AppDelegate& app, int r) {
+  return qobject_cast<rowFolderList*>(app.mainViewObj()->mainScanList()->tableView()->cellWidget(r, 0));
+}
+
+QString statusText(AppDelegate& app) { return app.toolBarViewObj()->textProgress()->text(); }
+
+QPoint centre(const QRect& r) { return {r.x() + r.width() / 2, r.y() + r.height() / 2}; }
+
+QMimeData* urlsOf(const std::vector<std::string>& paths) {
+  auto* mime = new QMimeData;
+  QList<QUrl> urls;
+  for (const auto& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p));
+  mime->setUrls(urls);
+  return mime;
+}
+
+}  // namespace
+
+class ShellAppTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void launchState() {
+    AppDelegate app(testDefaults());
+    app.launch();
+    QCOMPARE(AppDelegate::shared(), &app);
+    QCOMPARE(app.window()->size(), QSize(540, 500));
+    QCOMPARE(app.typewindow, 0);
+    QCOMPARE(app.typetoolbar, 0);
+    QVERIFY(app.nextButton()->isVisible());
+    QVERIFY(!app.nextButton()->isEnabled());
+    QCOMPARE(app.nextButton()->text(), QString("Start Scan"));
+    QVERIFY(app.backButton()->isHidden());
+    QCOMPARE(statusText(app), QString("Select folders to scan."));
+    QVERIFY(!app.mainViewObj()->mainScanList()->isVisible());  // the placeholder shows instead
+    QVERIFY(app.setting() != nullptr);
+    QVERIFY(!app.setting()->isVisible());
+  }
+
+  // Folders in, Return, a scan to its end with duplicates, the results, and
+  // New Scan back to an empty list.
+  void mainRoadWithDuplicates() {
+    testsupport::TempDir tree;
+    const std::string content(5000, 'd');
+    write(tree / "a/one.bin", content);
+    write(tree / "b/two.bin", content);
+    write(tree / "b/unique.txt", "only once");
+    AppDelegate app(testDefaults());
+    app.launch();
+    QVERIFY(QTest::qWaitForWindowActive(app.window()));
+    mainView* screen = app.mainViewObj();
+
+    LogCapture log;
+    screen->checkAndReloadTableView({tree / "a", tree / "b", tree / "a/"});
+    QCOMPARE(screen->folderList.size(), size_t(2));
+    QCOMPARE(log.count("added"), 1);
+    QCOMPARE(app.typetoolbar, 1);
+    QVERIFY(app.nextButton()->isEnabled());
+    QVERIFY(screen->mainScanList()->isVisible());
+    QCOMPARE(row(app, 0)->nameFolder->text(), QString("a"));
+    QCOMPARE(row(app, 1)->SizeFolder->text(), QString("Calculating..."));
+    const auto bSize = platform::contentSize(tree / "b", platform::SizeResource::Allocated).bytes;
+    QTRY_COMPARE(row(app, 1)->SizeFolder->text(),
+                 QString::fromStdString(review::convertNumberToString(static_cast<int64_t>(bSize))));
+
+    const QPoint before = centre(app.window()->geometry());
+    QTest::keyClick(app.window(), Qt::Key_Return);
+    QCOMPARE(app.typewindow, 1);
+    QCOMPARE(app.window()->size(), QSize(540, 240));
+    QCOMPARE(centre(app.window()->geometry()), before);
+    QTRY_COMPARE_WITH_TIMEOUT(app.typetoolbar, 4, 20000);
+    QVERIFY(!app.isScanRunning());
+    QVERIFY(!app.scanTimer()->isActive());
+    QVERIFY(!app.refreshStatusTimer()->isActive());
+
+    const auto& counters = app.scanState().counters;
+    progressView* progress = app.progressViewObj();
+    QCOMPARE(counters.totalDuplicateCount.load(), uint64_t(2));
+    QCOMPARE(progress->duplicateCount()->text(), QString("2"));
+    QCOMPARE(progress->scannCount()->text(), QLocale().toString(static_cast<qlonglong>(counters.totalCount.load())));
+    QVERIFY(counters.totalCount.load() >= 3);
+    QCOMPARE(progress->duplicateSize()->text(),
+             QString::fromStdString(review::convertNumberToString(
+                 static_cast<int64_t>(counters.wastedSpaceDuplicates.load()))));
+    QVERIFY(progress->duplicateSize()->text() != "0 Byte");
+    QCOMPARE(statusText(app), QString("Done Scanning"));
+    QCOMPARE(app.toolBarViewObj()->indicator()->value(), app.toolBarViewObj()->indicator()->maximum());
+    QVERIFY(app.nextButton()->isEnabled());
+    QVERIFY(app.nextButton()->text().isEmpty());  // the image button
+    QVERIFY(app.backButton()->isHidden());
+
+    QTest::mouseClick(app.nextButton(), Qt::LeftButton);
+    QCOMPARE(app.typewindow, 2);
+    QCOMPARE(app.typetoolbar, 5);
+    QVERIFY(app.nextButton()->isVisible());
+    QVERIFY(!app.nextButton()->isEnabled());  // Move to Trash waits for a selection
+    QVERIFY(app.backButton()->isVisible());
+    QVERIFY(statusText(app).contains("2 Duplicates. Total: "));
+    QVERIFY(statusText(app).contains("Select duplicates for removal."));
+    QCOMPARE(app.scanState().duplicateDisplayArray.size(), size_t(1));
+
+    QTest::mouseClick(app.backButton(), Qt::LeftButton);  // New Scan
+    QCOMPARE(app.typewindow, 0);
+    QCOMPARE(app.typetoolbar, 0);
+    QVERIFY(screen->folderList.empty());
+    QCOMPARE(app.window()->size(), QSize(540, 500));
+    QCOMPARE(progress->scannCount()->text(), QString("0"));
+    QCOMPARE(progress->duplicateSize()->text(), QString("0 Byte"));
+    QCOMPARE(progress->duplicateCount()->text(), QString("0"));
+    QCOMPARE(statusText(app), QString("Select folders to scan."));
+  }
+
+  void scanWithoutDuplicates() {
+    testsupport::TempDir tree;
+    write(tree / "x/first.txt", "first");
+    write(tree / "x/second.txt", "second, different");
+    AppDelegate app(testDefaults());
+    app.launch();
+    app.mainViewObj()->checkAndReloadTableView({tree / "x"});
+    QTest::mouseClick(app.nextButton(), Qt::LeftButton);
+    QCOMPARE(app.typetoolbar, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(app.typetoolbar, 3, 20000);
+    QCOMPARE(app.typewindow, 1);
+    QCOMPARE(statusText(app), QString("No duplicates found."));
+    QCOMPARE(app.progressViewObj()->duplicateSize()->text(), QString("0 Byte"));
+    QVERIFY(app.nextButton()->isHidden());
+    QVERIFY(app.backButton()->isVisible());
+    QVERIFY(app.backButton()->isEnabled());
+
+    QTest::mouseClick(app.backButton(), Qt::LeftButton);  // Start Again
+    QCOMPARE(app.typewindow, 0);
+    QCOMPARE(app.typetoolbar, 0);
+    QVERIFY(app.mainViewObj()->folderList.empty());
+  }
+
+  void returnNeedsFolders() {
+    AppDelegate app(testDefaults());
+    app.launch();
+    QVERIFY(QTest::qWaitForWindowActive(app.window()));
+    LogCapture log;
+    QTest::keyClick(app.window(), Qt::Key_Return);
+    QCOMPARE(app.typewindow, 0);
+    QCOMPARE(app.typetoolbar, 0);
+    QVERIFY(!app.isScanRunning());
+    // Next pressed in a state without a meaning only logs.
+    app.nextButtonAction_toolbar();
+    app.backButtonAction_toolbar();
+    QCOMPARE(log.count("error"), 2);
+    QCOMPARE(app.typewindow, 0);
+  }
+
+  void removingRowsUpdatesTheToolbar() {
+    testsupport::TempDir tree;
+    testsupport::makeDirs(tree / "p");
+    testsupport::makeDirs(tree / "p/inner");
+    AppDelegate app(testDefaults());
+    app.launch();
+    mainView* screen = app.mainViewObj();
+    screen->checkAndReloadTableView({tree / "p", tree / "p/inner"});  // nested folders are both listed
+    QCOMPARE(screen->folderList.size(), size_t(2));
+    QTest::mouseClick(row(app, 0)->removeFolder, Qt::LeftButton);
+    QCOMPARE(screen->folderList, std::vector<std::string>{tree / "p/inner"});
+    QCOMPARE(app.typetoolbar, 1);
+    screen->removeFromList(5);  // out of range: ignored
+    QCOMPARE(screen->folderList.size(), size_t(1));
+    QTest::mouseClick(row(app, 0)->removeFolder, Qt::LeftButton);
+    QVERIFY(screen->folderList.empty());
+    QCOMPARE(app.typetoolbar, 0);
+    QVERIFY(!app.nextButton()->isEnabled());
+    QVERIFY(!screen->mainScanList()->isVisible());
+  }
+
+  void windowSizesKeepTheCentre_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<bool>("resizable");
+    QTest::newRow("list to progress") << 0 << 1 << QSize(540, 240) << QSize(540, 240) << false;
+    QTest::newRow("progress to results") << 1 << 2 << QSize(900, 682) << QSize(900, 620) << true;
+    QTest::newRow("results to list") << 2 << 0 << QSize(540, 500) << QSize(540, 500) << false;
+  }
+  void windowSizesKeepTheCentre() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QSize, size);
+    QFETCH(QSize, minimum);
+    QFETCH(bool, resizable);
+    QVERIFY(kLargeScreen);
+    AppDelegate app(testDefaults());
+    app.launch();
+    app.makeWindowFor(from);
+    const QRect old = app.window()->geometry();
+    app.makeWindowFor(to);
+    const QRect now = app.window()->geometry();
+    QCOMPARE(now.size(), size);
+    QCOMPARE(app.window()->minimumSize(), minimum);
+    QCOMPARE(app.window()->maximumSize() != minimum, resizable);
+    QCOMPARE(now.topLeft(), old.topLeft() + QPoint((old.width() - size.width()) / 2, (old.height() - size.height()) / 2));
+    if (to == 2) QCOMPARE(app.window()->maximumSize(), QGuiApplication::primaryScreen()->geometry().size());
+    if (from == 2) QCOMPARE(now.topLeft() - old.topLeft(), QPoint(180, 91));
+  }
+
+  void unknownScreenAndState() {
+    AppDelegate app(testDefaults());
+    app.launch();
+    LogCapture log;
+    const QSize before = app.window()->size();
+    app.makeWindowFor(7);
+    QCOMPARE(app.window()->size(), before);
+    app.makeToolbarItem(9);
+    QCOMPARE(log.count("Not Found"), 3);  // screen, toolbar, and its status text
+  }
+
+  void menuValidationByTag() {
+    AppDelegate app(testDefaults());
+    app.launch();
+    QMenu* classicMenu = nullptr;
+    for (QMenu* m : app.menus())
+      if (m->title().contains("Classic")) classicMenu = m;
+    QVERIFY(classicMenu);
+    auto enabledAfterShow = [&](int tag) {
+      QAction* a = app.menuAction(tag);
+      if (!a) return false;
+      for (QMenu* m : app.menus())
+        if (m->actions().contains(a)) QMetaObject::invokeMethod(m, "aboutToShow");
+      return a->isEnabled();
+    };
+    for (int tag : {100, 200, 300}) QVERIFY2(enabledAfterShow(tag), qPrintable(QString::number(tag)));
+    // The classic flow is not connected yet: its items stay off.
+    for (int tag : {10, 11, 12, 13, 14, 15, 20, 21, 22, 23}) QVERIFY2(!enabledAfterShow(tag), qPrintable(QString::number(tag)));
+    QVERIFY(!enabledAfterShow(menutag::kFullScreen));
+    QVERIFY(enabledAfterShow(menutag::kMainAddFolders));
+
+    std::vector<int> asked;
+    int scans = 0;
+    ClassicMenuHooks hooks;
+    hooks.scan = [&] { ++scans; };
+    hooks.newScan = [] {};
+    hooks.validate = [&](int tag, bool) {
+      asked.push_back(tag);
+      return tag == 12;
+    };
+    app.setClassicMenuHooks(hooks);
+    QVERIFY(enabledAfterShow(12));
+    QVERIFY(!enabledAfterShow(10));  // connected, but its control is off
+    QVERIFY(!enabledAfterShow(13));  // no command connected: not even asked
+    QVERIFY(std::find(asked.begin(), asked.end(), 13) == asked.end());
+    app.menuAction(12)->trigger();
+    QCOMPARE(scans, 1);
+
+    app.makeWindowFor(2);
+    QVERIFY(enabledAfterShow(menutag::kFullScreen));
+    QVERIFY(!enabledAfterShow(menutag::kMainAddFolders));
+  }
+
+  void dropsTakeFoldersOnly() {
+    testsupport::TempDir tree;
+    testsupport::makeDirs(tree / "folder");
+    write(tree / "file.txt", "x");
+    AppDelegate app(testDefaults());
+    app.launch();
+    mainView* screen = app.mainViewObj();
+
+    {  // files only: refused, no highlight
+      std::unique_ptr<QMimeData> mime(urlsOf({tree / "file.txt"}));
+      QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(screen, &enter);
+      QVERIFY(!enter.isAccepted());
+      QVERIFY(!screen->isHighlighted());
+    }
+    {  // a mix: highlighted, and only the folder is added
+      std::unique_ptr<QMimeData> mime(urlsOf({tree / "file.txt", tree / "folder"}));
+      QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(screen, &enter);
+      QVERIFY(enter.isAccepted());
+      QCOMPARE(enter.dropAction(), Qt::CopyAction);
+      QVERIFY(screen->isHighlighted());
+      QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(screen, &drop);
+      QVERIFY(drop.isAccepted());
+      QVERIFY(!screen->isHighlighted());
+      QTRY_COMPARE(screen->folderList, std::vector<std::string>{tree / "folder"});
+      QCOMPARE(app.typetoolbar, 1);
+    }
+    {  // the same folder again: still one row
+      std::unique_ptr<QMimeData> mime(urlsOf({tree / "folder"}));
+      QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(screen, &enter);
+      QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(screen, &drop);
+      QTest::qWait(300);
+      QCOMPARE(screen->folderList.size(), size_t(1));
+    }
+  }
+
+  // Cancel returns to the list at once; a new Start Scan waits for the
+  // stopped scan to wind down and then runs.
+  void cancelAndScanAgain() {
+    testsupport::TempDir tree;
+    for (int i = 0; i < 50; ++i) write(tree / ("c/f" + std::to_string(i)), std::string(2000, char('a' + i % 2)));
+    AppDelegate app(testDefaults());
+    app.launch();
+    app.mainViewObj()->checkAndReloadTableView({tree / "c"});
+    app.nextButtonAction_toolbar();
+    QVERIFY(app.isScanRunning());  // its completion needs this thread, which has not run yet
+    QTest::mouseClick(app.progressViewObj()->cancelButton(), Qt::LeftButton);
+    QCOMPARE(app.typewindow, 0);
+    QCOMPARE(app.typetoolbar, 1);
+    QCOMPARE(app.mainViewObj()->folderList.size(), size_t(1));
+    app.nextButtonAction_toolbar();  // follows the stopped scan
+    QCOMPARE(app.typewindow, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(app.typetoolbar, 4, 20000);
+    QCOMPARE(app.scanState().counters.totalDuplicateCount.load(), uint64_t(50));
+  }
+
+  void homeFolderAccess() {
+    const std::string home = platform::homeFolder();
+    const std::string parent = platform::stringByDeletingLastPathComponent(home);
+    QVERIFY(AccessPanel::isAllowed(home, home));
+    QVERIFY(AccessPanel::isAllowed(home + "/", home));
+    QVERIFY(AccessPanel::isAllowed(parent, home));
+    QVERIFY(AccessPanel::isAllowed("/", home));
+    QVERIFY(!AccessPanel::isAllowed(home + "/Pictures", home));
+    QVERIFY(!AccessPanel::isAllowed("/tmp", home));
+
+    AppDelegate app(testDefaults());
+    app.launch();
+    app.mainViewObj()->openPanelForAddFolder(2);  // nothing confirmed yet: the panel
+    AccessPanel* panel = nullptr;
+    QTRY_VERIFY((panel = app.window()->findChild<AccessPanel*>()) != nullptr);
+    QCOMPARE(panel->labelText(QFileDialog::Accept), QString("Confirm Access"));
+    panel->selectFile(QFile::decodeName((home + "/Pictures").c_str()));
+    panel->accept();  // refused: not one of the three places
+    QVERIFY(panel->isVisible());
+    QVERIFY(!app.defaults().has(mainView::kSaveUserDirectory));
+    panel->setDirectory(QFile::decodeName(home.c_str()));
+    panel->selectFile(QFile::decodeName(home.c_str()));
+    panel->accept();
+    QCOMPARE(app.defaults().text(mainView::kSaveUserDirectory).value_or(""), home);
+    QTRY_COMPARE(app.typewindow, 1);  // the scan starts 0.1 s later
+    QTRY_VERIFY_WITH_TIMEOUT(app.typetoolbar == 3 || app.typetoolbar == 4, 20000);
+    QVERIFY(app.mainViewObj()->folderList.empty());
+
+    app.startOver();
+    app.mainViewObj()->openPanelForAddFolder(2);  // confirmed before: straight to the scan
+    QCOMPARE(app.typewindow, 1);
+    QCOMPARE(app.typetoolbar, 2);
+    QTRY_VERIFY_WITH_TIMEOUT(app.typetoolbar == 3 || app.typetoolbar == 4, 20000);
+  }
+};
+
+TWINSWEEP_QTEST_MAIN(ShellAppTest)
+#include "shell_app.moc"
