@@ -96,6 +96,37 @@ int badgeWidth(const QFont& base, const QString& text) {
   return std::max(10, QFontMetrics(f).horizontalAdvance(text)) + 8 + 4;
 }
 
+// The open panels: the non-native dialog, whose accept takes the folders
+// selected in its list as well as files (the stock one would open a folder
+// instead), and refuses a choice the validator turns down.
+class ItemsDialog : public QFileDialog {
+ public:
+  ItemsDialog(QWidget* parent, const QString& title) : QFileDialog(parent, title) {
+    setOption(QFileDialog::DontUseNativeDialog);
+    setAttribute(Qt::WA_DeleteOnClose);
+  }
+  std::function<bool(const std::string&)> validate;
+  std::vector<std::string> chosen;
+
+  void accept() override {
+    QStringList picked;
+    if (auto* view = findChild<QAbstractItemView*>("listView"))
+      for (const QModelIndex& i : view->selectionModel()->selectedRows())
+        picked << i.data(QFileSystemModel::FilePathRole).toString();
+    if (picked.isEmpty()) picked = selectedFiles();  // a typed name
+    std::vector<std::string> paths;
+    for (const QString& f : picked) {
+      if (!QFileInfo::exists(f)) continue;
+      const std::string p = platform::absoluteNormalPath(pathOf(f));
+      if (validate && !validate(p)) return;
+      if (std::find(paths.begin(), paths.end(), p) == paths.end()) paths.push_back(p);
+    }
+    if (paths.empty()) return;
+    chosen = std::move(paths);
+    QDialog::accept();
+  }
+};
+
 }  // namespace
 
 // --- the two screens slide past each other ------------------------------------
@@ -637,26 +668,12 @@ void ClassicWindow::openPanelForAddFolder() {
     setViewsFor("Main");
     return;
   }
-  // Files and folders alike: the non-native dialog, whose accept takes the
-  // folders selected in its list as well.
-  class ItemsDialog : public QFileDialog {
-   public:
-    using QFileDialog::QFileDialog;
-    void accept() override { QDialog::accept(); }
-  };
   auto* dlg = new ItemsDialog(this, tr("Add Files and Folders"));
   dlg->setObjectName("addItemsPanel");
-  dlg->setOption(QFileDialog::DontUseNativeDialog);
   dlg->setFileMode(QFileDialog::ExistingFiles);
   dlg->setLabelText(QFileDialog::Accept, tr("Add"));
   dlg->setDirectory(QDir::home());
-  dlg->setAttribute(Qt::WA_DeleteOnClose);
-  connect(dlg, &QFileDialog::accepted, this, [this, dlg] {
-    std::vector<std::string> paths;
-    for (const QString& f : dlg->selectedFiles())
-      if (QFileInfo::exists(f)) paths.push_back(pathOf(f));
-    addItems(paths);
-  });
+  connect(dlg, &QFileDialog::accepted, this, [this, dlg] { addItems(dlg->chosen); });
   dlg->open();
 }
 
@@ -871,17 +888,15 @@ class IPhotoFilter : public QSortFilterProxyModel {
 void ClassicWindow::openIPhotoPanel() {
   const std::string pictures = picturesFolder();
   const auto folders = iPhotoFolderpath(pictures);
-  auto* dlg = new QFileDialog(this, tr("Select Pictures Folder"));
+  auto* dlg = new ItemsDialog(this, tr("Select Pictures Folder"));
   dlg->setObjectName("iPhotoPanel");
-  dlg->setOption(QFileDialog::DontUseNativeDialog);
-  dlg->setFileMode(QFileDialog::Directory);
+  dlg->setFileMode(QFileDialog::ExistingFile);
   dlg->setLabelText(QFileDialog::Accept, tr("Choose"));
   dlg->setProxyModel(new IPhotoFilter(folders, dlg));
   dlg->setDirectory(shown(folders[0]));
-  dlg->setAttribute(Qt::WA_DeleteOnClose);
-  connect(dlg, &QFileDialog::fileSelected, this, [this, folders](const QString& file) {
-    const std::string chosen = platform::absoluteNormalPath(pathOf(file));
-    if (!iPhotoPanelAccepts(chosen, folders)) return;  // validateURL
+  dlg->validate = [folders](const std::string& p) { return iPhotoPanelAccepts(p, folders); };
+  connect(dlg, &QFileDialog::accepted, this, [this, dlg] {
+    const std::string chosen = dlg->chosen.front();
     iPhotoFolderURL = chosen;
     storeIPhotoBookmark(defaults_, chosen);
     performiPhotoScan(chosen);
@@ -890,26 +905,13 @@ void ClassicWindow::openIPhotoPanel() {
 }
 
 void ClassicWindow::openOtherLibraryPanel() {
-  class ItemsDialog : public QFileDialog {
-   public:
-    using QFileDialog::QFileDialog;
-    void accept() override { QDialog::accept(); }
-  };
   auto* dlg = new ItemsDialog(this, tr("Select Pictures Folder"));
   dlg->setObjectName("otherLibraryPanel");
-  dlg->setOption(QFileDialog::DontUseNativeDialog);
   dlg->setFileMode(QFileDialog::ExistingFiles);
   dlg->setLabelText(QFileDialog::Accept, tr("Choose"));
   dlg->setDirectory(shown(picturesFolder()));
-  dlg->setAttribute(Qt::WA_DeleteOnClose);
   connect(dlg, &QFileDialog::accepted, this, [this, dlg] {
-    auto& dirs = scanner_->PhotoDir;
-    dirs.clear();
-    for (const QString& f : dlg->selectedFiles()) {
-      if (!QFileInfo::exists(f)) continue;
-      const std::string p = platform::absoluteNormalPath(pathOf(f));
-      if (std::find(dirs.begin(), dirs.end(), p) == dirs.end()) dirs.push_back(p);
-    }
+    scanner_->PhotoDir = dlg->chosen;
     QTimer::singleShot(200, this, [this] {
       if (scanner_->PhotoDir.empty()) return;
       scanner_->photoScan = true;

@@ -1,0 +1,238 @@
+// The classic window end to end on a temporary Pictures folder: the photo
+// library alert and panels, the results through the type list, keep newest,
+// removal on the classic selection and the completion panel with its picker.
+#include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include "classic/PhotoLibrary.h"
+#include "classic/ui/ClassicWindow.h"
+#include "classic/ui/CongoPanel.h"
+#include "engine/ScanSettings.h"
+#include "platform/ui/Notifications.h"
+#include "platform/ui/Sharing.h"
+#include "review/SizeFormat.h"
+#include "support/QtTestMain.h"
+#include "support/TestEnv.h"
+
+using classic::ui::ClassicWindow;
+
+namespace {
+const std::string kPhoto(120 * 1024, 'j');
+const std::string kOtherPhoto(120 * 1024, 'k');
+const std::string kClip(200 * 1024, 'm');
+
+void dated(const std::string& path, const std::string& bytes) { testsupport::writeFile(path, bytes); }
+}  // namespace
+
+class ClassicFlowTest : public QObject {
+  Q_OBJECT
+
+  struct Fixture {
+    platform::MemoryUserDefaults defaults;
+    engine::ScanSettings settings;
+    std::unique_ptr<ClassicWindow> w;
+    std::vector<platform::ui::UserNotification> notes;
+    std::string library;
+    Fixture() {
+      defaults.setNumber("SkipLessThen", 35.0);  // 64 KiB
+      defaults.setTexts("ignoreFolderList", {});
+      platform::ui::setNotificationHook([this](const platform::ui::UserNotification& n) { notes.push_back(n); });
+      platform::ui::setShareOpenHook([](const QString&) {});
+      const std::string pictures = classic::picturesFolder();
+      library = pictures + "/iPhoto Library.photolibrary";
+      testsupport::removeTree(library);
+      dated(library + "/Masters/2019/a.jpg", kPhoto);
+      dated(library + "/Masters/2020/a copy.jpg", kPhoto);
+      dated(library + "/Masters/2021/a again.jpg", kPhoto);
+      dated(library + "/Masters/b.png", kOtherPhoto);
+      dated(library + "/Previews/b.png", kOtherPhoto);
+      dated(library + "/clip.mov", kClip);
+      dated(library + "/clip copy.mp4", kClip);
+      dated(library + "/notes.txt", kClip);
+      w = std::make_unique<ClassicWindow>(settings, defaults);
+      w->show();
+    }
+    ~Fixture() {
+      w.reset();
+      platform::ui::setNotificationHook({});
+      platform::ui::setShareOpenHook({});
+      testsupport::removeTree(library);
+    }
+    QDialog* alert() { return w->photoLibraryAlert(); }
+    void chooseInAlert(const QString& item) {
+      QVERIFY(alert());
+      auto* popup = alert()->findChild<QComboBox*>("accessoryView");
+      popup->setCurrentText(item);
+      alert()->findChild<QPushButton*>("Select")->click();
+    }
+    // The panel lists its folder in the background: select once it is there.
+    void pick(QFileDialog* panel, const std::string& path) {
+      const QString p = QString::fromStdString(path);
+      auto* view = panel->findChild<QAbstractItemView*>("listView");
+      QVERIFY(view);
+      QModelIndex found;
+      QTest::qWaitFor([&] {
+        auto* m = view->model();
+        for (int r = 0; r < m->rowCount(view->rootIndex()); ++r) {
+          QModelIndex i = m->index(r, 0, view->rootIndex());
+          if (i.data(QFileSystemModel::FilePathRole).toString() == p) found = i;
+        }
+        return found.isValid();
+      }, 5000);
+      QVERIFY(found.isValid());
+      view->selectionModel()->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    template <typename T = QFileDialog>
+    T* waitForDialog(const char* name) {
+      T* found = nullptr;
+      QTest::qWaitFor([&] { return (found = w->findChild<T*>(name)) != nullptr; }, 3000);
+      return found;
+    }
+  };
+
+ private slots:
+  void alertTextsFollowThePopup() {
+    Fixture f;
+    f.w->ScanIphotoPictures();
+    auto* popup = f.alert()->findChild<QComboBox*>("accessoryView");
+    auto* message = f.alert()->findChild<QLabel*>("messageText");
+    auto* info = f.alert()->findChild<QLabel*>("informativeText");
+    QCOMPARE(popup->count(), 2);
+    QCOMPARE(message->text(), QString("Select iPhoto Library"));
+    popup->setCurrentIndex(1);
+    QCOMPARE(message->text(), QString("Select any New Photo Library"));
+    QCOMPARE(info->text(), QString("This option will scan all duplicates photos from selected Library."));
+    popup->setCurrentIndex(0);
+    QCOMPARE(info->text(), QString("This option will scan all duplicates photos from iPhoto Library."));
+    f.alert()->findChild<QPushButton*>("Close")->click();
+    QTest::qWait(50);
+    QVERIFY(!f.w->scanner().isScanRunning());
+  }
+
+  void iPhotoLibraryFirstUseThenRemembered() {
+    Fixture f;
+    QSignalSpy done(f.w.get(), &ClassicWindow::scanFinished);
+    f.w->ScanIphotoPictures();
+    f.chooseInAlert("iPhoto Library");
+    auto* panel = f.waitForDialog("iPhotoPanel");
+    QVERIFY(panel);
+    QCOMPARE(panel->directory().absolutePath(), QString::fromStdString(classic::picturesFolder()));
+    f.pick(panel, f.library);
+    QMetaObject::invokeMethod(panel, "accept");
+    QVERIFY(done.wait(10000));
+    QCOMPARE(done.last().at(0).toBool(), true);
+    QCOMPARE(QString::fromStdString(f.defaults.bytes("iPhotoURL").value_or("")), QString::fromStdString(f.library));
+    QCOMPARE(f.w->scanState().duplicateMainArray.size(), size_t(3));
+    QVERIFY(f.w->_showDuplicate->isEnabled());
+    QTRY_VERIFY(!f.notes.empty());
+    QCOMPARE(QString::fromStdString(f.notes.back().title), QString("Scan completed"));
+    QVERIFY(QString::fromStdString(f.notes.back().informativeText).startsWith("7 duplicates("));
+
+    // The next choice of the same item scans at once.
+    QTRY_VERIFY(!f.w->scanner().isScanRunning());
+    f.w->ScanIphotoPictures();
+    f.chooseInAlert("iPhoto Library");
+    QVERIFY(done.wait(10000));
+    QVERIFY(!f.w->findChild<QFileDialog*>("iPhotoPanel") || !f.w->findChild<QFileDialog*>("iPhotoPanel")->isVisible());
+    QCOMPARE(f.w->scanner().PhotoDir.size(), size_t(2));
+    QCOMPARE(f.w->scanState().duplicateMainArray.size(), size_t(3));
+  }
+
+  void resultsTypeListKeepNewestRemovalAndCompletion() {
+    Fixture f;
+    QSignalSpy done(f.w.get(), &ClassicWindow::scanFinished);
+    f.w->ScanIphotoPictures();
+    f.chooseInAlert("New Photo App Library");
+    auto* panel = f.waitForDialog("otherLibraryPanel");
+    QVERIFY(panel);
+    f.pick(panel, f.library);
+    QMetaObject::invokeMethod(panel, "accept");
+    QVERIFY(done.wait(10000));
+
+    f.w->_showDuplicate->click();
+    QTRY_COMPARE_WITH_TIMEOUT(f.w->tableItemlist->count(), 3, 4000);
+    QTRY_VERIFY(!f.w->isMainScreen() && f.w->_Add->isEnabled());
+    QCOMPARE(f.w->_Add->text(), QString("Back"));
+    QStringList kinds;
+    for (const auto& k : f.w->model().filterSegmentItem) kinds << QString::fromStdString(k);
+    QCOMPARE(kinds, QStringList({"All", "Photo", "Media"}));
+    QCOMPARE(f.w->baseFileList->model()->rowCount(), 3);
+
+    f.w->tableItemlist->setCurrentRow(2);  // Media
+    QCOMPARE(f.w->baseFileList->model()->rowCount(), 1);
+    QCOMPARE(f.w->duplicateFileList->count(), 2);
+    f.w->tableItemlist->setCurrentRow(0);
+    QCOMPARE(f.w->baseFileList->model()->rowCount(), 3);
+
+    // Keep newest over the list shown.
+    f.w->select_menu->actions().at(0)->trigger();
+    f.w->model().refreshAfterWholeListRule();
+    QCOMPARE(f.w->scanState().duplicateSelectedArray.size(), size_t(4));
+    for (const auto& g : f.w->scanState().duplicateDisplayArray)
+      QVERIFY(!f.w->model().isSelected(*g->listAll.back()));
+    QVERIFY(f.w->_Remove->isEnabled());
+    QVERIFY(f.w->bottomStatusText().startsWith("4 of 7 Duplicates ("));
+
+    // The removal works on the classic selection; the panel tells what left.
+    const std::string kept = f.w->scanState().duplicateDisplayArray[0]->listAll.back()->urlFile;
+    f.w->remover().run(removal::RemovalMethod::MoveToTrash);
+    classic::ui::congoPanel* congo = nullptr;
+    QTRY_VERIFY((congo = f.w->completionPanel()) != nullptr);
+    QTRY_VERIFY(congo->isVisible());
+    QCOMPARE(congo->spaceFreeText(),
+             classic::ui::completionText(4, int64_t(3 * 122880 + 204800)));  // allocated sizes of 4 entries
+    QVERIFY(congo->spaceFreeText().startsWith("You have successfully removed 4 duplicate items and freedup "));
+    QVERIFY(QFileInfo::exists(QString::fromStdString(kept)));
+    QVERIFY(congo->currentShareText().startsWith("I just cleared 4 duplicates using Twinsweep for Mac."));
+
+    congo->ShareResult->pressed();
+    QVERIFY(congo->picker());
+    QStringList offered;
+    for (QAction* a : congo->picker()->actions()) offered << a->text();
+    QCOMPARE(offered, QStringList({"Facebook", "Twitter"}));
+    congo->picker()->hide();
+
+    congo->OkBTN->click();
+    QTRY_VERIFY(f.w->isMainScreen());
+    QVERIFY(f.w->scanState().duplicateSelectedArray.empty());
+    QVERIFY(f.w->scanState().duplicateDisplayArray.empty());
+  }
+
+  void pickerKeepsOnlyFacebookAndTwitter() {
+    std::vector<platform::ui::SharingService> proposed;
+    for (const char* t : {"Mail", "Messages", "Facebook", "Twitter", "AirDrop"}) proposed.push_back({t, {}});
+    QStringList kept;
+    for (const auto& s : classic::ui::pickerServices(proposed)) kept << s.title;
+    QCOMPARE(kept, QStringList({"Facebook", "Twitter"}));
+    QVERIFY(classic::ui::pickerServices({{"Mail", {}}, {"Copy", {}}}).empty());
+    QStringList system;
+    for (const auto& s : platform::ui::proposedSharingServices()) system << s.title;
+    QCOMPARE(system, QStringList({"Email", "Facebook", "Twitter", "Copy"}));
+  }
+
+  void completionTexts() {
+    QCOMPARE(classic::ui::completionText(1, 2048),
+             "You have successfully removed 1 duplicate item and freedup " +
+                 QString::fromStdString(review::plainSizeString(2048)) + ".");
+    QCOMPARE(classic::ui::completionText(0, 0),
+             QString("You have successfully removed 0 duplicate items and freedup Zero KB."));
+    QCOMPARE(classic::ui::shareText(1, "https://example.org/t"),
+             QString("I just cleared 1 duplicate using Twinsweep for Mac. Check it out here: https://example.org/t "
+                     "#twinsweep #quillmere"));
+    platform::MemoryUserDefaults d;
+    d.setText(platform::ui::kShareWebPageKey, "https://example.org/x");
+    QCOMPARE(platform::ui::shareWebPageAddress(&d), std::string("https://example.org/x"));
+  }
+};
+
+TWINSWEEP_QTEST_MAIN(ClassicFlowTest)
+#include "classic_flow.moc"
