@@ -1,6 +1,7 @@
 // The checks that keep the user's data: changed items are skipped, contents
 // are proven equal, the last copy survives the replace methods, failures stay
 // listed, and links are never half made.
+#include <dirent.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -258,6 +259,38 @@ TEST(RemovalSafety, FolderHardLinkThatStopsHalfwayKeepsTheCopyListed) {
   });
   ::chmod((t / "B/locked").c_str(), 0755);
   EXPECT_EQ(failed, 0);
+}
+
+// A folder copy that cannot be deleted completely (a locked sub-folder) is
+// put back in its place rather than left half-replaced.
+TEST(RemovalSafety, FolderThatCannotBeDeletedCompletelyIsPutBack) {
+  for (RemovalMethod method : {RemovalMethod::Alias, RemovalMethod::SymLink, RemovalMethod::PermanentDelete}) {
+    TempDir t;
+    for (const char* top : {"A", "B"}) {
+      writeFile(t / (std::string(top) + "/x"), "one");
+      writeFile(t / (std::string(top) + "/locked/y"), "two");
+    }
+    ASSERT_EQ(::chmod((t / "B/locked").c_str(), 0555), 0);
+    const int failed = testsupport::runWithoutFileCapabilities([&] {
+      Model m;
+      m.add({t / "A", t / "B"});
+      m.select(t / "B");
+      m.remover->run(method);
+      const auto* o = m.outcome(t / "B");
+      int bad = 0;
+      if (!o || o->removed || o->reason.empty()) bad |= 1;
+      if (!m.listed(t / "B")) bad |= 2;
+      if (isSymlink(t / "B") || readFile(t / "B/locked/y") != "two") bad |= 4;
+      if (exists(t / "B.Alise")) bad |= 8;
+      DIR* dir = ::opendir(t.path().c_str());
+      while (const dirent* e = ::readdir(dir))
+        if (std::string(e->d_name).find(".twinsweep-") != std::string::npos) bad |= 16;
+      ::closedir(dir);
+      return bad;
+    });
+    ::chmod((t / "B/locked").c_str(), 0755);
+    EXPECT_EQ(failed, 0) << label(method);
+  }
 }
 
 TEST(RemovalSafety, AliasNeverOverwritesAnExistingFile) {
