@@ -23,11 +23,11 @@ Handled classify(const removal::RemovalOutcome& o) {
   return Handled::Failed;
 }
 
-void appendLine(std::string& out, const char* label, const std::string& path, const std::string& reason) {
+void appendLine(Output& out, const char* label, const std::string& path, const std::string& reason) {
   out += "  ";
   out += label;
   const size_t width = std::string_view(label).size();
-  out.append(width < 13 ? 13 - width : 1, ' ');
+  out += std::string(width < 13 ? 13 - width : 1, ' ');
   out += terminalText(path);
   if (!reason.empty()) out += ": " + terminalText(reason);
   out += '\n';
@@ -54,11 +54,17 @@ std::string methodTitle(removal::RemovalMethod method) {
   return "Removal";
 }
 
-std::string textReport(const RunReport& r) {
+void Output::flush() {
+  if (!file_ || buffer_.empty()) return;
+  std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+  std::fflush(file_);
+  buffer_.clear();
+}
+
+void textReport(const RunReport& r, Output& out) {
   std::unordered_set<const engine::duplicateFile*> selected;
   for (const auto& c : r.selected) selected.insert(c.get());
 
-  std::string out;
   for (const auto& g : r.groups) {
     out += kindName(g->type) + ": " + plural(g->listAll.size(), "copy", "copies") + ", " +
            sizeText(static_cast<uint64_t>(g->sizeFile)) + " each\n";
@@ -108,11 +114,10 @@ std::string textReport(const RunReport& r) {
     out += plural(r.totalDuplicateCount, "duplicate", "duplicates") + " in " +
            plural(r.groups.size(), "group", "groups") + ", " + sizeText(r.wastedSpaceDuplicates) + " in total.\n";
   }
-  return out;
 }
 
-std::string jsonReport(const RunReport& r) {
-  std::string out = "{\"groups\": [";
+void jsonReport(const RunReport& r, Output& out) {
+  out += "{\"groups\": [";
   bool firstGroup = true;
   for (const auto& g : r.groups) {
     out += firstGroup ? "\n  " : ",\n  ";
@@ -176,7 +181,6 @@ std::string jsonReport(const RunReport& r) {
     reasonList("failed", Handled::Failed);
   }
   out += "}\n";
-  return out;
 }
 
 }  // namespace cli

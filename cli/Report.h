@@ -2,8 +2,10 @@
 // The two output forms of a run: text for people, one JSON document for
 // scripts.
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Records.h"
@@ -24,8 +26,32 @@ struct RunReport {
   std::vector<removal::RemovalOutcome> outcomes;
 };
 
-std::string textReport(const RunReport& report);
-std::string jsonReport(const RunReport& report);
+// Text written out in chunks: a result of a million files is never held in
+// memory as one text. Without a file it only collects (text()).
+class Output {
+ public:
+  explicit Output(FILE* file = nullptr) : file_(file) {}
+  ~Output() { flush(); }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  Output& operator+=(std::string_view text) {
+    buffer_.append(text);
+    if (file_ && buffer_.size() >= kChunk) flush();
+    return *this;
+  }
+  Output& operator+=(char c) { return *this += std::string_view(&c, 1); }
+  void flush();
+  const std::string& text() const { return buffer_; }
+
+ private:
+  static constexpr size_t kChunk = 64 * 1024;
+  FILE* file_;
+  std::string buffer_;
+};
+
+void textReport(const RunReport& report, Output& out);
+void jsonReport(const RunReport& report, Output& out);
 
 // "Folder", "Photo"...; "Unknown" for a group whose original was gone.
 std::string kindName(const std::optional<int64_t>& type);

@@ -174,7 +174,11 @@ int runScanCommand(const Options& o) {
 
   RunReport report;
   // The removal reshapes the groups it touches; the report shows them as found.
-  for (const auto& g : state.duplicateMainArray) report.groups.push_back(std::make_shared<engine::duplicates>(*g));
+  if (o.remove) {
+    for (const auto& g : state.duplicateMainArray) report.groups.push_back(std::make_shared<engine::duplicates>(*g));
+  } else {
+    report.groups = state.duplicateMainArray;
+  }
   report.totalCount = state.counters.totalCount.load();
   report.totalDuplicateCount = state.counters.totalDuplicateCount.load();
   report.wastedSpaceDuplicates = state.counters.wastedSpaceDuplicates.load();
@@ -198,7 +202,15 @@ int runScanCommand(const Options& o) {
     report.outcomes = remover.outcomes();
   }
 
-  writeOut(stdout, o.json ? jsonReport(report) : textReport(report));
+  {
+    Output out(stdout);
+    if (o.json) jsonReport(report, out);
+    else textReport(report, out);
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    complain(std::string("cannot write the result: ") + std::strerror(errno));
+    return 1;
+  }
 
   size_t failed = 0;
   for (const auto& out : report.outcomes) failed += !out.removed && !out.kept;
