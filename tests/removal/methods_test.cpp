@@ -50,6 +50,9 @@ struct MethodCase {
   RemovalMethod method;
   bool folders;
 };
+void PrintTo(const MethodCase& c, std::ostream* os) {
+  *os << removal::removalChoices()[static_cast<size_t>(c.method)].second << (c.folders ? " on folders" : " on files");
+}
 
 class EachMethod : public ::testing::TestWithParam<MethodCase> {};
 

@@ -1,0 +1,42 @@
+// The real scan's records feed the removal: what the scan saw must pass the
+// checks made right before acting, for files and for folders.
+#include "RemovalFixture.h"
+#include "engine/ScanEngine.h"
+#include "platform/UserDefaults.h"
+
+using namespace removaltest;
+using removal::RemovalMethod;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+TEST(ScanThenRemove, EveryMethodAcceptsWhatTheScanRecorded) {
+  for (const auto& [method, label] : removal::removalChoices()) {
+    TempDir t;
+    writeFile(t / "files/a.txt", "same text");
+    writeFile(t / "files/b.txt", "same text");
+    writeFile(t / "folders/A/x", "folder content");
+    writeFile(t / "folders/A/sub/y", "deeper");
+    writeFile(t / "folders/B/renamed", "folder content");
+    writeFile(t / "folders/B/other/y", "deeper");
+
+    platform::MemoryUserDefaults defaults;
+    engine::ScanSettings settings;
+    engine::InlineScanHost scanHost;
+    Model m;
+    engine::ScanEngine scan(settings, defaults, m.state, scanHost);
+    scan.setSnapshotAdjustment([](engine::PreferenceSnapshot& s) { s.nub = 0; });
+    ASSERT_TRUE(scan.StartScan({t / "files", t / "folders"}));
+    scan.waitForScan();
+    ASSERT_EQ(m.state.duplicateMainArray.size(), 2u) << label;
+    m.state.duplicateDisplayArray = m.state.duplicateMainArray;
+    // The newer copy of each group.
+    for (const auto& g : m.state.duplicateMainArray) m.state.duplicateSelectedArray.push_back(g->listAll.back());
+
+    m.remover->run(method);
+    for (const auto& o : m.remover->outcomes()) EXPECT_TRUE(o.removed) << label << " " << o.path << ": " << o.reason;
+    EXPECT_TRUE(m.state.duplicateMainArray.empty()) << label;
+    EXPECT_EQ(m.host.calls.back(), "allDuplicatesRemoved");
+    expectInvariants(m.state);
+  }
+}
