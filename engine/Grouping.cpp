@@ -1,7 +1,7 @@
 // The grouping pass over the candidate table.
 #include <algorithm>
 #include <numeric>
-#include <set>
+#include <unordered_set>
 
 #include "engine/CandidateTableImpl.h"
 #include "engine/ScanCore.h"
@@ -162,30 +162,39 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
 
   // Shallowest first; equal depths in table order.
   std::vector<uint32_t> visit(n);
-  std::iota(visit.begin(), visit.end(), 0u);
-  std::stable_sort(visit.begin(), visit.end(), [&](uint32_t a, uint32_t b) { return entries[a].depth < entries[b].depth; });
+  {
+    // A counting sort by depth keeps table order within each depth.
+    uint32_t deepest = 0;
+    for (const Entry& e : entries) deepest = std::max(deepest, e.depth);
+    std::vector<uint32_t> start(deepest + 2, 0);
+    for (const Entry& e : entries) ++start[e.depth + 1];
+    for (size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    for (uint32_t e = 0; e < n; ++e) visit[start[entries[e].depth]++] = e;
+  }
 
   // Key → its paths in table order, as runs of one sorted array.
   constexpr uint32_t kNoRun = 0xffffffffu;
-  std::vector<uint32_t> byKey;
+  std::vector<std::pair<Key, uint32_t>> keyed;
   for (uint32_t e = 0; e < n; ++e)
-    if (keyOf(e).comparable()) byKey.push_back(e);
-  std::sort(byKey.begin(), byKey.end(), [&](uint32_t a, uint32_t b) {
-    const Key &x = keyOf(a), &y = keyOf(b);
-    if (x == y) return a < b;
-    return x < y;
+    if (keyOf(e).comparable()) keyed.emplace_back(keyOf(e), e);
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    if (a.first == b.first) return a.second < b.second;
+    return a.first < b.first;
   });
+  std::vector<uint32_t> byKey(keyed.size());
   std::vector<uint32_t> runOf(n, kNoRun);
   std::vector<std::pair<uint32_t, uint32_t>> runs;
-  for (uint32_t i = 0; i < byKey.size();) {
+  for (uint32_t i = 0; i < keyed.size();) {
     uint32_t j = i;
-    while (j < byKey.size() && keyOf(byKey[j]) == keyOf(byKey[i])) ++j;
+    while (j < keyed.size() && keyed[j].first == keyed[i].first) ++j;
+    for (uint32_t k = i; k < j; ++k) byKey[k] = keyed[k].second;
     if (j - i > 1) {
-      for (uint32_t k = i; k < j; ++k) runOf[byKey[k]] = static_cast<uint32_t>(runs.size());
+      for (uint32_t k = i; k < j; ++k) runOf[keyed[k].second] = static_cast<uint32_t>(runs.size());
       runs.emplace_back(i, j);
     }
     i = j;
   }
+  keyed = {};
 
   // Removal from the table; next[] skips runs of removed entries.
   std::vector<uint8_t> gone(n, 0);
@@ -209,8 +218,19 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
     for (uint32_t k = alive(i + 1); k < entries[i].end; k = alive(k)) remove(k);
   };
 
+  // A regular file measures as the walk saw it; a folder's total needs
+  // everything below it, also what the walk does not keep.
+  auto measure = [&](uint32_t e) -> int64_t {
+    const Node& node = t.nodes[entries[e].node];
+    if ((node.flags & detail::kFactsKnown) && (node.flags & detail::kRegular)) return static_cast<int64_t>(node.allocSize);
+    return static_cast<int64_t>(allocatedSizeOf(t.pathOf(entries[e].node)));
+  };
   std::vector<uint32_t> members;
-  std::set<std::pair<uint64_t, uint64_t>> seenFiles;
+  std::vector<std::pair<uint64_t, uint64_t>> seenFiles;
+  struct FileHash {
+    size_t operator()(const std::pair<uint64_t, uint64_t>& f) const { return std::hash<uint64_t>()(f.first * 0x9E3779B97F4A7C15ull ^ f.second); }
+  };
+  std::unordered_set<std::pair<uint64_t, uint64_t>, FileHash> seenMany;
   uint64_t visited = 0;
   for (uint32_t e : visit) {
     if ((visited & 1023) == 0 && stop.load(std::memory_order_relaxed)) {
@@ -230,13 +250,20 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
         seenFiles.clear();
         for (uint32_t m : members) {
           const Node& node = t.nodes[entries[m].node];
-          if (!(node.flags & detail::kFactsKnown) || seenFiles.insert({node.device, node.inode}).second)
+          const std::pair<uint64_t, uint64_t> file{node.device, node.inode};
+          if (!(node.flags & detail::kFactsKnown)) {
             distinct.push_back(m);
+          } else if (members.size() > 32 ? seenMany.insert(file).second
+                                          : std::find(seenFiles.begin(), seenFiles.end(), file) == seenFiles.end()) {
+            seenFiles.push_back(file);
+            distinct.push_back(m);
+          }
         }
+        seenMany.clear();
         if (distinct.size() < 2) {
           for (uint32_t m : members) remove(m);
         } else {
-          const int64_t size = static_cast<int64_t>(allocatedSizeOf(t.pathOf(entries[members[0]].node)));
+          const int64_t size = measure(members[0]);
           for (uint32_t m : members) removeBelow(m);
           for (uint32_t m : members) remove(m);
           if (nub <= size) {
@@ -246,6 +273,7 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
               g.paths.push_back(t.pathOf(entries[m].node));
               g.seen.push_back(identityOf(t.nodes[entries[m].node]));
             }
+            if (progress.formed) progress.formed(g);
             groups.push_back(std::move(g));
           }
         }

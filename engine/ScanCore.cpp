@@ -633,7 +633,7 @@ void Walker::makeContentKeys() {
       close(fd);
       return -1;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK changes nothing for a regular file's reads.
     return fd;
   };
   auto readAt = [](int fd, char* buf, size_t n, off_t at) -> bool {
@@ -647,7 +647,8 @@ void Walker::makeContentKeys() {
     return true;
   };
 
-  // First pass: small files whole, larger ones by their first and last blocks.
+  // First pass, a fast hash: of small files whole, of larger ones their first
+  // and last blocks.
   parallelFor(ids.size(), threads, [&](size_t i) {
     if (stopped()) return;
     Identity& id = ids[i];
@@ -657,13 +658,9 @@ void Walker::makeContentKeys() {
       return;
     }
     if (id.size <= kWhole) {
-      std::string buf(id.size, '\0');
-      if (readAt(fd, buf.data(), buf.size(), 0)) {
-        id.key = digestKey(KeyForm::File, platform::md5Hex(buf));
-        id.state = Identity::Final;
-      } else {
-        id.state = Identity::Failed;
-      }
+      thread_local std::vector<char> buf(kWhole);
+      if (readAt(fd, buf.data(), id.size, 0)) id.quick = platform::fastHash64(buf.data(), id.size);
+      else id.state = Identity::Failed;
     } else {
       char buf[2 * kBlock];
       if (readAt(fd, buf, kBlock, 0) && readAt(fd, buf + kBlock, kBlock, static_cast<off_t>(id.size - kBlock)))
@@ -674,7 +671,7 @@ void Walker::makeContentKeys() {
   });
   if (stopped()) return;
 
-  // Files alone with their first and last blocks need no full digest.
+  // Files alone with their fast hash need no full digest.
   std::vector<uint32_t> full;
   for (const auto& [from, to] : classes) {
     std::vector<uint32_t> open;
@@ -697,6 +694,8 @@ void Walker::makeContentKeys() {
       a = b;
     }
   }
+  // Largest first, so that no big file starts last and runs alone.
+  std::sort(full.begin(), full.end(), [&](uint32_t a, uint32_t b) { return ids[a].size > ids[b].size; });
   uint64_t toHash = 0;
   for (uint32_t i : full) toHash += ids[i].size;
   counters_.bytesToHash.fetch_add(toHash, std::memory_order_relaxed);
@@ -778,6 +777,16 @@ void fillCandidateTable(const std::vector<std::string>& items, const PreferenceS
                         CandidateTable& table) {
   Walker walker(table.impl(), prefs, options, counters, stop);
   walker.run(items);
+}
+
+GroupList makeGroupRecords(const std::vector<FoundGroup>& groups, const std::atomic<bool>& stop) {
+  GroupList out(groups.size());
+  parallelFor(groups.size(), workerCount(WalkOptions{}), [&](size_t i) {
+    if (stop.load(std::memory_order_relaxed)) return;
+    out[i] = duplicates::initWithURL(groups[i].paths, groups[i].size, groups[i].seen);
+  });
+  if (stop.load()) out.clear();
+  return out;
 }
 
 // ---------------------------------------------------------------------------

@@ -100,6 +100,7 @@ struct FoundGroup {
 struct GroupingProgress {
   std::function<void(uint64_t total)> started;    // paths the pass will visit
   std::function<void(uint64_t visited)> visited;  // after each visit
+  std::function<void(const FoundGroup&)> formed;  // as each group is formed
 };
 
 // The grouping pass: visits the table's paths shallowest first (the number of
@@ -110,6 +111,10 @@ struct GroupingProgress {
 // caller sorts them by date. Stopped: no groups.
 std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, const GroupingProgress& progress,
                                         const std::atomic<bool>& stop);
+
+// The records of found groups, built in parallel (creation dates and kinds
+// are read now), in the order of groups.
+GroupList makeGroupRecords(const std::vector<FoundGroup>& groups, const std::atomic<bool>& stop);
 
 // The allocated size of a file, or the summed allocated size of everything
 // below a folder (a partial sum when part of it cannot be read); 0 for an

@@ -141,14 +141,13 @@ void ScanEngine::identifyDuplicates() {
     counters.totalDuplicateCountFiles.store(static_cast<int64_t>(total), std::memory_order_relaxed);
   };
   progress.visited = [&](uint64_t visited) { counters.totalDuplicateCountTemp.store(visited, std::memory_order_relaxed); };
-  const auto groups = groupCandidates(impl_->table, scanSnapshot()->nub, progress, impl_->stop);
-  for (const auto& g : groups) {
-    if (impl_->stop.load(std::memory_order_relaxed)) break;
+  progress.formed = [&](const FoundGroup& g) {
     const uint64_t members = g.paths.size();
     counters.totalDuplicateCount.fetch_add(members, std::memory_order_relaxed);
     counters.wastedSpaceDuplicates.fetch_add(static_cast<uint64_t>(g.size) * members, std::memory_order_relaxed);
-    state_.duplicateMainArray.push_back(duplicates::initWithURL(g.paths, g.size, g.seen));
-  }
+  };
+  const auto groups = groupCandidates(impl_->table, scanSnapshot()->nub, progress, impl_->stop);
+  state_.duplicateMainArray = makeGroupRecords(groups, impl_->stop);
   const bool stopped = impl_->stop.load();
   if (stopped) {
     // A stopped scan leaves nothing behind.

@@ -28,12 +28,19 @@ struct CtxDeleter {
 };
 using Ctx = std::unique_ptr<EVP_MD_CTX, CtxDeleter>;
 
+// Fetched once: EVP_md5() looks the algorithm up under a global lock at every
+// use, which serialises parallel digests.
+const EVP_MD* md5Algorithm() {
+  static EVP_MD* md = EVP_MD_fetch(nullptr, "MD5", nullptr);
+  return md ? md : EVP_md5();
+}
+
 }  // namespace
 
 std::string md5Hex(std::string_view bytes) {
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
-  EVP_Digest(bytes.data(), bytes.size(), out, &n, EVP_md5(), nullptr);
+  EVP_Digest(bytes.data(), bytes.size(), out, &n, md5Algorithm(), nullptr);
   return hex(out, n);
 }
 
@@ -41,7 +48,7 @@ std::optional<std::string> fileMd5Fd(int fd) { return fileMd5Fd(fd, {}); }
 
 std::optional<std::string> fileMd5Fd(int fd, const std::function<bool(size_t)>& onChunk) {
   Ctx ctx(EVP_MD_CTX_new());
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) return std::nullopt;
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), md5Algorithm(), nullptr) != 1) return std::nullopt;
   thread_local std::vector<unsigned char> buffer(kDigestBufferSize);
   for (;;) {
     ssize_t n = read(fd, buffer.data(), buffer.size());
