@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -18,6 +19,21 @@ namespace removal {
 namespace {
 
 constexpr const char* kDiffer = "contents differ from the kept copy";
+constexpr const char* kSameEntry = "the same item as the kept copy, reached by another path";
+
+// Where a path really leads: its folder resolved, its own name kept (the
+// item itself may be a link).
+std::string realLocation(const std::string& path) {
+  const std::string folder = platform::stringByDeletingLastPathComponent(platform::absoluteNormalPath(path));
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(folder.c_str(), nullptr), &std::free);
+  if (!real) return platform::absoluteNormalPath(path);
+  return platform::joinPath(real.get(), platform::lastPathComponent(path));
+}
+
+bool inside(const std::string& inner, const std::string& outer) {
+  return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
+         (outer == "/" || inner[outer.size()] == '/');
+}
 
 struct Fd {
   int fd = -1;
@@ -189,7 +205,10 @@ ContentMatch compareFiles(const std::string& copy, const std::string& kept) {
     return result;
   }
   if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) {
-    result.same = true;
+    // Hard links share their bytes; one name seen twice (through a linked
+    // folder) would be lost with its "copy".
+    if (realLocation(copy) == realLocation(kept)) result.reason = kSameEntry;
+    else result.same = true;
     return result;
   }
   if (sa.st_size != sb.st_size) {
@@ -233,6 +252,15 @@ ContentMatch folderHeldBy(const std::string& copy, const std::string& kept) {
   }
   if (!S_ISDIR(sc.st_mode) || !S_ISDIR(sk.st_mode)) {
     result.reason = "not a folder";
+    return result;
+  }
+  const std::string realCopy = realLocation(copy), realKept = realLocation(kept);
+  if ((sc.st_dev == sk.st_dev && sc.st_ino == sk.st_ino) || realCopy == realKept) {
+    result.reason = kSameEntry;
+    return result;
+  }
+  if (inside(realCopy, realKept) || inside(realKept, realCopy)) {
+    result.reason = "one copy lies inside the other";
     return result;
   }
   FolderMatcher matcher(sc.st_dev);

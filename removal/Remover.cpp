@@ -169,10 +169,6 @@ struct Step {
       skip("not the same kind of item as the kept copy");
       return false;
     }
-    if (mine.isFolderLike() && sameInode(mine, theirs)) {
-      skip("the same folder as the kept copy");
-      return false;
-    }
     const ContentMatch m = mine.isFolderLike() ? folderHeldBy(copy.urlFile, kept.urlFile)
                                                : compareFiles(copy.urlFile, kept.urlFile);
     if (!m.same) skip(m.reason);

@@ -346,6 +346,32 @@ TEST(RemovalSafety, FolderSwappedForALinkIsNotFollowed) {
   EXPECT_EQ(readFile(t / "precious/f"), "keep me");
 }
 
+// Two paths to one item are not two copies: destroying one destroys both.
+TEST(RemovalSafety, OneItemReachedByTwoPathsIsNeverDestroyed) {
+  for (RemovalMethod method : kAll) {
+    if (method == RemovalMethod::MoveToTrash) continue;  // undoable, metadata check only
+    TempDir t;
+    writeFile(t / "real/a.txt", "only copy");
+    writeFile(t / "A/f", "1");
+    writeFile(t / "A/inner/B/f", "1");
+    ASSERT_EQ(::symlink((t / "real").c_str(), (t / "via").c_str()), 0);
+    Model m;
+    m.add({t / "real/a.txt", t / "via/a.txt"});
+    m.add({t / "A", t / "A/inner/B"});
+    m.select(t / "via/a.txt");
+    m.select(t / "A/inner/B");
+    m.remover->run(method);
+    EXPECT_EQ(readFile(t / "real/a.txt"), "only copy") << label(method);
+    EXPECT_FALSE(isSymlink(t / "real/a.txt")) << label(method);
+    EXPECT_FALSE(m.outcome(t / "via/a.txt")->removed) << label(method);
+    EXPECT_EQ(readFile(t / "A/inner/B/f"), "1") << label(method);
+    if (method != RemovalMethod::HardLink) {
+      EXPECT_EQ(m.outcome(t / "via/a.txt")->reason, "the same item as the kept copy, reached by another path");
+      EXPECT_EQ(m.outcome(t / "A/inner/B")->reason, "one copy lies inside the other") << label(method);
+    }
+  }
+}
+
 TEST(ContentCheck, FolderHeldByKeptFolder) {
   struct Case {
     const char* name;
