@@ -137,7 +137,7 @@ class SlideContainer : public QWidget {
   QWidget* left = nullptr;
   QWidget* right = nullptr;
   int current = 0;
-  QParallelAnimationGroup* anim = nullptr;
+  QPointer<QParallelAnimationGroup> anim;  // deletes itself when it stops
 
   void place() {
     const int w = width();
@@ -1161,6 +1161,44 @@ void ClassicWindow::entryContextMenu(const QPoint& pos) {
 void ClassicWindow::SetAsOriginal() { model_.SetAsOriginal(); }
 
 void ClassicWindow::QuickLookIn(const std::string& path) { quickLook_->QuickLookIn(path); }
+
+// --- menus --------------------------------------------------------------------
+
+bool ClassicWindow::validateMenuItem(int tag, bool isSetAsOriginal) const {
+  switch (tag) {
+    case 100:
+    case 200:
+    case 300: return true;
+    case 10: return ResetNewScanBTN->isEnabled();
+    case 11: return isMainScreen_ && _Add->isEnabled();
+    case 12: return _scan->isEnabled();
+    case 13: return _iPhoto->isEnabled();
+    case 20:
+      if (isMainScreen_ || Select_Duplicate_->text() != "Select All") return false;
+      break;  // then the context rule
+    case 21:
+      // The select button keeps its title; deselecting makes sense once
+      // something is selected.
+      return !isMainScreen_ && !state_.duplicateSelectedArray.empty();
+    case 22: return !isMainScreen_ && _Remove->isEnabled();
+    case 23: return !isMainScreen_ && _searchALL->isEnabled();
+    default: break;
+  }
+  if (model_.selRowRightClick < 0) return false;
+  if (!isSetAsOriginal) return true;
+  auto g = model_.currentGroup();
+  if (!g || model_.selRowRightClick >= static_cast<int64_t>(g->listAll.size())) return false;
+  return g->listAll[static_cast<size_t>(model_.selRowRightClick)]->urlFile != g->original;
+}
+
+std::string ClassicWindow::classicSizeText() const { return review::plainSizeString(model_.DuplicateWastedSpace()); }
+int64_t ClassicWindow::classicDuplicateCount() const { return model_.totalDuplicateCountFolder(); }
+
+void ClassicWindow::Findfile() {
+  if (isMainScreen_) return;
+  _searchALL->setFocus(Qt::ShortcutFocusReason);
+  _searchALL->selectAll();
+}
 
 // --- new scan, removal, completion -------------------------------------------
 

@@ -90,6 +90,13 @@ class ClassicWindow : public QMainWindow,
   pathDisplay* pathControl = nullptr;
   QLabel* sizeField = nullptr;
 
+  // Menu validation for the classic items: tags 10-13 and 20-23, and the
+  // result lists' context items (any other tag).
+  bool validateMenuItem(int tag, bool isSetAsOriginal) const;
+  // The classic figures for the completion log lines.
+  std::string classicSizeText() const;
+  int64_t classicDuplicateCount() const;
+
   // Items listed on the folder screen (mainArray), adding without a panel.
   void addItems(const std::vector<std::string>& paths, int row = -1);
   void SetToolBarBTNFor(const std::string& state) override;
@@ -108,6 +115,7 @@ class ClassicWindow : public QMainWindow,
   void AddAllInDuplicateList();
   void QuickLookIn(const std::string& path);
   void SetAsOriginal();
+  void Findfile();  // the search field takes the focus
 
  signals:
   void scanFinished(bool foundGroups);

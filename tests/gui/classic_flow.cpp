@@ -16,6 +16,7 @@
 #include "classic/PhotoLibrary.h"
 #include "classic/ui/ClassicWindow.h"
 #include "classic/ui/CongoPanel.h"
+#include "removal/ui/DeletingPanel.h"
 #include "engine/ScanSettings.h"
 #include "platform/ui/Notifications.h"
 #include "platform/ui/Sharing.h"
@@ -80,7 +81,7 @@ class ClassicFlowTest : public QObject {
       auto* view = panel->findChild<QAbstractItemView*>("listView");
       QVERIFY(view);
       QModelIndex found;
-      QTest::qWaitFor([&] {
+      (void)QTest::qWaitFor([&] {
         auto* m = view->model();
         for (int r = 0; r < m->rowCount(view->rootIndex()); ++r) {
           QModelIndex i = m->index(r, 0, view->rootIndex());
@@ -94,7 +95,7 @@ class ClassicFlowTest : public QObject {
     template <typename T = QFileDialog>
     T* waitForDialog(const char* name) {
       T* found = nullptr;
-      QTest::qWaitFor([&] { return (found = w->findChild<T*>(name)) != nullptr; }, 3000);
+      (void)QTest::qWaitFor([&] { return (found = w->findChild<T*>(name)) != nullptr; }, 3000);
       return found;
     }
   };
@@ -184,7 +185,12 @@ class ClassicFlowTest : public QObject {
 
     // The removal works on the classic selection; the panel tells what left.
     const std::string kept = f.w->scanState().duplicateDisplayArray[0]->listAll.back()->urlFile;
-    f.w->remover().run(removal::RemovalMethod::MoveToTrash);
+    f.w->ShowSelected();
+    auto* review = qobject_cast<DeletingPanel*>(f.w->reviewWindow());
+    QVERIFY(review);
+    QTRY_VERIFY(review->isVisible());
+    QCOMPARE(review->tableDeletefileList->model()->rowCount(), 4);
+    review->runRemoval(removal::RemovalMethod::MoveToTrash);
     classic::ui::congoPanel* congo = nullptr;
     QTRY_VERIFY((congo = f.w->completionPanel()) != nullptr);
     QTRY_VERIFY(congo->isVisible());
