@@ -143,7 +143,7 @@ struct Step {
     fail(std::move(reason));
     out.skipped = true;
   }
-  // The Part's log line for a copy that stays, by method and stage.
+  // The log line for a copy that stays, by method and stage.
   void logNotRemoved(const std::string& why) const {
     switch (method) {
       case RemovalMethod::MoveToTrash:
