@@ -159,15 +159,17 @@ std::string helpText() {
          "  --min-size=BYTES       smallest size (allocated on disk) a file must have\n"
          "  --subdirs, --no-subdirs\n"
          "                         descend into folders, or compare only the listed items\n"
-         "  --hidden, --no-hidden  include items the file manager hides (names starting\n"
-         "                         with \".\" are always skipped)\n"
+         "  --hidden, --no-hidden  include or leave out hidden items (a leading \".\" or a\n"
+         "                         line in the folder's \".hidden\" file); files whose\n"
+         "                         names start with \".\" are always skipped\n"
          "  --packages, --no-packages\n"
          "                         compare application bundles and packages as units\n"
          "  --ignore-ext=LIST      comma-separated extensions not to compare, e.g. tmp,log;\n"
          "                         may repeat; an empty LIST ignores none\n"
          "  --ignore-folder=PATH   folder not to scan; may repeat; --ignore-folder= alone\n"
          "                         ignores none\n"
-         "  --photos               scan a photo library, keeping only image and media files\n"
+         "  --photos               scan each PATH as a photo library: only image and\n"
+         "                         audio-visual files are compared\n"
          "  --config=FILE          read the preferences from FILE instead of the user's\n"
          "                         settings (created with the defaults when missing)\n"
          "\n"
@@ -203,8 +205,8 @@ std::string helpText() {
          "Progress is shown on stderr when it is a terminal; Ctrl-C stops the scan.\n"
          "A PATH that does not exist is reported and skipped.\n"
          "\n"
-         "Exit status: 0 success, 1 some copy could not be removed, 2 usage error,\n"
-         "130 interrupted.\n";
+         "Exit status: 0 success, 1 a copy could not be removed (or the result not\n"
+         "written), 2 usage error, 130 interrupted.\n";
 }
 
 }  // namespace cli

@@ -261,6 +261,40 @@ TEST(CliScan, OptionsOverrideTheStoredSettingsForOneRunOnly) {
   }
 }
 
+TEST(CliScan, HiddenAndPackageOptionsOverrideTheStoredSettings) {
+  struct Case {
+    const char* stored;
+    const char* option;
+    size_t groups;
+  };
+  // The tree's text copy is listed in its folder's ".hidden" file; two
+  // bundles of equal data size sit beside it.
+  const std::vector<Case> cases = {
+      {"", "", 2},
+      {"", "--no-hidden", 1},
+      {"checkHdn", "--hidden", 2},
+      {"", "--no-packages", 1},
+      {"checkPKG", "--packages", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.stored) + " " + c.option);
+    Tree t;
+    writeFile(t.root + "/sub/.hidden", "two.txt\n");
+    writeFile(t.root + "/A.app/Contents/a", std::string(9000, '1'));
+    writeFile(t.root + "/sub/B.app/b", std::string(9000, '2'));
+    if (*c.stored) {
+      auto store = platform::makeFileUserDefaults(t.config);
+      store->setText(c.stored, "n");
+      store->synchronize();
+    }
+    std::vector<std::string> args{"--json", t.root};
+    if (*c.option) args.insert(args.begin(), c.option);
+    const Result r = runScan(t.args(args));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(static_cast<size_t>(parseJson(r.out)["groups"].toArray().size()), c.groups) << r.out;
+  }
+}
+
 TEST(CliScan, WithoutConfigTheUsersSettingsAreReadButNotOverwritten) {
   Tree t;
   {
