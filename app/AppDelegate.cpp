@@ -422,8 +422,10 @@ bool AppDelegate::StartScan(const std::vector<std::string>& items) {
   QProgressBar* indicator = toolBarViewObj_->indicator();
   indicator->setRange(0, 0);  // indeterminate while the tree is walked
   if (!engine_->StartScan(items)) return false;
+  progressViewObj_->setRunning(true);
   refreshStatusTimer_->start();
   scanTimer_->start();
+  setScanningAnimated();  // the first frame now, not half a second later
   return true;
 }
 
@@ -432,6 +434,7 @@ void AppDelegate::cancelScan() {
   cancelRequested_ = true;
   engine_->StopScan();
   stopTimers();
+  progressViewObj_->setRunning(false);
   resetProgressTexts();
   makeWindowFor(0);
   mainViewObj_->reloadTable();
@@ -608,6 +611,7 @@ void AppDelegate::completionWillFinish() {
 void AppDelegate::completionDidFinish(bool foundGroups, bool cancelled) {
   stopTimers();
   if (shuttingDown_) return;
+  progressViewObj_->setRunning(false);
   if (cancelled || cancelRequested_) {
     cancelRequested_ = false;
     if (hasPendingScan_) {

@@ -223,7 +223,7 @@ mainView::mainView(AppDelegate* del, QWidget* parent)
   v->addWidget(mainScanList_, 0, Qt::AlignHCenter | Qt::AlignTop);
   v->addSpacing(22);
   v->addWidget(hint_);
-  v->addStretch(1);
+  v->addSpacing(16);
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(12);
   buttons->addStretch(1);
@@ -231,6 +231,7 @@ mainView::mainView(AppDelegate* del, QWidget* parent)
   buttons->addWidget(homeButton_);
   buttons->addStretch(1);
   v->addLayout(buttons);
+  v->addStretch(1);
   showListOrPlaceholder();
 }
 

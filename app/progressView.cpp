@@ -70,6 +70,7 @@ progressView::progressView(QWidget* parent)
   bottom->addWidget(cancelButton_);
   v->addLayout(bottom);
   v->addStretch(1);
+  cancelButton_->hide();
   connect(cancelButton_, &QPushButton::clicked, this, &progressView::cancelRequested);
 }
 

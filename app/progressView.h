@@ -17,6 +17,8 @@ class progressView : public QWidget {
   // "Read 1.2 GB of 3.4 GB" while files are digested; empty otherwise.
   QLabel* hashProgress() const { return hashProgress_; }
   QPushButton* cancelButton() const { return cancelButton_; }
+  // Cancel shows only while a scan runs.
+  void setRunning(bool running) { cancelButton_->setVisible(running); }
 
  signals:
   void cancelRequested();

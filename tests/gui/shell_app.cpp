@@ -4,7 +4,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QDesktopServices>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
@@ -22,6 +24,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/CustomViews.h"
+#include "app/RatingPrompt.h"
 #include "app/mainView.h"
 #include "app/progressView.h"
 #include "app/toolBarView.h"
@@ -88,6 +91,15 @@ QMimeData* urlsOf(const std::vector<std::string>& paths) {
   mime->setUrls(urls);
   return mime;
 }
+
+// Stands in for the browser.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public slots:
+  void open(const QUrl& url) { opened << url; }
+};
 
 }  // namespace
 
@@ -159,6 +171,7 @@ class ShellAppTest : public QObject {
                  static_cast<int64_t>(counters.wastedSpaceDuplicates.load()))));
     QVERIFY(progress->duplicateSize()->text() != "0 Byte");
     QCOMPARE(statusText(app), QString("Done Scanning"));
+    QVERIFY(!progress->cancelButton()->isVisible());
     QCOMPARE(app.toolBarViewObj()->indicator()->value(), app.toolBarViewObj()->indicator()->maximum());
     QVERIFY(app.nextButton()->isEnabled());
     QVERIFY(app.nextButton()->text().isEmpty());  // the image button
@@ -379,6 +392,7 @@ class ShellAppTest : public QObject {
     app.mainViewObj()->checkAndReloadTableView({tree / "c"});
     app.nextButtonAction_toolbar();
     QVERIFY(app.isScanRunning());  // its completion needs this thread, which has not run yet
+    QVERIFY(app.progressViewObj()->cancelButton()->isVisible());
     QTest::mouseClick(app.progressViewObj()->cancelButton(), Qt::LeftButton);
     QCOMPARE(app.typewindow, 0);
     QCOMPARE(app.typetoolbar, 1);
@@ -422,6 +436,73 @@ class ShellAppTest : public QObject {
     QCOMPARE(app.typewindow, 1);
     QCOMPARE(app.typetoolbar, 2);
     QTRY_VERIFY_WITH_TIMEOUT(app.typetoolbar == 3 || app.typetoolbar == 4, 20000);
+  }
+
+  void preferencesOpenFreshAndTheRatingPrompt() {
+    AppDelegate app(testDefaults());
+    app.launch();
+    QPointer<QWidget> first = app.setting();
+    app.menuAction(menutag::kAlways)->trigger();  // Preferences…
+    QPointer<QWidget> opened = app.setting();
+    QVERIFY(opened && opened != first);
+    QVERIFY(opened->isVisible());
+    app.PreferencesbtnAction();
+    QVERIFY(app.setting() != opened.data());
+    QTRY_VERIFY(!opened);  // the previous window is gone
+
+    app.defaults().setText(kRateAppURLKey, "https://store.example/twinsweep");
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("https", &catcher, "open");
+    app.rateApp();
+    RatingPrompt* prompt = app.window()->findChild<RatingPrompt*>();
+    QVERIFY(prompt && prompt->isVisible());
+    QCOMPARE(prompt->question()->text(), QString("Are you enjoying Twinsweep?"));
+    QTest::mouseClick(prompt->yesButton(), Qt::LeftButton);
+    QTest::mouseClick(prompt->yesButton(), Qt::LeftButton);  // Rate Twinsweep
+    QDesktopServices::unsetUrlHandler("https");
+    QCOMPARE(catcher.opened, QList<QUrl>{QUrl("https://store.example/twinsweep")});
+  }
+
+  // Not a check: the pictures of the README, taken when asked for with
+  // TWINSWEEP_SCREENSHOT_DIR.
+  void screenshots() {
+    const char* dir = std::getenv("TWINSWEEP_SCREENSHOT_DIR");
+    if (!dir) QSKIP("set TWINSWEEP_SCREENSHOT_DIR to take the screenshots");
+    const QString out = QString::fromLocal8Bit(dir);
+    testsupport::TempDir tree;
+    const std::string big(8 << 20, 'p');
+    for (int i = 0; i < 40; ++i) {
+      write(tree / ("Photos/IMG_" + std::to_string(1000 + i) + ".jpg"), big + std::to_string(i % 12));
+      write(tree / ("Backups 2024/Photos/IMG_" + std::to_string(1000 + i) + ".jpg"), big + std::to_string(i % 12));
+    }
+    write(tree / "Documents/Report.pdf", std::string(300000, 'r'));
+    write(tree / "Documents/Report copy.pdf", std::string(300000, 'r'));
+    testsupport::makeDirs(tree / "Music Library");
+    write(tree / "Music Library/Track 01.flac", std::string(900000, 'm'));
+
+    AppDelegate app(testDefaults());
+    app.launch();
+    QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+    QTest::qWait(400);
+    app.window()->grab().save(out + "/shell-folders-empty.png");
+    app.mainViewObj()->checkAndReloadTableView(
+        {tree / "Photos", tree / "Documents", tree / "Music Library", tree / "Backups 2024"});
+    QTest::qWait(100);
+    app.window()->grab().save(out + "/shell-folders-calculating.png");
+    QTRY_VERIFY(row(app, 3)->SizeFolder->text() != "Calculating...");
+    QTest::qWait(400);
+    app.window()->grab().save(out + "/shell-folders.png");
+    app.nextButtonAction_toolbar();
+    const auto& c = app.scanState().counters;
+    QElapsedTimer waited;
+    waited.start();
+    while (app.isScanRunning() && (c.bytesToHash.load() == 0 || c.bytesHashed.load() < c.bytesToHash.load() / 2) &&
+           waited.elapsed() < 20000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    app.window()->grab().save(out + "/shell-scanning.png");
+    QTRY_COMPARE_WITH_TIMEOUT(app.typetoolbar, 4, 60000);
+    QTest::qWait(400);
+    app.window()->grab().save(out + "/shell-scan-done.png");
   }
 };
 
