@@ -296,6 +296,10 @@ ClassicWindow::~ClassicWindow() {
   scanner_.reset();
 }
 
+congoPanel* ClassicWindow::completionPanel() const { return congo_; }
+QDialog* ClassicWindow::photoLibraryAlert() const { return PhotoLibPkg; }
+QWidget* ClassicWindow::reviewWindow() const { return deleteingWindow; }
+
 void ClassicWindow::closeEvent(QCloseEvent* e) {
   quickLook_->hide();
   status_->closein();

@@ -62,9 +62,9 @@ class ClassicWindow : public QMainWindow,
   removal::Remover& remover() { return *remover_; }
   StatusWindow* statusWindow() const { return status_; }
   QuickLookWindow* quickLookWindow() const { return quickLook_; }
-  congoPanel* completionPanel() const { return congo_; }
-  QDialog* photoLibraryAlert() const { return PhotoLibPkg; }
-  QWidget* reviewWindow() const { return deleteingWindow; }
+  congoPanel* completionPanel() const;
+  QDialog* photoLibraryAlert() const;
+  QWidget* reviewWindow() const;
   bool isMainScreen() const { return isMainScreen_; }
   QString bottomStatusText() const;
 
