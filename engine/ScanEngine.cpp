@@ -6,6 +6,7 @@
 
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/TypeClassifier.h"
 
 namespace engine {
 
@@ -42,7 +43,11 @@ struct ScanEngine::Impl {
 };
 
 ScanEngine::ScanEngine(ScanSettings& settings, platform::UserDefaults& defaults, ScanState& state, ScanHost& host)
-    : settings_(settings), defaults_(defaults), state_(state), host_(host), impl_(std::make_unique<Impl>()) {}
+    : settings_(settings), defaults_(defaults), state_(state), host_(host), impl_(std::make_unique<Impl>()) {
+  // The type database binds helpers to the thread that first asks it; ask on
+  // the owner's thread, not on a scan thread that ends.
+  platform::classifyExtension("txt");
+}
 
 ScanEngine::~ScanEngine() {
   impl_->stop.store(true);
