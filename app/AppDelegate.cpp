@@ -622,7 +622,8 @@ void AppDelegate::completionDidFinish(bool foundGroups, bool cancelled) {
     }
     return;
   }
-  progressViewObj_->hashProgress()->clear();
+  progressViewObj_->hashProgress()->setText(foundGroups ? "Scan complete. Click Next to review the duplicates."
+                                                       : "Scan complete. Nothing here is stored twice.");
   makeToolbarItem(foundGroups ? 4 : 3);
 }
 

@@ -371,6 +371,21 @@ class ShellAppTest : public QObject {
       QTRY_COMPARE(screen->folderList, std::vector<std::string>{tree / "folder"});
       QCOMPARE(app.typetoolbar, 1);
     }
+    {  // a name that is not UTF-8 keeps its bytes
+      const std::string odd = tree / "caf\xe9";
+      testsupport::makeDirs(odd);
+      auto mime = std::make_unique<QMimeData>();
+      mime->setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(odd).toPercentEncoding("/"))});
+      QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(screen, &enter);
+      QVERIFY(enter.isAccepted());
+      QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(screen, &drop);
+      QTRY_COMPARE(screen->folderList.size(), size_t(2));
+      QCOMPARE(screen->folderList.back(), odd);
+      QCOMPARE(row(app, 1)->nameFolder->text(), QString::fromUtf8("caf\xef\xbf\xbd"));
+      screen->removeFromList(1);
+    }
     {  // the same folder again: still one row
       std::unique_ptr<QMimeData> mime(urlsOf({tree / "folder"}));
       QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
@@ -487,8 +502,6 @@ class ShellAppTest : public QObject {
     app.window()->grab().save(out + "/shell-folders-empty.png");
     app.mainViewObj()->checkAndReloadTableView(
         {tree / "Photos", tree / "Documents", tree / "Music Library", tree / "Backups 2024"});
-    QTest::qWait(100);
-    app.window()->grab().save(out + "/shell-folders-calculating.png");
     QTRY_VERIFY(row(app, 3)->SizeFolder->text() != "Calculating...");
     QTest::qWait(400);
     app.window()->grab().save(out + "/shell-folders.png");
