@@ -189,7 +189,7 @@ void PreferenceWindow::buildSettingsTab() {
   QStringList tokens;
   for (const std::string& ext : snap->ignoreFileTypeList) tokens << QString::fromStdString(platform::displayText(ext));
   tokenView->setText(tokens.join(TokenField::kSeparator));
-  tokenView->setFixedHeight(150);
+  tokenView->setFixedHeight(178);
   v->addWidget(tokenView);
   connect(tokenView, &TokenField::tokensChanged, this, &PreferenceWindow::setobj);
   connect(tokenView, &TokenField::editingFinished, this, &PreferenceWindow::setobj);

@@ -67,9 +67,11 @@ TokenField::TokenField(QWidget* parent) : QWidget(parent) {
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidgetResizable(false);
-  scroll_->viewport()->setAutoFillBackground(false);
+  scroll_->viewport()->setBackgroundRole(QPalette::Base);
+  scroll_->viewport()->setAutoFillBackground(true);
   canvas_ = new QWidget;
-  canvas_->setAutoFillBackground(false);
+  canvas_->setBackgroundRole(QPalette::Base);
+  canvas_->setAutoFillBackground(true);
   scroll_->setWidget(canvas_);
   layout->addWidget(scroll_);
   editor_ = new QLineEdit(canvas_);

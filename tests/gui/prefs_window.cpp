@@ -15,6 +15,7 @@
 #include "app/preferences/AppLinks.h"
 #include "app/preferences/PreferenceWindow.h"
 #include "app/preferences/TokenField.h"
+#include "results_support.h"
 #include "support/QtTestMain.h"
 #include "support/TestEnv.h"
 
@@ -166,9 +167,11 @@ class PrefsWindowTest : public QObject {
     f.window->show();
     f.window->move(300, 120);
     QCOMPARE(f.window->size(), PreferenceWindow::kSettingsSize);
+    resultstest::saveShot(f.window.get(), "prefs-settings");
     const int centre = f.window->x() + f.window->width() / 2;
     f.window->tabs->setCurrentIndex(1);
     QCOMPARE(f.window->size(), PreferenceWindow::kAboutSize);
+    resultstest::saveShot(f.window.get(), "prefs-about");
     QCOMPARE(f.window->y(), 120);
     QCOMPARE(f.window->x() + f.window->width() / 2, centre);
     f.window->tabs->setCurrentIndex(0);
