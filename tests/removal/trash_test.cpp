@@ -93,3 +93,14 @@ TEST(Trash, AnItemThatIsGoneLeavesNoRecord) {
   EXPECT_FALSE(r.error.empty());
   EXPECT_TRUE(r.infoPath.empty());
 }
+
+TEST(Trash, LongestNamesStillFitTheirRecord) {
+  TempDir t;
+  const std::string name = std::string(251, 'n') + ".txt";  // 255 bytes, the limit
+  writeFile(t / name, "bytes");
+  const auto r = platform::systemTrash().moveToTrash(t / name);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_LE(platform::lastPathComponent(r.infoPath).size(), 255u);
+  EXPECT_EQ(platform::pathExtension(r.trashedPath), "txt");
+  EXPECT_NE(readFile(r.infoPath).find("/" + name + "\n"), std::string::npos) << "the record keeps the full name";
+}
