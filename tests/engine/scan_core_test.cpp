@@ -1,0 +1,121 @@
+// The scan core as the menu pipeline drives it: the walk options, the photo
+// variant and the grouping pass on its own.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/ScanCore.h"
+#include "platform/Paths.h"
+#include "support/TestEnv.h"
+
+using namespace engine;
+using testsupport::makeDirs;
+using testsupport::writeFile;
+
+namespace {
+
+struct CoreRun {
+  std::vector<std::set<std::string>> groups;
+  std::vector<int64_t> sizes;
+  int64_t total = 0;
+  uint64_t started = 0, visited = 0;
+  std::vector<std::string> roots;
+};
+
+CoreRun run(const testsupport::TempDir& dir, const std::vector<std::string>& items, const PreferenceSnapshot& prefs,
+            const WalkOptions& walk) {
+  ScanCounters counters;
+  std::atomic<bool> stop{false};
+  CandidateTable table;
+  std::vector<std::string> paths;
+  for (const auto& i : items) paths.push_back(dir / i);
+  fillCandidateTable(paths, prefs, walk, counters, stop, table);
+  CoreRun out;
+  out.total = counters.totalCount.load();
+  out.roots = table.keptRoots();
+  GroupingProgress progress;
+  progress.started = [&](uint64_t n) { out.started = n; };
+  progress.visited = [&](uint64_t n) { out.visited = n; };
+  for (const auto& g : groupCandidates(table, prefs.nub, progress, stop)) {
+    std::set<std::string> s;
+    for (const auto& p : g.paths) s.insert(p.substr(dir.path().size() + 1));
+    out.groups.push_back(s);
+    out.sizes.push_back(g.size);
+  }
+  EXPECT_TRUE(table.empty());
+  return out;
+}
+
+PreferenceSnapshot prefsWith(int64_t nub) {
+  PreferenceSnapshot p;
+  p.nub = nub;
+  p.ignoreFileTypeList = {"tmp"};
+  return p;
+}
+
+}  // namespace
+
+TEST(ScanCore, PhotoVariantKeepsImageAndMediaFilesAtOrAboveTheMinimum) {
+  testsupport::TempDir dir;
+  const std::string photo(9000, 'p');
+  writeFile(dir / "Pictures/a.jpg", photo);
+  writeFile(dir / "Pictures/sub/b.JPG", photo);
+  writeFile(dir / "Pictures/.hidden.jpg", photo);     // hidden items are included
+  writeFile(dir / "Pictures/Lib.app/inner.jpg", photo);  // so are package insides
+  writeFile(dir / "Pictures/c.txt", photo);           // not an image: neither stored nor counted
+  writeFile(dir / "Pictures/small.jpg", "tiny");      // below nub: neither stored nor counted
+  writeFile(dir / "Pictures/x.tmp", photo);           // ignored: counted only
+  writeFile(dir / "Pictures/movie.mov", std::string(9000, 'm'));
+  writeFile(dir / "Pictures/folder.jpg/clip.mp4", std::string(9000, 'm'));
+  writeFile(dir / "notes.txt", photo);                // a listed file is not type-tested
+  WalkOptions walk;
+  walk.variant = WalkOptions::Variant::Photo;
+  const auto r = run(dir, {"Pictures", "notes.txt"}, prefsWith(8192), walk);
+  EXPECT_EQ(r.groups, (std::vector<std::set<std::string>>{
+                          {"notes.txt", "Pictures/a.jpg", "Pictures/sub/b.JPG", "Pictures/.hidden.jpg", "Pictures/Lib.app/inner.jpg"},
+                          {"Pictures/movie.mov", "Pictures/folder.jpg/clip.mp4"}}));
+  EXPECT_EQ(r.total, 4 + 1 + 2 + 1);
+  EXPECT_EQ(r.started, 7u);
+  EXPECT_EQ(r.visited, 7u);
+}
+
+TEST(ScanCore, MenuPipelineOptions) {
+  testsupport::TempDir dir;
+  writeFile(dir / "A/x", "same");
+  writeFile(dir / "A/S/y", "other");
+  writeFile(dir / "B/x", "same");
+  writeFile(dir / "B/S/y", "other");
+  writeFile(dir / "ign/f", "flat");
+  writeFile(dir / "g", "flat");
+  for (bool before : {false, true}) {
+    SCOPED_TRACE(before ? "counted before" : "counted after");
+    WalkOptions walk;
+    walk.countFolderBeforeChildren = before;
+    walk.keepRootNodes = before;
+    const auto r = run(dir, {"A", "B"}, prefsWith(0), walk);
+    EXPECT_EQ(r.groups, (std::vector<std::set<std::string>>{{"A", "B"}}));
+    EXPECT_EQ(r.sizes, (std::vector<int64_t>{static_cast<int64_t>(allocatedSizeOf(dir / "A"))}));
+    EXPECT_EQ(r.total, 2 * 4);  // the totals do not depend on when a folder counts
+    const std::vector<std::string> kept = before ? std::vector<std::string>{dir / "A", dir / "B"} : std::vector<std::string>{};
+    EXPECT_EQ(r.roots, kept);
+  }
+  // The menu pipeline's flat variant compares items inside ignored folders too.
+  auto prefs = prefsWith(0);
+  prefs.ignoreFolderList = {dir / "ign"};
+  WalkOptions flat;
+  flat.variant = WalkOptions::Variant::Flat;
+  EXPECT_TRUE(run(dir, {"ign/f", "g"}, prefs, flat).groups.empty());
+  flat.flatChecksIgnoredFolders = false;
+  EXPECT_EQ(run(dir, {"ign/f", "g"}, prefs, flat).groups, (std::vector<std::set<std::string>>{{"ign/f", "g"}}));
+}
+
+TEST(ScanCore, AStoppedScanGivesNoGroups) {
+  testsupport::TempDir dir;
+  writeFile(dir / "a", "x");
+  writeFile(dir / "b", "x");
+  ScanCounters counters;
+  std::atomic<bool> stop{true};
+  CandidateTable table;
+  fillCandidateTable({dir / "a", dir / "b"}, prefsWith(0), WalkOptions{}, counters, stop, table);
+  EXPECT_TRUE(groupCandidates(table, 0, {}, stop).empty());
+}
