@@ -55,7 +55,13 @@ class Remover {
   // With another trash (tests inject one that fails).
   Remover(engine::ScanState& state, RemovalHost& host, platform::Trash& trash);
 
-  // Each works through the whole selection, in its stored order.
+  // Each works through the whole selection, in its stored order. Right before
+  // a copy is touched it must still be the item the scan saw; Permanent
+  // Delete and the replace methods also prove that a kept copy holds its
+  // contents (ContentCheck.h). The replace methods link to an unselected copy
+  // (the original first), or keep the original when every copy is selected.
+  // Links and aliases are made beside the copy and then put in its place. A
+  // folder copy is hard-linked file by file to the kept folder's equal files.
   void movetotrash();
   void PermanentDelete();
   void makeAlias();
