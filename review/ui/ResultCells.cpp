@@ -163,7 +163,7 @@ void sameListRow::fill(ResultList& list, int64_t row) {
   const engine::duplicateFile& c = *group->listAll[static_cast<size_t>(row)];
   current_ = row == list.rowSubSave;
   fullPath_ = platform::ui::displayPath(c.urlFile);
-  nameFile->setText(platform::ui::displayPath(platform::lastPathComponent(c.urlFile)));
+  name_ = platform::ui::displayPath(platform::lastPathComponent(c.urlFile));
   sizeFile->setText(QString::fromStdString(convertNumberToString(group->sizeFile)));
   checkBox->setProperty("tag", QVariant::fromValue<qlonglong>(row));
   checkBox->setChecked(list.isSelected(c));
@@ -183,7 +183,9 @@ void sameListRow::place() {
   const int sizeWidth = sizeFile->fontMetrics().horizontalAdvance(sizeFile->text()) + 4;
   const int left = 40;
   sizeFile->setGeometry(w - 42 - sizeWidth, h / 2 - 19, sizeWidth, 18);
-  nameFile->setGeometry(left, h / 2 - 20, std::max(10, w - left - 50 - sizeWidth), 20);
+  const int nameWidth = std::max(10, w - left - 50 - sizeWidth);
+  nameFile->setGeometry(left, h / 2 - 20, nameWidth, 20);
+  nameFile->setText(nameFile->fontMetrics().elidedText(name_, Qt::ElideMiddle, nameWidth));
   const int pathWidth = std::max(10, w - left - 44);
   pathFile->setGeometry(left, h / 2 + 1, pathWidth, 17);
   pathFile->setText(pathFile->fontMetrics().elidedText(fullPath_, Qt::ElideMiddle, pathWidth));

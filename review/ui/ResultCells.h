@@ -82,6 +82,7 @@ class sameListRow : public QWidget {
   void place();
   bool current_ = false;
   QString fullPath_;
+  QString name_;
 };
 
 // Row backgrounds: the current row's highlight, then alternating rows.

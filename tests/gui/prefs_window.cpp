@@ -3,6 +3,10 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
+#include <QAbstractProxyModel>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QListView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -142,6 +146,36 @@ class PrefsWindowTest : public QObject {
     QCOMPARE(list->count(), static_cast<int>(before + 2));
     QCOMPARE(list->item(static_cast<int>(before))->toolTip(), QString::fromStdString(dir / "a"));
     QCOMPARE(f.settings.current()->ignoreFolderList, stored);
+  }
+
+  void panelRefusesListedFoldersAndAddsTheChosen() {
+    testsupport::TempDir dir;
+    testsupport::makeDirs(dir / "listed");
+    testsupport::makeDirs(dir / "fresh");
+    Fixture f;
+    f.window->acceptDrop({dir / "listed"});
+    const size_t before = f.window->ignoreFolderList().size();
+    f.window->show();
+    f.window->Add_Folder();
+    auto* panel = f.window->findChild<QFileDialog*>();
+    QVERIFY(panel && panel->isVisible());
+    panel->setDirectory(QString::fromStdString(dir.path()));
+    auto* fsModel = panel->findChild<QFileSystemModel*>();
+    QVERIFY(fsModel);
+    auto* proxy = panel->proxyModel();
+    auto flagsOf = [&](const std::string& path) {
+      return proxy->flags(proxy->mapFromSource(fsModel->index(QString::fromStdString(path))));
+    };
+    QTRY_VERIFY(fsModel->index(QString::fromStdString(dir / "fresh")).isValid());
+    QVERIFY(!(flagsOf(dir / "listed") & Qt::ItemIsEnabled));
+    QVERIFY(flagsOf(dir / "fresh") & Qt::ItemIsEnabled);
+    for (auto* view : panel->findChildren<QListView*>())
+      QCOMPARE(view->selectionMode(), QAbstractItemView::ExtendedSelection);
+    panel->selectFile(QString::fromStdString(dir / "fresh"));
+    static_cast<QDialog*>(panel)->accept();  // what the Ignore button does
+    const auto stored = f.defaults.texts("ignoreFolderList").value();
+    QCOMPARE(stored.size(), before + 1);
+    QCOMPARE(stored.back(), dir / "fresh");
   }
 
   void deleteKeyRemovesEverySelectedFolder() {
