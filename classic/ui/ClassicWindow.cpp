@@ -30,6 +30,7 @@
 #include <QFileSystemModel>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QThread>
 #include <QToolBar>
@@ -324,18 +325,19 @@ void ClassicWindow::buildToolbar() {
   bar->setMovable(false);
   bar->setFloatable(false);
   _Add = makeToolButton(bar, "_Add", tr("Add"), resources::image("NSAddTemplate"));
-  _scan = makeToolButton(bar, "_scan", tr("Scan"), QIcon::fromTheme("system-search", resources::image("twinsweep")));
-  _iPhoto = makeToolButton(bar, "_iPhoto", tr("Photo Library"),
-                           QIcon::fromTheme("folder-pictures", resources::image("icn_photo")));
+  _scan = makeToolButton(bar, "_scan", tr("Scan"), resources::image("twinsweep"));
+  _iPhoto = makeToolButton(bar, "_iPhoto", tr("Photo Library"), resources::image("icn_photo"));
   _showDuplicate = makeToolButton(bar, "_showDuplicate", tr("Show Results"), resources::image("icn_all"));
-  _Remove = makeToolButton(bar, "_Remove", tr("Remove"), QIcon::fromTheme("user-trash", resources::image("btn_move_to_trash")));
+  _Remove = makeToolButton(bar, "_Remove", tr("Remove"),
+                           QIcon::fromTheme("user-trash", style()->standardIcon(QStyle::SP_TrashIcon)));
   auto* spacer = new QWidget(bar);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   bar->addWidget(spacer);
   ResetNewScanBTN = makeToolButton(bar, "ResetNewScanBTN", tr("New Scan"),
-                                   QIcon::fromTheme("document-new", resources::image("btn_new_scan")));
+                                   QIcon::fromTheme("view-refresh", style()->standardIcon(QStyle::SP_BrowserReload)));
   StatusWindowBTN = makeToolButton(bar, "StatusWindowBTN", tr("Status"),
-                                   QIcon::fromTheme("dialog-information", resources::image("icn_other")));
+                                   QIcon::fromTheme("dialog-information",
+                                                    style()->standardIcon(QStyle::SP_MessageBoxInformation)));
 
   connect(_Add, &QToolButton::clicked, this, &ClassicWindow::openPanelForAddFolder);
   connect(_scan, &QToolButton::clicked, this, &ClassicWindow::scanUserAdded);
@@ -423,6 +425,7 @@ QWidget* ClassicWindow::buildResultScreen() {
   _searchALL->setObjectName("_searchALL");
   _searchALL->setPlaceholderText(tr("Search paths"));
   _searchALL->setClearButtonEnabled(true);
+  _searchALL->setMinimumWidth(160);
   connect(_searchALL, &QLineEdit::textChanged, this,
           [this](const QString& t) { model_.FilterItemListFromSearchField(t.toStdString()); });
   head->addWidget(_searchALL, 1);
@@ -508,6 +511,7 @@ QWidget* ClassicWindow::buildResultScreen() {
   duplicateFileList->setObjectName("duplicateFileList");
   duplicateFileList->setProperty("tag", 12);
   duplicateFileList->setContextMenuPolicy(Qt::CustomContextMenu);
+  duplicateFileList->setStyleSheet("QListWidget::item:selected { background: #dce8fa; }");
   connect(duplicateFileList, &QListWidget::customContextMenuRequested, this, &ClassicWindow::entryContextMenu);
   connect(duplicateFileList, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row >= 0) showEntryInPreview(row);
@@ -570,7 +574,12 @@ void ClassicWindow::SetToolBarBTNFor(const std::string& state) {
     _iPhoto->setEnabled(true);
     _Remove->setEnabled(false);
     imgdrag->setVisible(!listed);
-    if (!listed) bottomStatus->setText(tr("Add or Drag Files and Folders"));
+    if (!listed)
+      bottomStatus->setText(tr("Add or Drag Files and Folders"));
+    else if (!scanner_->isScanRunning() && !groups)
+      bottomStatus->setText(scanner_->mainArray.size() == 1
+                                ? tr("1 item to scan")
+                                : tr("%1 items to scan").arg(scanner_->mainArray.size()));
   }
 }
 
@@ -1239,7 +1248,7 @@ void ClassicWindow::endSheet() {
 
 void ClassicWindow::allDuplicatesRemoved() {
   allRemoved_ = true;
-  endSheet();
+  rebuildDisplayList();
 }
 
 void ClassicWindow::rebuildDisplayList() {

@@ -1,99 +1,120 @@
 #include "classic/ui/PathDisplay.h"
 
-#include <QEvent>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMouseEvent>
-#include <QToolButton>
+#include <QPainter>
 
 #include "platform/Paths.h"
 #include "platform/ui/FileIcons.h"
 
 namespace classic::ui {
+namespace {
+constexpr int kIcon = 14;
+constexpr int kGap = 4;
+const QString kChevron = QStringLiteral("\u203A");
+const QString kMore = QStringLiteral("\u2026");
+}  // namespace
 
 pathDisplay::pathDisplay(QWidget* parent) : QWidget(parent) {
-  row_ = new QHBoxLayout(this);
-  row_->setContentsMargins(0, 0, 0, 0);
-  row_->setSpacing(0);
   setFocusPolicy(Qt::NoFocus);
-  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setCursor(Qt::ArrowCursor);
 }
 
 void pathDisplay::setPath(const std::string& path) {
   path_ = path;
-  while (QLayoutItem* it = row_->takeAt(0)) {
-    delete it->widget();
-    delete it;
-  }
-  std::vector<std::string> parts;
+  titles_.clear();
   std::string rest = path;
   while (!rest.empty() && rest != "/") {
-    parts.insert(parts.begin(), platform::lastPathComponent(rest));
+    titles_.prepend(platform::ui::displayPath(platform::lastPathComponent(rest)));
     rest = platform::stringByDeletingLastPathComponent(rest);
   }
-  if (parts.empty()) parts.push_back("/");
-  std::string prefix = "/";
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) {
-      auto* sep = new QLabel(QStringLiteral("\u203A"), this);
-      sep->setStyleSheet("color: #888; padding: 0 2px;");
-      sep->installEventFilter(this);
-      row_->addWidget(sep);
-    }
-    prefix = i == 0 ? "/" + parts[0] : platform::joinPath(prefix, parts[i]);
-    auto* b = new QToolButton(this);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setIcon(platform::ui::iconFor(parts[0] == "/" ? std::string("/") : prefix));
-    b->setIconSize(QSize(14, 14));
-    b->setText(platform::ui::displayPath(parts[i]));
-    b->installEventFilter(this);
-    row_->addWidget(b);
-  }
-  row_->addStretch(1);
-  restyle();
-}
-
-QStringList pathDisplay::componentTitles() const {
-  QStringList out;
-  for (auto* b : findChildren<QToolButton*>()) out << b->text();
-  return out;
+  if (titles_.isEmpty()) titles_ << "/";
+  updateGeometry();
+  update();
 }
 
 void pathDisplay::setBoldBlack() {
   bold_ = true;
-  restyle();
+  update();
 }
 
 void pathDisplay::setBlack() {
   bold_ = false;
-  restyle();
+  update();
 }
 
-void pathDisplay::restyle() {
-  for (auto* b : findChildren<QToolButton*>()) {
-    QFont f = b->font();
-    f.setPointSize(10);
-    f.setBold(bold_);
-    b->setFont(f);
-    b->setStyleSheet(bold_ ? "color: black; padding: 1px 2px;" : "color: #404040; padding: 1px 2px;");
+QSize pathDisplay::sizeHint() const {
+  QFont f = font();
+  f.setBold(bold_);
+  QFontMetrics fm(f);
+  int w = 0;
+  for (const QString& t : titles_) w += kIcon + 2 + fm.horizontalAdvance(t) + kGap * 2 + fm.horizontalAdvance(kChevron);
+  return {w, std::max(fm.height(), kIcon) + 4};
+}
+
+void pathDisplay::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  QFont f = font();
+  f.setBold(bold_);
+  p.setFont(f);
+  const QFontMetrics fm(f);
+  const QColor text = bold_ ? QColor(Qt::black) : QColor(64, 64, 64);
+  const QColor chevron(140, 140, 140);
+
+  // Each component's width; the last one is elided last, the leading ones
+  // are dropped first.
+  std::vector<int> widths;
+  for (const QString& t : titles_) widths.push_back(kIcon + 2 + fm.horizontalAdvance(t) + 3);
+  const int sep = kGap * 2 + fm.horizontalAdvance(kChevron);
+  const int more = fm.horizontalAdvance(kMore) + sep;
+  int first = 0;
+  auto total = [&](int from) {
+    int w = from > 0 ? more : 0;
+    for (int i = from; i < titles_.size(); ++i) w += widths[static_cast<size_t>(i)] + (i + 1 < titles_.size() ? sep : 0);
+    return w;
+  };
+  while (first < titles_.size() - 1 && total(first) > width()) ++first;
+  hidden_ = first;
+
+  // Components are the path's folders, then the item itself.
+  std::string prefix;
+  std::vector<std::string> prefixes;
+  {
+    std::string rest = path_;
+    while (!rest.empty() && rest != "/") {
+      prefixes.insert(prefixes.begin(), rest);
+      rest = platform::stringByDeletingLastPathComponent(rest);
+    }
+    if (prefixes.empty()) prefixes.push_back("/");
+  }
+  int x = 0;
+  const int cy = height() / 2;
+  if (first > 0) {
+    p.setPen(chevron);
+    p.drawText(QRect(x, 0, more, height()), Qt::AlignLeft | Qt::AlignVCenter, kMore + " " + kChevron);
+    x += more;
+  }
+  for (int i = first; i < titles_.size(); ++i) {
+    const bool last = i + 1 == titles_.size();
+    const QIcon icon = platform::ui::iconFor(prefixes[static_cast<size_t>(std::min<int>(i, int(prefixes.size()) - 1))]);
+    icon.paint(&p, QRect(x, cy - kIcon / 2, kIcon, kIcon));
+    x += kIcon + 2;
+    const int room = last ? std::max(0, width() - x) : widths[static_cast<size_t>(i)] - kIcon - 2;
+    p.setPen(text);
+    p.drawText(QRect(x, 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter,
+               fm.elidedText(titles_[i], Qt::ElideMiddle, room));
+    x += room;
+    if (!last) {
+      p.setPen(chevron);
+      p.drawText(QRect(x, 0, sep, height()), Qt::AlignCenter, kChevron);
+      x += sep;
+    }
   }
 }
 
 void pathDisplay::mousePressEvent(QMouseEvent* e) {
   emit clicked();
   e->accept();
-}
-
-bool pathDisplay::eventFilter(QObject*, QEvent* e) {
-  // Presses on the components select the row; they never reach the buttons.
-  if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
-    emit clicked();
-    return true;
-  }
-  if (e->type() == QEvent::MouseButtonRelease) return true;
-  return false;
 }
 
 }  // namespace classic::ui

@@ -1,7 +1,11 @@
 // The classic window end to end on a temporary Pictures folder: the photo
 // library alert and panels, the results through the type list, keep newest,
 // removal on the classic selection and the completion panel with its picker.
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QPainter>
+#include <QScreen>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -16,8 +20,10 @@
 #include "classic/PhotoLibrary.h"
 #include "classic/ui/ClassicWindow.h"
 #include "classic/ui/CongoPanel.h"
+#include "classic/ui/StatusWindow.h"
 #include "removal/ui/DeletingPanel.h"
 #include "engine/ScanSettings.h"
+#include "platform/Paths.h"
 #include "platform/ui/Notifications.h"
 #include "platform/ui/Sharing.h"
 #include "review/SizeFormat.h"
@@ -223,6 +229,98 @@ class ClassicFlowTest : public QObject {
     QStringList system;
     for (const auto& s : platform::ui::proposedSharingServices()) system << s.title;
     QCOMPARE(system, QStringList({"Email", "Facebook", "Twitter", "Copy"}));
+  }
+
+  // The screenshots of docs/screenshots, taken with TWINSWEEP_SCREENSHOT_DIR
+  // set (under xvfb-run, so that popups are on the grabbed screen).
+  void screenshots() {
+    const QByteArray dir = qgetenv("TWINSWEEP_SCREENSHOT_DIR");
+    if (dir.isEmpty()) QSKIP("set TWINSWEEP_SCREENSHOT_DIR to take the screenshots");
+    const QString out = QString::fromLocal8Bit(dir);
+    QDir().mkpath(out);
+    auto shoot = [&](QWidget* around, const QString& name) {
+      QTest::qWait(400);
+      QRect r = around->frameGeometry().adjusted(-4, -4, 4, 4);
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top != around && (top->windowFlags() & Qt::Popup)) r |= top->frameGeometry().adjusted(-4, -4, 4, 4);
+      QPixmap screen = around->screen()->grabWindow(0);
+      (screen.isNull() || screen.width() < 10 ? around->grab() : screen.copy(r)).save(out + "/" + name + ".png");
+    };
+    Fixture f;
+    testsupport::TempDir tree;
+    auto photo = [&](const std::string& path, QColor a, QColor b, int seed) {
+      QImage img(1200, 800, QImage::Format_RGB32);
+      QPainter p(&img);
+      QLinearGradient g(0, 0, 1200, 800);
+      g.setColorAt(0, a);
+      g.setColorAt(1, b);
+      p.fillRect(img.rect(), g);
+      p.setPen(Qt::NoPen);
+      for (int i = 0; i < 12; ++i) {
+        p.setBrush(QColor::fromHsv((seed * 40 + i * 23) % 360, 120, 240, 150));
+        p.drawEllipse(QPoint((i * 173 + seed * 61) % 1200, (i * 97 + seed * 37) % 800), 60 + i * 9, 60 + i * 9);
+      }
+      p.end();
+      testsupport::makeDirs(platform::stringByDeletingLastPathComponent(path));
+      img.save(QString::fromStdString(path), "JPG", 92);
+    };
+    const std::string lib = f.library;
+    testsupport::removeTree(lib);
+    photo(lib + "/Masters/2023/Beach.jpg", QColor(40, 140, 220), QColor(250, 220, 150), 1);
+    photo(lib + "/Masters/2023/Mountains.jpg", QColor(60, 90, 60), QColor(200, 230, 255), 2);
+    photo(lib + "/Masters/2024/Birthday.jpg", QColor(220, 80, 120), QColor(255, 230, 120), 3);
+    for (const char* d : {"/Imports", "/Exports", "/Shared"}) testsupport::makeDirs(lib + d);
+    for (const char* copy : {"/Imports/Beach.jpg", "/Exports/Beach (edited).jpg"})
+      QFile::copy(QString::fromStdString(lib + "/Masters/2023/Beach.jpg"), QString::fromStdString(lib + copy));
+    QFile::copy(QString::fromStdString(lib + "/Masters/2023/Mountains.jpg"),
+                QString::fromStdString(lib + "/Imports/Mountains.jpg"));
+    QFile::copy(QString::fromStdString(lib + "/Masters/2024/Birthday.jpg"),
+                QString::fromStdString(lib + "/Shared/Birthday.jpg"));
+    dated(lib + "/Videos/Party.mp4", kClip);
+    dated(lib + "/Imports/Party.mp4", kClip);
+    for (const char* d : {"Holidays 2023", "Family", "Scans"}) testsupport::makeDirs(tree / d);
+    f.defaults.setNumber("SkipLessThen", 5.0);  // 1 KiB
+
+    f.w->resize(1240, 760);
+    f.w->move(60, 60);
+    f.w->addItems({tree / "Holidays 2023", tree / "Family", tree / "Scans"});
+    QTest::qWait(300);
+    shoot(f.w.get(), "classic-folders");
+
+    // Mid-scan look of the status popover.
+    auto& c = f.w->scanState().counters;
+    c.totalCount = 1842;
+    c.totalDuplicateCount = 126;
+    c.wastedSpaceDuplicates = 734000000;
+    c.totalDuplicateCountFiles = 1842;
+    c.totalDuplicateCountTemp = 1105;
+    f.w->SetToolBarBTNFor("Pscan");
+    f.w->statusWindow()->setFlo(false);
+    f.w->showStatusWindow();
+    f.w->statusWindow()->set();
+    QTest::qWait(500);
+    shoot(f.w.get(), "classic-status-popover");
+    f.w->statusWindow()->closein();
+
+    f.w->scanner().mainArray.clear();
+    QSignalSpy done(f.w.get(), &ClassicWindow::scanFinished);
+    f.w->scanner().PhotoDir = {lib};
+    f.w->scanner().photoScan = true;
+    QVERIFY(f.w->scanner().scanStart());
+    QVERIFY(done.wait(10000));
+    f.w->_showDuplicate->click();
+    QTRY_VERIFY_WITH_TIMEOUT(f.w->baseFileList->model()->rowCount() > 0, 4000);
+    QTest::qWait(300);
+    f.w->model().addInSelectedDuplicateList(1);
+    f.w->model().addInSelectedDuplicateList(2);
+    f.w->duplicateFileList->setCurrentRow(0);
+    QTest::qWait(1200);
+    shoot(f.w.get(), "classic-results");
+
+    f.w->remover().run(removal::RemovalMethod::MoveToTrash);
+    QTRY_VERIFY(f.w->completionPanel() && f.w->completionPanel()->isVisible());
+    QTest::qWait(300);
+    shoot(f.w.get(), "classic-completion");
   }
 
   void completionTexts() {

@@ -84,14 +84,14 @@ class ClassicWidgetsTest : public QObject {
     QCOMPARE(bar.componentTitles(), QStringList({"home", "u", "Pictures", "a.jpg"}));
     bar.resize(400, 24);
     bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
     QSignalSpy clicked(&bar, &pathDisplay::clicked);
-    auto* component = bar.findChildren<QToolButton*>().at(2);
-    QSignalSpy pressed(component, &QToolButton::clicked);
-    QTest::mouseClick(component, Qt::LeftButton);
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(60, 12));  // on a folder component
     QCOMPARE(clicked.count(), 1);
-    QCOMPARE(pressed.count(), 0);
-    bar.setBoldBlack();
-    QVERIFY(component->font().bold() || bar.findChildren<QToolButton*>().at(2)->font().bold());
+    QCOMPARE(bar.hiddenComponents(), 0);
+    bar.resize(90, 24);
+    bar.repaint();
+    QVERIFY(bar.hiddenComponents() > 0);  // the leading folders give way first
   }
 
   void previewWindowTogglesOnTheSameItem() {
