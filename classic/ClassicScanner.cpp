@@ -83,6 +83,8 @@ bool ClassicScanner::scanStart() {
   // The snapshot is taken here, on the main thread that owns the settings store.
   settings_.getAppSetting(defaults_);
   prefs_ = settings_.current();
+  photo_ = photoScan;
+  sources_ = photoScan ? PhotoDir : mainArray;
   host_.startRefreshTimer();
   thread_ = std::thread([this] { startScanningwithmultithread(); });
   return true;
@@ -110,18 +112,18 @@ void ClassicScanner::startScanningwithmultithread() {
     host_.setScanningAnimated();
     host_.setINFIProcessBarShow(false);
   });
-  if (photoScan) {
+  if (photo_) {
     host_.runOnMainThread([this] {
       mainArray.clear();
       host_.folderListCleared();
     });
-    performScanningSelectorForPhoto(PhotoDir);
+    performScanningSelectorForPhoto(sources_);
   } else if (prefs_->checkSubDir == "n") {
     // The flat walk and its grouping stay on this thread too: a big list of
     // folders would freeze the window otherwise.
-    performScanning(mainArray);
+    performScanning(sources_);
   } else {
-    performScanningSelector(mainArray);
+    performScanningSelector(sources_);
   }
   platform::logf("All time %f", secondsSince(t0));
 }

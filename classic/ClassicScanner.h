@@ -111,6 +111,10 @@ class ClassicScanner {
   review::Scheduler& scheduler_;
 
   std::shared_ptr<const engine::PreferenceSnapshot> prefs_;
+  // What this scan reads, copied at its start: the window may change its
+  // lists meanwhile.
+  bool photo_ = false;
+  std::vector<std::string> sources_;
   engine::CandidateTable table_;
   engine::GroupList found_;  // groups built on the scan thread, handed over in AfterScan
   std::atomic<bool> stop_{false};

@@ -1267,8 +1267,14 @@ void ClassicWindow::afterRemoval() {
   removalPending_ = false;
   const bool allGone = allRemoved_;
   allRemoved_ = false;
+  // Cancelling the review window ends it the same way: outcomes already
+  // shown belong to an earlier run.
+  const auto& outcomes = remover_->outcomes();
+  const void* fingerprint = outcomes.empty() ? nullptr : outcomes.front().copy.get();
+  if (fingerprint == shownOutcomes_) return;
+  shownOutcomes_ = fingerprint;
   int64_t n = 0, bytes = 0;
-  for (const auto& o : remover_->outcomes())
+  for (const auto& o : outcomes)
     if (o.removed && o.copy) {
       ++n;
       bytes += FileSize(*o.copy);

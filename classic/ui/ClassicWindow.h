@@ -189,6 +189,7 @@ class ClassicWindow : public QMainWindow,
   bool isMainScreen_ = true;
   bool removalPending_ = false;
   bool allRemoved_ = false;
+  const void* shownOutcomes_ = nullptr;  // the removal run the panel last told of
   SlideContainer* slides_ = nullptr;
   QWidget* mainScreen = nullptr;
   QWidget* ResultScreen = nullptr;

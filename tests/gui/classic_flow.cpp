@@ -217,6 +217,12 @@ class ClassicFlowTest : public QObject {
     QTRY_VERIFY(f.w->isMainScreen());
     QVERIFY(f.w->scanState().duplicateSelectedArray.empty());
     QVERIFY(f.w->scanState().duplicateDisplayArray.empty());
+    QTRY_VERIFY(!f.w->completionPanel());
+
+    // A review window closed without a run tells of no earlier removal again.
+    f.w->remover().closewindow();
+    QTest::qWait(100);
+    QVERIFY(!f.w->completionPanel());
   }
 
   void pickerKeepsOnlyFacebookAndTwitter() {
