@@ -5,6 +5,7 @@
 
 #include "platform/Paths.h"
 #include "platform/ui/FileIcons.h"
+#include "platform/ui/Thumbnails.h"
 #include "resources/Images.h"
 #include "review/ResultList.h"
 #include "review/SizeFormat.h"
@@ -102,7 +103,17 @@ void duplicateListRow::fill(ResultList& list, int64_t row) {
   nameOriginal->setToolTip(platform::ui::displayPath(g.original));
   sizeOriginal->setText(QString::fromStdString(convertNumberToString(g.sizeFile * copies)));
   sizeOriginal->setProperty("tag", QVariant::fromValue<qlonglong>(row));
-  mainIcon->setPixmap(platform::ui::getLocalIconFor(g.original, 40));
+  QPixmap icon;
+  if (g.type == engine::kKindPhoto) {
+    const qreal dpr = devicePixelRatioF();
+    const QImage thumb = platform::ui::ThumbnailCache::shared().thumbnail(g.original, static_cast<int>(40 * dpr));
+    if (!thumb.isNull()) {
+      icon = QPixmap::fromImage(thumb);
+      icon.setDevicePixelRatio(dpr);
+    }
+  }
+  mainIcon->setPixmap(icon.isNull() ? platform::ui::getLocalIconFor(g.original, 40) : icon);
+  mainIcon->setAlignment(Qt::AlignCenter);
   const int64_t selected = list.selectedCountIn(g);
   widthSelected = badgeWidth(selected, copies);
   selectedFiles = {{QStringLiteral("selected"), QVariant::fromValue<qlonglong>(selected)},

@@ -25,6 +25,7 @@
 #include "platform/ui/FileActions.h"
 #include "platform/ui/FileIcons.h"
 #include "platform/ui/PreviewView.h"
+#include "platform/ui/Thumbnails.h"
 #include "resources/Images.h"
 #include "review/SizeFormat.h"
 #include "review/ui/ResultCells.h"
@@ -415,6 +416,8 @@ void resultView::buildLists() {
   DisplayView->setStretchFactor(0, 2);
   DisplayView->setStretchFactor(1, 3);
 
+  connect(&platform::ui::ThumbnailCache::shared(), &platform::ui::ThumbnailCache::thumbnailReady, duplicateListMain->viewport(),
+          qOverload<>(&QWidget::update));
   connect(duplicateListMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) { onGroupCurrentChanged(current.row()); });
   connect(sameList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -139,6 +139,11 @@ class ResultsMainRoadTest : public QObject {
     QCOMPARE(s.duplicateDisplayArray.size(), size_t{1});
     QCOMPARE(view->groupCellFor(0)->nameOriginal->text(), QString("lake.jpg"));
     QTRY_VERIFY(view->quicklookview->mode() == platform::ui::PreviewView::Mode::Image);
+    // The photo's row shows its thumbnail (blue sky at the top) once decoded.
+    QTRY_VERIFY([&] {
+      const QImage icon = view->groupCellFor(0)->mainIcon->pixmap().toImage();
+      return icon.width() == 40 && icon.height() < 40 && icon.pixelColor(20, 2).blue() > icon.pixelColor(20, 2).red() + 60;
+    }());
     resultstest::saveShot(app.window(), "results-photo");
     kindButton(view, engine::kKindAll)->click();
     QCOMPARE(s.duplicateDisplayArray.size(), size_t{3});
@@ -206,6 +211,7 @@ class ResultsMainRoadTest : public QObject {
     size_t listed = 0;
     for (const auto& g : s.duplicateMainArray) listed += g->listAll.size();
     QCOMPARE(listed, size_t{6});
+    QCOMPARE(s.counters.totalDuplicateCount.load(), uint64_t{6});
     for (const auto& g : s.duplicateMainArray)
       for (const auto& c : g->listAll) QVERIFY(c->urlFile != older);
 
