@@ -151,10 +151,16 @@ std::vector<std::pair<std::string, std::string>> CandidateTable::entries() const
   return out;
 }
 
-std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, const GroupingProgress& progress,
-                                        const std::atomic<bool>& stop) {
-  auto& t = table.impl();
-  std::vector<FoundGroup> groups;
+namespace {
+
+struct Formed {
+  uint32_t first, count;  // in the member node list
+  int64_t size;
+};
+
+// The pass itself; its working arrays are gone when it returns. False when stopped.
+bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgress& progress,
+                const std::atomic<bool>& stop, std::vector<uint32_t>& memberNodes, std::vector<Formed>& formed) {
   const std::vector<Entry> entries = collectEntries(t);
   const uint32_t n = static_cast<uint32_t>(entries.size());
   if (progress.started) progress.started(n);
@@ -233,10 +239,7 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
   std::unordered_set<std::pair<uint64_t, uint64_t>, FileHash> seenMany;
   uint64_t visited = 0;
   for (uint32_t e : visit) {
-    if ((visited & 1023) == 0 && stop.load(std::memory_order_relaxed)) {
-      groups.clear();
-      break;
-    }
+    if ((visited & 1023) == 0 && stop.load(std::memory_order_relaxed)) return false;
     if (!gone[e]) {
       if (runOf[e] == kNoRun) {
         remove(e);
@@ -267,20 +270,37 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
           for (uint32_t m : members) removeBelow(m);
           for (uint32_t m : members) remove(m);
           if (nub <= size) {
-            FoundGroup g;
-            g.size = size;
-            for (uint32_t m : distinct) {
-              g.paths.push_back(t.pathOf(entries[m].node));
-              g.seen.push_back(identityOf(t.nodes[entries[m].node]));
-            }
-            if (progress.formed) progress.formed(g);
-            groups.push_back(std::move(g));
+            formed.push_back({static_cast<uint32_t>(memberNodes.size()), static_cast<uint32_t>(distinct.size()), size});
+            for (uint32_t m : distinct) memberNodes.push_back(entries[m].node);
+            if (progress.formed) progress.formed(distinct.size(), size);
           }
         }
       }
     }
     ++visited;
     if (progress.visited) progress.visited(visited);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, const GroupingProgress& progress,
+                                        const std::atomic<bool>& stop) {
+  const auto& t = table.impl();
+  std::vector<uint32_t> memberNodes;
+  std::vector<Formed> formed;
+  std::vector<FoundGroup> groups;
+  if (formGroups(t, nub, progress, stop, memberNodes, formed)) {
+    groups.resize(formed.size());
+    for (size_t i = 0; i < formed.size(); ++i) {
+      FoundGroup& g = groups[i];
+      g.size = formed[i].size;
+      for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k) {
+        g.paths.push_back(t.pathOf(memberNodes[k]));
+        g.seen.push_back(identityOf(t.nodes[memberNodes[k]]));
+      }
+    }
   }
   table.clear();
   return groups;

@@ -591,12 +591,11 @@ void Walker::makeContentKeys() {
     if (x.inode != y.inode) return x.inode < y.inode;
     return a < b;
   });
+  // One file, under one or more paths; its key goes to its first path's node.
   struct Identity {
     uint32_t begin = 0, end = 0;  // in files
-    uint64_t size = 0;
     uint64_t quick = 0;
     enum State : uint8_t { Open, Final, Failed } state = Open;
-    Key key;
   };
   std::vector<Identity> ids;
   std::vector<std::pair<uint32_t, uint32_t>> classes;  // ranges of ids of one size
@@ -613,7 +612,6 @@ void Walker::makeContentKeys() {
         Identity id;
         id.begin = static_cast<uint32_t>(k);
         id.end = static_cast<uint32_t>(e);
-        id.size = nodes[files[k]].dataSize;
         ids.push_back(id);
         k = e;
       }
@@ -622,19 +620,61 @@ void Walker::makeContentKeys() {
     i = j;
   }
   const unsigned threads = workerCount(options_);
+  auto sizeOf = [&](const Identity& id) { return nodes[files[id.begin]].dataSize; };
+  auto keyOf = [&](const Identity& id) -> Key& { return nodes[files[id.begin]].key; };
   constexpr uint64_t kWhole = 64 * 1024;
   constexpr uint64_t kBlock = 4096;
 
-  auto openFile = [&](uint32_t node) -> int {
-    int fd = platform::openFileDeep(table_.pathOf(node));
-    if (fd < 0) return -1;
+  auto regularOnly = [](int fd) -> int {
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
       close(fd);
       return -1;
     }
     // O_NONBLOCK changes nothing for a regular file's reads.
     return fd;
+  };
+  // Runs body(identity, fd) for the listed identities, opening the files of
+  // one folder relative to it: one path walk per folder, not per file.
+  auto forEachOpen = [&](const std::vector<uint32_t>& which, auto&& body) {
+    struct Batch {
+      uint32_t from, to;  // in order
+      uint64_t bytes;
+    };
+    std::vector<uint32_t> order = which;
+    auto parentOf = [&](uint32_t i) { return nodes[files[ids[i].begin]].parent; };
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return parentOf(a) < parentOf(b); });
+    std::vector<Batch> batches;
+    for (uint32_t i = 0; i < order.size();) {
+      uint32_t j = i;
+      uint64_t bytes = 0;
+      // Few files and few bytes to a batch, so that the pool stays busy.
+      while (j < order.size() && j - i < 64 && bytes < (8u << 20) && parentOf(order[j]) == parentOf(order[i]))
+        bytes += sizeOf(ids[order[j++]]);
+      batches.push_back({i, j, bytes});
+      i = j;
+    }
+    // Largest batches first, so that no big file starts last and runs alone.
+    std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) { return a.bytes > b.bytes; });
+    parallelFor(batches.size(), threads, [&](size_t b) {
+      if (stopped()) return;
+      const int dir = platform::openDirectoryDeep(table_.pathOf(parentOf(order[batches[b].from])));
+      for (uint32_t k = batches[b].from; k < batches[b].to && !stopped(); ++k) {
+        Identity& id = ids[order[k]];
+        const Node& n = nodes[files[id.begin]];
+        const std::string name(table_.nameOf(n));
+        int fd = dir >= 0 ? openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)
+                          : platform::openFileDeep(table_.pathOf(files[id.begin]));
+        fd = regularOnly(fd);
+        if (fd < 0) {
+          id.state = Identity::Failed;
+          continue;
+        }
+        body(id, fd);
+        close(fd);
+      }
+      if (dir >= 0) close(dir);
+    });
   };
   auto readAt = [](int fd, char* buf, size_t n, off_t at) -> bool {
     size_t got = 0;
@@ -649,25 +689,20 @@ void Walker::makeContentKeys() {
 
   // First pass, a fast hash: of small files whole, of larger ones their first
   // and last blocks.
-  parallelFor(ids.size(), threads, [&](size_t i) {
-    if (stopped()) return;
-    Identity& id = ids[i];
-    const int fd = openFile(files[id.begin]);
-    if (fd < 0) {
-      id.state = Identity::Failed;
-      return;
-    }
-    if (id.size <= kWhole) {
+  std::vector<uint32_t> all(ids.size());
+  for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
+  forEachOpen(all, [&](Identity& id, int fd) {
+    const uint64_t size = sizeOf(id);
+    if (size <= kWhole) {
       thread_local std::vector<char> buf(kWhole);
-      if (readAt(fd, buf.data(), id.size, 0)) id.quick = platform::fastHash64(buf.data(), id.size);
+      if (readAt(fd, buf.data(), size, 0)) id.quick = platform::fastHash64(buf.data(), size);
       else id.state = Identity::Failed;
     } else {
       char buf[2 * kBlock];
-      if (readAt(fd, buf, kBlock, 0) && readAt(fd, buf + kBlock, kBlock, static_cast<off_t>(id.size - kBlock)))
+      if (readAt(fd, buf, kBlock, 0) && readAt(fd, buf + kBlock, kBlock, static_cast<off_t>(size - kBlock)))
         id.quick = platform::fastHash64(buf, sizeof buf);
       else id.state = Identity::Failed;
     }
-    close(fd);
   });
   if (stopped()) return;
 
@@ -683,10 +718,10 @@ void Walker::makeContentKeys() {
       while (b < open.size() && ids[open[b]].quick == ids[open[a]].quick) ++b;
       if (b - a == 1) {
         Identity& id = ids[open[a]];
-        id.key.form = KeyForm::Inode;
-        const Node& n = nodes[files[id.begin]];
-        std::memcpy(id.key.digest.data(), &n.device, 8);
-        std::memcpy(id.key.digest.data() + 8, &n.inode, 8);
+        Node& n = nodes[files[id.begin]];
+        n.key.form = KeyForm::Inode;
+        std::memcpy(n.key.digest.data(), &n.device, 8);
+        std::memcpy(n.key.digest.data() + 8, &n.inode, 8);
         id.state = Identity::Final;
       } else {
         for (size_t k = a; k < b; ++k) full.push_back(open[k]);
@@ -694,28 +729,18 @@ void Walker::makeContentKeys() {
       a = b;
     }
   }
-  // Largest first, so that no big file starts last and runs alone.
-  std::sort(full.begin(), full.end(), [&](uint32_t a, uint32_t b) { return ids[a].size > ids[b].size; });
   uint64_t toHash = 0;
-  for (uint32_t i : full) toHash += ids[i].size;
+  for (uint32_t i : full) toHash += sizeOf(ids[i]);
   counters_.bytesToHash.fetch_add(toHash, std::memory_order_relaxed);
 
-  parallelFor(full.size(), threads, [&](size_t k) {
-    if (stopped()) return;
-    Identity& id = ids[full[k]];
-    const int fd = openFile(files[id.begin]);
-    if (fd < 0) {
-      id.state = Identity::Failed;
-      return;
-    }
+  forEachOpen(full, [&](Identity& id, int fd) {
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     const auto digest = platform::fileMd5Fd(fd, [&](size_t n) {
       counters_.bytesHashed.fetch_add(n, std::memory_order_relaxed);
       return !stopped();
     });
-    close(fd);
     if (digest) {
-      id.key = digestKey(KeyForm::File, *digest);
+      keyOf(id) = digestKey(KeyForm::File, *digest);
       id.state = Identity::Final;
     } else {
       id.state = Identity::Failed;
@@ -723,7 +748,7 @@ void Walker::makeContentKeys() {
   });
 
   for (const Identity& id : ids) {
-    const Key key = id.state == Identity::Final ? id.key : uniqueKey();
+    const Key key = id.state == Identity::Final ? keyOf(id) : uniqueKey();
     for (uint32_t k = id.begin; k < id.end; ++k) nodes[files[k]].key = key;
   }
 }
@@ -779,11 +804,12 @@ void fillCandidateTable(const std::vector<std::string>& items, const PreferenceS
   walker.run(items);
 }
 
-GroupList makeGroupRecords(const std::vector<FoundGroup>& groups, const std::atomic<bool>& stop) {
+GroupList makeGroupRecords(std::vector<FoundGroup>&& groups, const std::atomic<bool>& stop) {
   GroupList out(groups.size());
   parallelFor(groups.size(), workerCount(WalkOptions{}), [&](size_t i) {
     if (stop.load(std::memory_order_relaxed)) return;
     out[i] = duplicates::initWithURL(groups[i].paths, groups[i].size, groups[i].seen);
+    groups[i] = FoundGroup{};  // the record holds the paths now
   });
   if (stop.load()) out.clear();
   return out;

@@ -100,7 +100,7 @@ struct FoundGroup {
 struct GroupingProgress {
   std::function<void(uint64_t total)> started;    // paths the pass will visit
   std::function<void(uint64_t visited)> visited;  // after each visit
-  std::function<void(const FoundGroup&)> formed;  // as each group is formed
+  std::function<void(size_t members, int64_t size)> formed;  // as each group is formed
 };
 
 // The grouping pass: visits the table's paths shallowest first (the number of
@@ -114,7 +114,7 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
 
 // The records of found groups, built in parallel (creation dates and kinds
 // are read now), in the order of groups.
-GroupList makeGroupRecords(const std::vector<FoundGroup>& groups, const std::atomic<bool>& stop);
+GroupList makeGroupRecords(std::vector<FoundGroup>&& groups, const std::atomic<bool>& stop);
 
 // The allocated size of a file, or the summed allocated size of everything
 // below a folder (a partial sum when part of it cannot be read); 0 for an

@@ -146,13 +146,12 @@ void ScanEngine::identifyDuplicates() {
     counters.totalDuplicateCountFiles.store(static_cast<int64_t>(total), std::memory_order_relaxed);
   };
   progress.visited = [&](uint64_t visited) { counters.totalDuplicateCountTemp.store(visited, std::memory_order_relaxed); };
-  progress.formed = [&](const FoundGroup& g) {
-    const uint64_t members = g.paths.size();
+  progress.formed = [&](size_t members, int64_t size) {
     counters.totalDuplicateCount.fetch_add(members, std::memory_order_relaxed);
-    counters.wastedSpaceDuplicates.fetch_add(static_cast<uint64_t>(g.size) * members, std::memory_order_relaxed);
+    counters.wastedSpaceDuplicates.fetch_add(static_cast<uint64_t>(size) * members, std::memory_order_relaxed);
   };
-  const auto groups = groupCandidates(impl_->table, scanSnapshot()->nub, progress, impl_->stop);
-  state_.duplicateMainArray = makeGroupRecords(groups, impl_->stop);
+  state_.duplicateMainArray =
+      makeGroupRecords(groupCandidates(impl_->table, scanSnapshot()->nub, progress, impl_->stop), impl_->stop);
   const bool stopped = impl_->stop.load();
   if (stopped) {
     // A stopped scan leaves nothing behind.
