@@ -50,15 +50,18 @@ class InlineScanHost : public ScanHost {
 class ScanEngine {
  public:
   ScanEngine(ScanSettings& settings, platform::UserDefaults& defaults, ScanState& state, ScanHost& host);
-  ~ScanEngine();  // stops a running scan and joins its thread
+  // Stops a running scan and joins its thread: do not destroy the engine on
+  // the host's main thread while a scan may be waiting for that thread.
+  ~ScanEngine();
   ScanEngine(const ScanEngine&) = delete;
   ScanEngine& operator=(const ScanEngine&) = delete;
 
   // Main thread. Refused (false) while a scan runs. Paths are made absolute and
   // lexically normal; the scan runs on a thread of its own.
   bool StartScan(const std::vector<std::string>& items);
-  // Ends a running scan within a second; it leaves no groups behind and its
-  // completion reports cancelled.
+  // Ends a running scan within a second; it leaves no groups behind, and its
+  // completion step still runs on the main thread, reporting cancelled.
+  // Returns at once.
   void StopScan();
   // Blocks until the current scan's thread has ended (command line, tests).
   // Call from a thread other than the host's main thread when the host posts
