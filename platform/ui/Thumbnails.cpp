@@ -4,7 +4,6 @@
 #include <QImageReader>
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QPointer>
 
 #include "platform/Paths.h"
 #include "platform/TypeClassifier.h"
@@ -19,6 +18,12 @@ ThumbnailCache& ThumbnailCache::shared() {
 ThumbnailCache::ThumbnailCache() {
   // Two decoders at most: rows scrolled past must not keep the disk busy.
   pool_.setMaxThreadCount(2);
+  // Nothing is decoded while the application goes away.
+  if (qApp)
+    connect(qApp, &QObject::destroyed, this, [this] {
+      pool_.clear();
+      pool_.waitForDone();
+    }, Qt::DirectConnection);
 }
 
 ThumbnailCache::~ThumbnailCache() { pool_.waitForDone(); }
@@ -32,7 +37,8 @@ QImage ThumbnailCache::thumbnail(const std::string& path, int size) {
   if (auto it = done_.constFind(key); it != done_.constEnd()) return *it;
   if (pending_.contains(key)) return {};
   pending_.insert(key);
-  QPointer<ThumbnailCache> self(this);
+  // The cache lives as long as the process, so it can receive the result.
+  ThumbnailCache* self = this;
   pool_.start([self, key, path, size] {
     QImageReader reader(QFile::decodeName(QByteArray::fromStdString(path)));
     reader.setAutoTransform(true);
@@ -41,8 +47,7 @@ QImage ThumbnailCache::thumbnail(const std::string& path, int size) {
     QImage image = reader.read();
     if (!image.isNull() && (image.width() > size || image.height() > size))
       image = image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QMetaObject::invokeMethod(qApp, [self, key, image] {
-      if (!self) return;
+    QMetaObject::invokeMethod(self, [self, key, image] {
       self->pending_.remove(key);
       if (self->done_.size() >= kMaxEntries) self->done_.clear();
       // A failed decode is remembered as a null image: it is not tried again.

@@ -12,6 +12,7 @@
 #include "engine/Records.h"
 #include "platform/Paths.h"
 #include "platform/ui/FileActions.h"
+#include "platform/ui/FileIcons.h"
 #include "platform/ui/PreviewView.h"
 #include "results_support.h"
 #include "review/ui/ResultCells.h"
@@ -156,6 +157,31 @@ class ResultsScreenTest : public QObject {
     platform::ui::setFileActionHooks({});
     QCOMPARE(revealed, std::vector<std::string>{f.list.currentGroup()->listAll[1]->urlFile});
     QVERIFY(f.state.duplicateSelectedArray.empty());
+  }
+
+  void namesThatAreNotUtf8ShowAndRevealByTheirBytes() {
+    testsupport::TempDir dir;
+    const std::vector<std::string> paths{dir / "caf\xe9.txt", dir / "copy \xff.txt"};
+    for (const auto& p : paths) testsupport::writeFile(p, "same bytes");
+    engine::ScanState state;
+    resultstest::Relay relay;
+    resultstest::TimerScheduler scheduler;
+    review::ResultList list{state, relay, scheduler};
+    resultView view(list);
+    relay.screen = &view;
+    view.resize(1000, 600);
+    view.show();
+    state.duplicateMainArray = {engine::duplicates::initWithURL(paths, 10)};
+    list.getDiplayListAndReloadMainList();
+    QVERIFY(view.groupCellFor(0)->nameOriginal->text().contains(QChar(0xfffd)));
+    std::vector<std::string> revealed;
+    platform::ui::setFileActionHooks({[&](const std::string& p) { revealed.push_back(p); }, {}});
+    view.revealFileInFinder(1);
+    platform::ui::setFileActionHooks({});
+    QCOMPARE(revealed, std::vector<std::string>{list.currentGroup()->listAll[1]->urlFile});
+    // The file URL handed to the file manager keeps the bytes.
+    const QUrl url = platform::ui::fileUrl(paths[0]);
+    QVERIFY2(url.toEncoded().endsWith("caf%E9.txt"), url.toEncoded().constData());
   }
 
   void kindWithoutGroupsShowsTheEmptyState() {
