@@ -449,7 +449,12 @@ void Walker::folder(const FolderJob& job) {
     if (len > 255) continue;
     if (!photo && std::strcmp(name, ".hidden") == 0) hiddenNames = platform::readHiddenNames(fd);
     auto facts = platform::lstatFactsAt(fd, name);
-    if (!facts) continue;
+    if (!facts) {
+      // Gone since the listing is fine; an item that cannot be examined
+      // leaves the folder's contents uncompared.
+      if (errno != ENOENT) self.flags |= detail::kListingFailed;
+      continue;
+    }
     ChildRecord rec{listing.starts[i], *facts, ChildRecord::F};
     using platform::ItemKind;
     if (photo) {

@@ -271,12 +271,14 @@ TEST(ScanMends, UnreadableFilesAndFoldersMatchNothing) {
   chmod((f / "R/A/secret").c_str(), 0);
   chmod((f / "R/B/secret").c_str(), 0);
   chmod((f / "R/locked").c_str(), 0);
+  writeFile(f / "R/unsearchable/inside", "x");
+  chmod((f / "R/unsearchable").c_str(), 0444);
   chmod((f / "R/P1.app/sub").c_str(), 0);
   chmod((f / "R/P2.app/sub").c_str(), 0);
   const int status = testsupport::runWithoutFileCapabilities([&] {
     f.scan({f / "R", f / "R/P1.app", f / "R/P2.app"});
-    // No NOHash pair, no folder of them, no unreadable folder beside the empty
-    // one, no partial package sums.
+    // No NOHash pair, no folder of them, no unreadable or unsearchable folder
+    // beside the empty one, no partial package sums.
     return f.groups().empty() ? 0 : 1;
   });
   EXPECT_EQ(status, 0);
