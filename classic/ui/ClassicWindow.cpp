@@ -50,6 +50,7 @@
 #include "platform/ui/FileIcons.h"
 #include "platform/ui/Notifications.h"
 #include "platform/ui/PreviewView.h"
+#include "platform/ui/Thumbnails.h"
 #include "resources/Images.h"
 #include "review/SizeFormat.h"
 #if __has_include("removal/ui/DeletingPanel.h")
@@ -215,7 +216,19 @@ class GroupDelegate : public QStyledItemDelegate {
     if (current) p->fillRect(r, opt.palette.highlight());
     p->setPen(QColor(0, 0, 0, 25));
     p->drawLine(r.bottomLeft(), r.bottomRight());
-    platform::ui::iconFor(g->original).paint(p, QRect(r.left() + 8, r.top() + 4, 40, 40));
+    const QRect iconRect(r.left() + 8, r.top() + 4, 40, 40);
+    QImage thumb;
+    if (platform::ui::ThumbnailCache::isPhotoName(g->original))
+      thumb = platform::ui::ThumbnailCache::shared().thumbnail(g->original, int(40 * p->device()->devicePixelRatioF()));
+    if (!thumb.isNull()) {
+      QSizeF fit = QSizeF(thumb.size()).scaled(iconRect.size(), Qt::KeepAspectRatio);
+      QRectF at(QPointF(0, 0), fit);
+      at.moveCenter(QRectF(iconRect).center());
+      p->setRenderHint(QPainter::SmoothPixmapTransform);
+      p->drawImage(at, thumb);
+    } else {
+      platform::ui::iconFor(g->original).paint(p, iconRect);
+    }
     const auto figures = model_.m_.groupFigures(*g);
     const QString badge = qs(figures.countText);
     QFont base = opt.font;
@@ -473,6 +486,8 @@ QWidget* ClassicWindow::buildResultScreen() {
   baseFileList->setUniformItemSizes(true);
   baseFileList->setFrameShape(QFrame::NoFrame);
   baseFileList->setMinimumWidth(260);
+  connect(&platform::ui::ThumbnailCache::shared(), &platform::ui::ThumbnailCache::thumbnailReady, baseFileList->viewport(),
+          qOverload<>(&QWidget::update));
   connect(baseFileList, &QListView::pressed, this, [this](const QModelIndex& i) { model_.selectGroupRow(i.row()); });
   connect(baseFileList->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& i) {
@@ -769,7 +784,21 @@ bool ClassicWindow::stopRefreshTimer() {
   return was;
 }
 void ClassicWindow::setFlo(bool on) { status_->setFlo(on); }
-void ClassicWindow::setScanningAnimated() { bottomStatus->setText(tr("Scanning...")); }
+void ClassicWindow::setScanningAnimated() {
+  // "Scanning." to "Scanning...." while the scan runs.
+  auto* dots = new QTimer(this);
+  auto step = std::make_shared<int>(0);
+  auto tick = [this, dots, step] {
+    if (!scanner_ || !scanner_->isScanRunning() || !refreshStatusTimer.isActive()) {
+      dots->deleteLater();
+      return;
+    }
+    bottomStatus->setText(tr("Scanning") + QString(1 + (*step)++ % 4, '.'));
+  };
+  connect(dots, &QTimer::timeout, this, tick);
+  tick();
+  dots->start(500);
+}
 void ClassicWindow::setINFIProcessBarShow(bool hidden) { status_->setINFIProcessBarShow(hidden); }
 void ClassicWindow::setINFIProcessBarHide(bool hidden) { status_->setINFIProcessBarHide(hidden); }
 void ClassicWindow::statusSet() { status_->set(); }
