@@ -239,7 +239,7 @@ PreviewData load(quint64 generation, std::string path, int box) {
   const QMimeType mime = db.mimeTypeForFileNameAndData(file, head);
 #ifdef TWINSWEEP_HAVE_QTPDF
   if (mime.inherits(QStringLiteral("application/pdf"))) {
-    QPdfDocument pdf;
+    QPdfDocument pdf(nullptr);
     if (pdf.load(file) == QPdfDocument::Error::None && pdf.pageCount() > 0) {
       const QSizeF points = pdf.pagePointSize(0);
       const QSize pixels = points.scaled(box, box, Qt::KeepAspectRatio).toSize();
