@@ -285,16 +285,16 @@ void mainView::openPanelForAddFolder(int tag) {
   panel->setWindowTitle("Add folders for scannig");
   panel->setLabelText(QFileDialog::Accept, "Add");
   panel->setDirectory(QFile::decodeName(platform::homeFolder().c_str()));
-  // Several folders at once.
-  for (auto* view : panel->findChildren<QAbstractItemView*>())
-    if (qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view))
-      view->setSelectionMode(QAbstractItemView::ExtendedSelection);
   connect(panel, &QFileDialog::accepted, this, [this, panel] {
     std::vector<std::string> chosen;
     for (const QString& f : panel->selectedFiles()) chosen.push_back(encodedPath(f));
     QTimer::singleShot(100, this, [this, chosen] { checkAndReloadTableView(chosen); });
   });
   panel->open();
+  // Several folders at once (the views exist once the panel is open).
+  for (auto* view : panel->findChildren<QAbstractItemView*>())
+    if (qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view))
+      view->setSelectionMode(QAbstractItemView::ExtendedSelection);
 }
 
 void mainView::checkAndReloadTableView(const std::vector<std::string>& paths) {

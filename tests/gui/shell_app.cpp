@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QListView>
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
@@ -235,6 +236,29 @@ class ShellAppTest : public QObject {
     app.backButtonAction_toolbar();
     QCOMPARE(log.count("error"), 2);
     QCOMPARE(app.typewindow, 0);
+  }
+
+  void addPanelTakesSeveralFolders() {
+    testsupport::TempDir tree;
+    testsupport::makeDirs(tree / "one");
+    testsupport::makeDirs(tree / "two");
+    AppDelegate app(testDefaults());
+    app.launch();
+    app.mainViewObj()->openPanelForAddFolder(1);
+    QFileDialog* panel = app.window()->findChild<QFileDialog*>("addFoldersPanel");
+    QVERIFY(panel && panel->isVisible());
+    QCOMPARE(panel->labelText(QFileDialog::Accept), QString("Add"));
+    panel->setDirectory(QString::fromStdString(tree.path()));
+    auto* list = panel->findChild<QListView*>("listView");
+    QVERIFY(list);
+    QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 2);
+    for (int r = 0; r < 2; ++r)
+      list->selectionModel()->select(list->model()->index(r, 0, list->rootIndex()),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QMetaObject::invokeMethod(panel, "accept");
+    QTRY_COMPARE(app.mainViewObj()->folderList.size(), size_t(2));
+    QCOMPARE(app.typetoolbar, 1);
   }
 
   void removingRowsUpdatesTheToolbar() {
