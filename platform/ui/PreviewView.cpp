@@ -497,6 +497,11 @@ void PreviewView::startFolderTotal(const std::string& folder) {
   }));
 }
 
+std::pair<PreviewView::Mode, QString> PreviewView::probe(const std::string& path) {
+  const PreviewData d = load(0, path, 512);
+  return {d.mode, d.error};
+}
+
 QString PreviewView::summaryText() const {
   switch (mode_) {
     case Mode::Text: return textView_->toPlainText();

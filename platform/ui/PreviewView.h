@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
 
 class QLabel;
 class QPlainTextEdit;
@@ -36,6 +37,10 @@ class PreviewView : public QWidget {
   QString summaryText() const;
   QString textEncoding() const { return encoding_; }
   QImage shownImage() const;
+
+  // What the preview would show for the item, and why not when it is an
+  // error; made on the calling thread.
+  static std::pair<Mode, QString> probe(const std::string& path);
 
   // How many bytes of a text file are shown, and folder entries listed.
   static constexpr qint64 kTextBytes = 64 * 1024;

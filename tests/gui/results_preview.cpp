@@ -2,6 +2,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QSignalSpy>
+#include <sys/stat.h>
 
 #include "platform/ui/PreviewView.h"
 #include "support/QtTestMain.h"
@@ -96,6 +97,23 @@ class ResultsPreviewTest : public QObject {
     testsupport::writeFile(dir_ / "broken.png", "\x89PNG\r\n\x1a\n garbage");
     QVERIFY(waitFor(view, dir_ / "broken.png"));
     QCOMPARE(view.mode(), Mode::Error);
+  }
+
+  void unreadableItemsSayWhy() {
+    testsupport::writeFile(dir_ / "locked.txt", "secret");
+    testsupport::makeDirs(dir_ / "locked-folder");
+    ::chmod((dir_ / "locked.txt").c_str(), 0);
+    ::chmod((dir_ / "locked-folder").c_str(), 0);
+    const std::string file = dir_ / "locked.txt", folder = dir_ / "locked-folder";
+    // Root reads everything; the check runs without that power.
+    const int status = testsupport::runWithoutFileCapabilities([&] {
+      for (const std::string& p : {file, folder}) {
+        const auto [mode, why] = PreviewView::probe(p);
+        if (mode != Mode::Error || !why.contains("Permission denied")) return 1;
+      }
+      return 0;
+    });
+    QCOMPARE(status, 0);
   }
 
   void aNewPathWinsOverASlowerOldOne() {
