@@ -15,12 +15,10 @@ namespace review {
 namespace {
 QString text(int64_t n) { return QString::number(n); }
 
-QColor rowTextColour(const QWidget* w, bool current) {
-  return current ? QColor(Qt::white) : w->palette().color(QPalette::Active, QPalette::WindowText);
-}
-QColor rowDimColour(const QWidget* w, bool current) {
-  return current ? QColor(Qt::white) : w->palette().color(QPalette::Disabled, QPalette::WindowText);
-}
+// The row artwork is light whatever the desktop theme, so the texts are fixed
+// dark colours on it (white on the current row's highlight).
+QColor rowTextColour(const QWidget*, bool current) { return current ? QColor(Qt::white) : QColor(32, 33, 36); }
+QColor rowDimColour(const QWidget*, bool current) { return current ? QColor(Qt::white) : QColor(128, 132, 138); }
 void setColour(QLabel* label, const QColor& c) {
   QPalette p = label->palette();
   p.setColor(QPalette::WindowText, c);

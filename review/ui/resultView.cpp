@@ -150,6 +150,9 @@ QListView* makeList(QWidget* parent, int tag) {
   v->setFrameShape(QFrame::NoFrame);
   v->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   v->setMouseTracking(true);
+  QPalette pal = v->palette();
+  pal.setColor(QPalette::Base, Qt::white);  // under the light row artwork
+  v->setPalette(pal);
   return v;
 }
 
