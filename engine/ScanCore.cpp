@@ -68,7 +68,8 @@ std::string CandidateTable::Impl::pathOf(uint32_t node) const {
 
 uint32_t CandidateTable::Impl::internListed(const std::string& path, uint32_t listPosition) {
   uint32_t at = 0;
-  bool existed = true;
+  // "/" holds every other listed item.
+  bool existed = path != "/" || !listedIndex.empty();
   size_t pos = 1;
   while (pos < path.size()) {
     size_t slash = path.find('/', pos);
@@ -738,7 +739,14 @@ void Walker::makeContentKeys() {
   for (uint32_t i : full) toHash += sizeOf(ids[i]);
   counters_.bytesToHash.fetch_add(toHash, std::memory_order_relaxed);
 
+  static const Key emptyFile = digestKey(KeyForm::File, platform::md5Hex({}));
   forEachOpen(full, [&](Identity& id, int fd) {
+    // Nothing to read, and pseudo-files of size 0 (/proc) may never end.
+    if (sizeOf(id) == 0) {
+      keyOf(id) = emptyFile;
+      id.state = Identity::Final;
+      return;
+    }
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     const auto digest = platform::fileMd5Fd(fd, [&](size_t n) {
       counters_.bytesHashed.fetch_add(n, std::memory_order_relaxed);
