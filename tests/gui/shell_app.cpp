@@ -313,6 +313,30 @@ class ShellAppTest : public QObject {
     if (from == 2) QCOMPARE(now.topLeft() - old.topLeft(), QPoint(180, 91));
   }
 
+  // The status area's text and indicator slide between their places as the
+  // toolbar state changes.
+  void statusAreaMovements() {
+    AppDelegate app(testDefaults());
+    app.launch();
+    toolBarView* bar = app.toolBarViewObj();
+    struct Step {
+      int state;
+      double textTop, indicatorTop;
+      bool indicatorShown;
+    };
+    const Step steps[] = {{2, 8, 28, true},   {4, 8, 28, true},   {5, 8.5, 66, false}, {6, 8.5, 66, false},
+                          {3, 8, 28, true},   {0, 16, 66, false}, {1, 16, 66, false}};
+    QCOMPARE(bar->spaceFromTop(), 16.0);
+    QCOMPARE(bar->indicatorSpaceTop(), 66.0);
+    for (const Step& s : steps) {
+      app.makeToolbarItem(s.state);
+      QTRY_COMPARE(bar->spaceFromTop(), s.textTop);
+      QTRY_COMPARE(bar->indicatorSpaceTop(), s.indicatorTop);
+      QCOMPARE(bar->indicator()->isVisible(), s.indicatorShown);
+      if (s.state != 2) QCOMPARE(bar->textLeftSpace(), 8.0);
+    }
+  }
+
   void unknownScreenAndState() {
     AppDelegate app(testDefaults());
     app.launch();
