@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <cstdlib>
@@ -524,6 +525,24 @@ class ShellAppTest : public QObject {
     QTest::mouseClick(prompt->yesButton(), Qt::LeftButton);  // Rate Twinsweep
     QDesktopServices::unsetUrlHandler("https");
     QCOMPARE(catcher.opened, QList<QUrl>{QUrl("https://store.example/twinsweep")});
+  }
+
+  // Closing the window ends the program: a running scan is stopped and its
+  // thread ended without the two threads waiting for each other.
+  void closingTheWindowDuringAScan() {
+    testsupport::TempDir tree;
+    for (int i = 0; i < 200; ++i) write(tree / ("w/f" + std::to_string(i)), std::string(4000, char('a' + i % 3)));
+    AppDelegate app(testDefaults());
+    app.launch();
+    QSignalSpy quitting(app.window(), &MainWindow::closed);
+    app.mainViewObj()->checkAndReloadTableView({tree / "w"});
+    app.nextButtonAction_toolbar();
+    QVERIFY(app.isScanRunning());
+    QTest::qWait(5);
+    QVERIFY(app.window()->close());
+    QCOMPARE(quitting.count(), 1);
+    QVERIFY(!app.isScanRunning());
+    QVERIFY(!app.scanTimer()->isActive());
   }
 
   // Not a check: the pictures of the README, taken when asked for with
