@@ -15,8 +15,8 @@ toolBarView::toolBarView(QWidget* parent)
     : QWidget(parent),
       textProgress_(new QLabel(this)),
       indicator_(new QProgressBar(this)),
-      textMove_(new QPropertyAnimation(this, "spaceFromTop", this)),
-      indicatorMove_(new QPropertyAnimation(this, "indicatorSpaceTop", this)) {
+      textMove_(new QPropertyAnimation(this, "shownTextTop", this)),
+      indicatorMove_(new QPropertyAnimation(this, "shownIndicatorTop", this)) {
   setObjectName("toolBarView");
   setFixedSize(300, 50);
   setAttribute(Qt::WA_TranslucentBackground);
@@ -63,33 +63,45 @@ void toolBarView::setTextLeftSpace(double v) {
   place();
 }
 void toolBarView::setSpaceFromTop(double v) {
-  spaceFromTop_ = v;
+  textMove_->stop();
+  spaceFromTop_ = shownTextTop_ = v;
   place();
 }
 void toolBarView::setIndicatorSpaceTop(double v) {
-  indicatorSpaceTop_ = v;
+  indicatorMove_->stop();
+  indicatorSpaceTop_ = shownIndicatorTop_ = v;
+  place();
+}
+void toolBarView::setShownTextTop(double v) {
+  shownTextTop_ = v;
+  place();
+}
+void toolBarView::setShownIndicatorTop(double v) {
+  shownIndicatorTop_ = v;
   place();
 }
 
 void toolBarView::animateSpaceFromTop(double to) {
+  spaceFromTop_ = to;
   textMove_->stop();
-  textMove_->setStartValue(spaceFromTop_);
+  textMove_->setStartValue(shownTextTop_);
   textMove_->setEndValue(to);
   textMove_->start();
 }
 
 void toolBarView::animateIndicatorSpaceTop(double to) {
+  indicatorSpaceTop_ = to;
   indicatorMove_->stop();
-  indicatorMove_->setStartValue(indicatorSpaceTop_);
+  indicatorMove_->setStartValue(shownIndicatorTop_);
   indicatorMove_->setEndValue(to);
   indicatorMove_->start();
 }
 
 void toolBarView::place() {
   const int left = qRound(textLeftSpace_);
-  const int top = qRound(spaceFromTop_);
+  const int top = qRound(shownTextTop_);
   textProgress_->setGeometry(left, top, qMax(0, width() - left - kRightInset), qMax(0, height() - top));
-  indicator_->setGeometry(28, qRound(indicatorSpaceTop_), width() - 56, kIndicatorHeight);
+  indicator_->setGeometry(28, qRound(shownIndicatorTop_), width() - 56, kIndicatorHeight);
 }
 
 void toolBarView::resizeEvent(QResizeEvent* event) {

@@ -9,8 +9,9 @@ class QPropertyAnimation;
 
 class toolBarView : public QWidget {
   Q_OBJECT
-  Q_PROPERTY(double spaceFromTop READ spaceFromTop WRITE setSpaceFromTop)
-  Q_PROPERTY(double indicatorSpaceTop READ indicatorSpaceTop WRITE setIndicatorSpaceTop)
+  // Where the text and the indicator are drawn right now, while they slide.
+  Q_PROPERTY(double shownTextTop READ shownTextTop WRITE setShownTextTop)
+  Q_PROPERTY(double shownIndicatorTop READ shownIndicatorTop WRITE setShownIndicatorTop)
 
  public:
   explicit toolBarView(QWidget* parent = nullptr);
@@ -18,9 +19,15 @@ class toolBarView : public QWidget {
   QLabel* textProgress() const { return textProgress_; }
   QProgressBar* indicator() const { return indicator_; }
 
+  // The insets themselves: an animated change takes its new value at once,
+  // the drawing follows.
   double textLeftSpace() const { return textLeftSpace_; }
   double spaceFromTop() const { return spaceFromTop_; }
   double indicatorSpaceTop() const { return indicatorSpaceTop_; }
+  double shownTextTop() const { return shownTextTop_; }
+  double shownIndicatorTop() const { return shownIndicatorTop_; }
+  void setShownTextTop(double v);
+  void setShownIndicatorTop(double v);
   void setTextLeftSpace(double v);
   void setSpaceFromTop(double v);
   void setIndicatorSpaceTop(double v);
@@ -48,4 +55,6 @@ class toolBarView : public QWidget {
   double textLeftSpace_ = 8;
   double spaceFromTop_ = 16;
   double indicatorSpaceTop_ = 66;
+  double shownTextTop_ = 16;
+  double shownIndicatorTop_ = 66;
 };

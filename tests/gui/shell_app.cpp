@@ -331,11 +331,18 @@ class ShellAppTest : public QObject {
     QCOMPARE(bar->indicatorSpaceTop(), 66.0);
     for (const Step& s : steps) {
       app.makeToolbarItem(s.state);
-      QTRY_COMPARE(bar->spaceFromTop(), s.textTop);
-      QTRY_COMPARE(bar->indicatorSpaceTop(), s.indicatorTop);
+      QCOMPARE(bar->spaceFromTop(), s.textTop);
+      QCOMPARE(bar->indicatorSpaceTop(), s.indicatorTop);
       QCOMPARE(bar->indicator()->isVisible(), s.indicatorShown);
       if (s.state != 2) QCOMPARE(bar->textLeftSpace(), 8.0);
+      QTRY_COMPARE(bar->shownTextTop(), s.textTop);
+      QTRY_COMPARE(bar->shownIndicatorTop(), s.indicatorTop);
     }
+    // Back before the indicator has finished sliding in: it still goes away.
+    app.makeToolbarItem(2);
+    app.makeToolbarItem(0);
+    QVERIFY(!bar->indicator()->isVisible());
+    QTRY_COMPARE(bar->shownIndicatorTop(), 66.0);
   }
 
   void unknownScreenAndState() {
