@@ -57,6 +57,15 @@ const char* kBorderlessStyle =
     "QPushButton { border: none; padding: 0; background: transparent; }"
     "QPushButton:pressed { padding-top: 1px; }";
 
+// The words on each toolbar image, for screen readers and tooltips.
+QString wordsOf(const QString& image) {
+  if (image == "btn_next_step_enable") return "Next";
+  if (image == "btn_start_again") return "Start Again";
+  if (image == "btn_move_to_trash") return "Move to Trash";
+  if (image == "btn_new_scan") return "New Scan";
+  return {};
+}
+
 QString escaped(const std::string& text) {
   return QString::fromStdString(text).toHtmlEscaped().replace("\n", "<br>");
 }
@@ -282,9 +291,11 @@ void AppDelegate::setButton(QPushButton* button, bool hidden, bool bordered, boo
     button->setIcon(resources::image(image));
     button->setIconSize(frame.size());
     button->setText(QString());
+    button->setAccessibleName(wordsOf(image));
   } else {
     button->setIcon(QIcon());
     button->setText(text);
+    button->setAccessibleName(text);
   }
   // The item decides the vertical place; the frame gives x and the size.
   const QWidget* item = button->parentWidget();

@@ -177,6 +177,7 @@ class ShellAppTest : public QObject {
     QCOMPARE(app.toolBarViewObj()->indicator()->value(), app.toolBarViewObj()->indicator()->maximum());
     QVERIFY(app.nextButton()->isEnabled());
     QVERIFY(app.nextButton()->text().isEmpty());  // the image button
+    QCOMPARE(app.nextButton()->accessibleName(), QString("Next"));
     QVERIFY(app.backButton()->isHidden());
 
     QTest::mouseClick(app.nextButton(), Qt::LeftButton);
@@ -189,7 +190,9 @@ class ShellAppTest : public QObject {
     QVERIFY(statusText(app).contains("Select duplicates for removal."));
     QCOMPARE(app.scanState().duplicateDisplayArray.size(), size_t(1));
 
-    QTest::mouseClick(app.backButton(), Qt::LeftButton);  // New Scan
+    QCOMPARE(app.nextButton()->accessibleName(), QString("Move to Trash"));
+    QCOMPARE(app.backButton()->accessibleName(), QString("New Scan"));
+    QTest::mouseClick(app.backButton(), Qt::LeftButton);
     QCOMPARE(app.typewindow, 0);
     QCOMPARE(app.typetoolbar, 0);
     QVERIFY(screen->folderList.empty());
@@ -217,7 +220,8 @@ class ShellAppTest : public QObject {
     QVERIFY(app.backButton()->isVisible());
     QVERIFY(app.backButton()->isEnabled());
 
-    QTest::mouseClick(app.backButton(), Qt::LeftButton);  // Start Again
+    QCOMPARE(app.backButton()->accessibleName(), QString("Start Again"));
+    QTest::mouseClick(app.backButton(), Qt::LeftButton);
     QCOMPARE(app.typewindow, 0);
     QCOMPARE(app.typetoolbar, 0);
     QVERIFY(app.mainViewObj()->folderList.empty());
