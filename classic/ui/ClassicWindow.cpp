@@ -753,6 +753,29 @@ bool ClassicWindow::eventFilter(QObject* watched, QEvent* e) {
 
 void ClassicWindow::scanUserAdded() { scanner_->scanUserAdded(); }
 
+// Steps from the scan thread go through a queue of our own, so the hand-over
+// is visible to the thread checker, and are run by one queued call.
+void ClassicWindow::enqueueStep(std::function<void()> step) {
+  {
+    std::lock_guard lock(stepsMutex_);
+    steps_.push_back(std::move(step));
+  }
+  QMetaObject::invokeMethod(this, &ClassicWindow::runQueuedSteps, Qt::QueuedConnection);
+}
+
+void ClassicWindow::runQueuedSteps() {
+  for (;;) {
+    std::function<void()> step;
+    {
+      std::lock_guard lock(stepsMutex_);
+      if (steps_.empty()) return;
+      step = std::move(steps_.front());
+      steps_.pop_front();
+    }
+    step();
+  }
+}
+
 void ClassicWindow::runOnMainThread(const std::function<void()>& step) {
   if (QThread::currentThread() == thread()) {
     step();
@@ -760,20 +783,21 @@ void ClassicWindow::runOnMainThread(const std::function<void()>& step) {
   }
   auto done = std::make_shared<std::promise<void>>();
   auto future = done->get_future();
-  QMetaObject::invokeMethod(
-      this,
-      [step, done] {
-        step();
-        done->set_value();
-      },
-      Qt::QueuedConnection);
+  enqueueStep([step, done] {
+    step();
+    done->set_value();
+  });
   // Waits for the GUI thread, unless the window is going away.
   while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
     if (closing_.load()) return;
 }
 
 void ClassicWindow::postToMainThread(std::function<void()> step) {
-  QMetaObject::invokeMethod(this, std::move(step), Qt::QueuedConnection);
+  if (QThread::currentThread() == thread()) {
+    QTimer::singleShot(0, this, std::move(step));
+    return;
+  }
+  enqueueStep(std::move(step));
 }
 
 void ClassicWindow::setStatusButtonEnabled(bool on) { StatusWindowBTN->setEnabled(on); }

@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QTimer>
 #include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,6 +165,8 @@ class ClassicWindow : public QMainWindow,
   void rebuildDisplayList() override;
   void setToolbarState(int state) override;
 
+  void enqueueStep(std::function<void()> step);
+  void runQueuedSteps();
   void buildToolbar();
   QWidget* buildMainScreen();
   QWidget* buildResultScreen();
@@ -185,6 +190,8 @@ class ClassicWindow : public QMainWindow,
   std::unique_ptr<ClassicScanner> scanner_;
   std::unique_ptr<removal::Remover> remover_;
   std::atomic<bool> closing_{false};
+  std::mutex stepsMutex_;
+  std::deque<std::function<void()>> steps_;
 
   bool isMainScreen_ = true;
   bool removalPending_ = false;
