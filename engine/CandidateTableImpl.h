@@ -1,7 +1,9 @@
 #pragma once
 // Inside the candidate table: a tree of names, one node per examined item,
 // with the item's facts and key. Shared by the walk and the grouping pass.
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -10,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/ScanCore.h"
@@ -55,6 +58,28 @@ enum NodeFlags : uint16_t {
 };
 
 constexpr uint32_t kNoNode = 0xffffffffu;
+
+// Workers for a phase: the number asked for, or one per core.
+inline unsigned poolSize(unsigned asked) {
+  return asked ? asked : std::clamp(std::thread::hardware_concurrency(), 1u, 64u);
+}
+
+// Runs body(i) for i in [0, n) on a pool of `threads` (0: one per core), the
+// caller's thread among them; returns when all are done.
+template <typename F>
+void parallelFor(size_t n, unsigned threads, F&& body) {
+  if (n == 0) return;
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < n;) body(i);
+  };
+  const unsigned extra = static_cast<unsigned>(std::min<size_t>(poolSize(threads), n)) - 1;
+  std::vector<std::thread> pool;
+  pool.reserve(extra);
+  for (unsigned t = 0; t < extra; ++t) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+}
 
 struct Node {
   uint32_t parent = kNoNode;

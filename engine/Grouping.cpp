@@ -288,21 +288,26 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
 std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, const GroupingProgress& progress,
                                         const std::atomic<bool>& stop) {
   const auto& t = table.impl();
-  std::vector<uint32_t> memberNodes;
-  std::vector<Formed> formed;
   std::vector<FoundGroup> groups;
-  if (formGroups(t, nub, progress, stop, memberNodes, formed)) {
-    groups.resize(formed.size());
-    for (size_t i = 0; i < formed.size(); ++i) {
-      FoundGroup& g = groups[i];
-      g.size = formed[i].size;
-      for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k) {
-        g.paths.push_back(t.pathOf(memberNodes[k]));
-        g.seen.push_back(identityOf(t.nodes[memberNodes[k]]));
+  {
+    std::vector<uint32_t> memberNodes;
+    std::vector<Formed> formed;
+    if (formGroups(t, nub, progress, stop, memberNodes, formed)) {
+      groups.resize(formed.size());
+      // On this thread: texts made on many threads stay scattered over their
+      // allocators' arenas, which costs more memory than the time it saves.
+      for (size_t i = 0; i < formed.size(); ++i) {
+        FoundGroup& g = groups[i];
+        g.size = formed[i].size;
+        for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k) {
+          g.paths.push_back(t.pathOf(memberNodes[k]));
+          g.seen.push_back(identityOf(t.nodes[memberNodes[k]]));
+        }
       }
     }
   }
   table.clear();
+  if (stop.load()) groups.clear();
   return groups;
 }
 

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <thread>
+#include <tuple>
 #include <unordered_set>
 
 #include "engine/CandidateTableImpl.h"
@@ -139,26 +140,9 @@ std::string_view extensionOf(std::string_view name) {
   return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
 }
 
-unsigned workerCount(const WalkOptions& o) {
-  if (o.threads) return o.threads;
-  return std::clamp(std::thread::hardware_concurrency(), 1u, 64u);
-}
+unsigned workerCount(const WalkOptions& o) { return detail::poolSize(o.threads); }
 
-// Runs body(i) for i in [0, n) on up to `threads` threads, the caller's among them.
-template <typename F>
-void parallelFor(size_t n, unsigned threads, F&& body) {
-  if (n == 0) return;
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < n;) body(i);
-  };
-  const unsigned extra = static_cast<unsigned>(std::min<size_t>(threads, n)) - 1;
-  std::vector<std::thread> pool;
-  pool.reserve(extra);
-  for (unsigned t = 0; t < extra; ++t) pool.emplace_back(work);
-  work();
-  for (auto& t : pool) t.join();
-}
+using detail::parallelFor;
 
 struct DirHandle {
   int fd;

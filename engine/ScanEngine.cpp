@@ -150,6 +150,7 @@ void ScanEngine::identifyDuplicates() {
     counters.totalDuplicateCount.fetch_add(members, std::memory_order_relaxed);
     counters.wastedSpaceDuplicates.fetch_add(static_cast<uint64_t>(size) * members, std::memory_order_relaxed);
   };
+  // Paths first, then the table goes, then the records take over the paths.
   state_.duplicateMainArray =
       makeGroupRecords(groupCandidates(impl_->table, scanSnapshot()->nub, progress, impl_->stop), impl_->stop);
   const bool stopped = impl_->stop.load();
