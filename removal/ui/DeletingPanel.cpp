@@ -284,7 +284,7 @@ QString DeletingPanel::informativeTextFor(RemovalMethod method, size_t count) {
 QString DeletingPanel::lastCopyTextFor(RemovalMethod method, size_t groups) {
   if (groups == 0 || leavesACopy(method)) return {};
   return groups == 1 ? QStringLiteral("1 group would keep no copy on disk: every copy of it is selected.")
-                     : QStringLiteral("%1 groups would keep no copy on disk: every copy of them is selected.").arg(groups);
+                     : QStringLiteral("%1 groups would keep no copy on disk: all their copies are selected.").arg(groups);
 }
 
 void DeletingPanel::loadAllData() {

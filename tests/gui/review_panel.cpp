@@ -144,6 +144,9 @@ class ReviewPanelTest : public QObject {
     resultstest::saveShot(alert, "review-confirm");
     QVERIFY(alert->lastCopyWarning->isVisible());
     QCOMPARE(alert->lastCopyWarning->text(), QString("1 group would keep no copy on disk: every copy of it is selected."));
+    QCOMPARE(DeletingPanel::lastCopyTextFor(RemovalMethod::PermanentDelete, 3),
+             QString("3 groups would keep no copy on disk: all their copies are selected."));
+    QVERIFY(DeletingPanel::lastCopyTextFor(RemovalMethod::MoveToTrash, 0).isEmpty());
     alert->methodPopUp->setCurrentIndex(1);
     QVERIFY(alert->lastCopyWarning->isVisible());
     alert->methodPopUp->setCurrentIndex(3);
