@@ -418,3 +418,23 @@ TEST(ScanRun, CheckForWhiteListCoversTheItemAndEveryFolderAboveIt) {
                                                                            {"", true}})
     EXPECT_EQ(f.engine.checkForWhiteList(path), want) << path;
 }
+
+TEST(ScanRun, StopScanDuringTheWalkLeavesNothingHalfDone) {
+  ScanFixture f;
+  for (int d = 0; d < 100; ++d)
+    for (int i = 0; i < 40; ++i) writeFile(f / ("R/d" + std::to_string(d) + "/f" + std::to_string(i)), std::to_string(i));
+  ASSERT_TRUE(f.engine.StartScan({f / "R"}));
+  while (f.engine.isScanRunning() && f.total() == 0) std::this_thread::yield();
+  f.engine.StopScan();
+  f.engine.waitForScan();
+  EXPECT_FALSE(f.engine.isScanRunning());
+  EXPECT_TRUE(f.engine.hashDic().empty());
+  const std::string last = f.host.calls().back();
+  if (last == "didFinish none cancelled") {
+    EXPECT_TRUE(f.state.duplicateMainArray.empty());
+    EXPECT_EQ(f.state.counters.totalDuplicateCount.load(), 0u);
+  } else {
+    EXPECT_EQ(last, "didFinish found");  // it had ended before the stop
+    EXPECT_EQ(f.groups().size(), 1u);  // the hundred equal folders
+  }
+}
