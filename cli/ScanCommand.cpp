@@ -135,7 +135,8 @@ int runScanCommand(const Options& o) {
   }
   auto running = [&] { return o.photos ? photoScanRunning.load() : engine.isScanRunning(); };
 
-  const bool showProgress = ::isatty(STDERR_FILENO) == 1;
+  // The log lines of --verbose would tear the progress line apart.
+  const bool showProgress = !o.verbose && ::isatty(STDERR_FILENO) == 1;
   auto lastShown = std::chrono::steady_clock::now();
   bool shown = false;
   while (running()) {
