@@ -1,6 +1,8 @@
 #pragma once
 // Inside the candidate table: a tree of names, one node per examined item,
 // with the item's facts and key. Shared by the walk and the grouping pass.
+#include <sched.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -59,9 +61,15 @@ enum NodeFlags : uint16_t {
 
 constexpr uint32_t kNoNode = 0xffffffffu;
 
-// Workers for a phase: the number asked for, or one per core.
+// Workers for a phase: the number asked for, or one per core this process
+// may run on (its affinity, which containers and taskset narrow).
 inline unsigned poolSize(unsigned asked) {
-  return asked ? asked : std::clamp(std::thread::hardware_concurrency(), 1u, 64u);
+  if (asked) return asked;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  unsigned cores = sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<unsigned>(CPU_COUNT(&set))
+                                                               : std::thread::hardware_concurrency();
+  return std::clamp(cores, 1u, 64u);
 }
 
 // Runs body(i) for i in [0, n) on a pool of `threads` (0: one per core), the
