@@ -94,7 +94,9 @@ void fillCandidateTable(const std::vector<std::string>& items, const PreferenceS
 struct FoundGroup {
   std::vector<std::string> paths;  // the members, in table order
   std::vector<FileIdentity> seen;  // each member as the walk saw it
-  int64_t size = 0;                // fileSizeOf of the first member
+  // fileSizeOf of the first member: a file's allocated size as the walk saw
+  // it, a folder's or package's allocated total measured by the pass.
+  int64_t size = 0;
 };
 
 struct GroupingProgress {
