@@ -527,6 +527,7 @@ QWidget* ClassicWindow::buildResultScreen() {
   duplicateFileList->setProperty("tag", 12);
   duplicateFileList->setContextMenuPolicy(Qt::CustomContextMenu);
   duplicateFileList->setStyleSheet("QListWidget::item:selected { background: #dce8fa; }");
+  duplicateFileList->installEventFilter(this);
   connect(duplicateFileList, &QListWidget::customContextMenuRequested, this, &ClassicWindow::entryContextMenu);
   connect(duplicateFileList, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row >= 0) showEntryInPreview(row);
@@ -737,6 +738,11 @@ bool ClassicWindow::eventFilter(QObject* watched, QEvent* e) {
       default:
         break;
     }
+  } else if (watched == duplicateFileList && e->type() == QEvent::KeyPress &&
+             static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space) {
+    // Space previews the current entry, as file managers do.
+    if (auto entry = model_.currentEntry()) QuickLookIn(entry->urlFile);
+    return true;
   } else if (watched == foldersScrollview && e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_Delete || k->key() == Qt::Key_Backspace) {

@@ -225,6 +225,36 @@ class ClassicFlowTest : public QObject {
     QVERIFY(!f.w->completionPanel());
   }
 
+  void scanAgainAndNothingFound() {
+    Fixture f;
+    testsupport::TempDir tree;
+    testsupport::writeFile(tree / "one.bin", kPhoto);
+    testsupport::writeFile(tree / "two.bin", kPhoto);
+    QSignalSpy done(f.w.get(), &ClassicWindow::scanFinished);
+    f.w->addItems({tree / "one.bin", tree / "two.bin"});
+    QTRY_VERIFY(f.w->_scan->isEnabled());
+    f.w->_scan->click();
+    QVERIFY(done.wait(10000));
+    QCOMPARE(done.last().at(0).toBool(), true);
+    f.w->_showDuplicate->click();
+    QTRY_VERIFY_WITH_TIMEOUT(f.w->duplicateFileList->count() == 2, 4000);
+    f.w->model().addInSelectedDuplicateList(1);
+    const std::string copy = f.w->scanState().duplicateSelectedArray.at(0)->urlFile;
+    f.w->remover().run(removal::RemovalMethod::PermanentDelete);
+    QTRY_VERIFY(f.w->completionPanel() && f.w->completionPanel()->isVisible());
+    QVERIFY(!QFileInfo::exists(QString::fromStdString(copy)));
+
+    // Scan again: the same items, now without a duplicate.
+    f.w->completionPanel()->rescanBTN->click();
+    QVERIFY(done.wait(10000));
+    QCOMPARE(done.last().at(0).toBool(), false);
+    QTRY_COMPARE(f.w->bottomStatusText(), QString("Scan completed and no duplicate found"));
+    QVERIFY(f.w->isMainScreen());
+    QTRY_VERIFY(!f.notes.empty() &&
+                f.notes.back().informativeText == "No duplicate files found in selected directory");
+    QTRY_VERIFY(!f.w->_showDuplicate->isEnabled() && f.w->StatusWindowBTN->isEnabled());
+  }
+
   void pickerKeepsOnlyFacebookAndTwitter() {
     std::vector<platform::ui::SharingService> proposed;
     for (const char* t : {"Mail", "Messages", "Facebook", "Twitter", "AirDrop"}) proposed.push_back({t, {}});
