@@ -426,7 +426,10 @@ QWidget* ClassicWindow::buildResultScreen() {
                                "QListWidget::item:selected { background: #3d7bd9; }");
   connect(tableItemlist, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row < 0 || row == model_.ReloadRowMain) return;
-    model_.selectTypeRow(row);
+    // The type list is rebuilt by the change: not from inside its own signal.
+    QTimer::singleShot(0, this, [this, row] {
+      if (row < static_cast<int>(model_.filterSegmentItem.size())) model_.selectTypeRow(row);
+    });
   });
 
   // Groups: search, sort, select; the list; the empty notice.

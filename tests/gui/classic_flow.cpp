@@ -175,10 +175,10 @@ class ClassicFlowTest : public QObject {
     QCOMPARE(f.w->baseFileList->model()->rowCount(), 3);
 
     f.w->tableItemlist->setCurrentRow(2);  // Media
-    QCOMPARE(f.w->baseFileList->model()->rowCount(), 1);
+    QTRY_COMPARE(f.w->baseFileList->model()->rowCount(), 1);
     QCOMPARE(f.w->duplicateFileList->count(), 2);
     f.w->tableItemlist->setCurrentRow(0);
-    QCOMPARE(f.w->baseFileList->model()->rowCount(), 3);
+    QTRY_COMPARE(f.w->baseFileList->model()->rowCount(), 3);
 
     // Keep newest over the list shown.
     f.w->select_menu->actions().at(0)->trigger();
