@@ -4,6 +4,7 @@
 // its extra behaviour.
 #include <QFrame>
 #include <QTableWidget>
+#include <QTimer>
 
 class TableView : public QTableWidget {
   Q_OBJECT
@@ -15,9 +16,20 @@ class TableView : public QTableWidget {
   // The drop highlight of a list that takes drops.
   void addaminationborder();
   void Removeaminationborder();
+  // The scroller floats over the rows: it shows while the list scrolls or the
+  // pointer is on it, and fades 1.5 s after the last scroll.
+  bool scrollerShown() const { return scrollerShown_; }
+  // Shows the scroller for a moment when there is more to see (new content).
+  void flashScrollers();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void showScroller(bool on);
   int tag_ = 0;
+  bool scrollerShown_ = false;
+  QTimer* fadeTimer_;
 };
 
 class ScrollView : public QFrame {

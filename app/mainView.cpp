@@ -376,6 +376,8 @@ void mainView::reloadTable() {
     row->removeFolder->disconnect(this);
     connect(row->removeFolder, &QPushButton::clicked, this, [this, r] { removeFromList(r); });
   }
+  // Rows beyond the visible three: let the scroller say so once laid out.
+  QTimer::singleShot(0, table, [table] { table->flashScrollers(); });
 }
 
 void mainView::setHighlighted(bool on) {

@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -285,6 +286,25 @@ class ShellAppTest : public QObject {
     QCOMPARE(app.typetoolbar, 0);
     QVERIFY(!app.nextButton()->isEnabled());
     QVERIFY(!screen->mainScanList()->isVisible());
+  }
+
+  void listScrollerFades() {
+    testsupport::TempDir tree;
+    std::vector<std::string> folders;
+    for (int i = 0; i < 6; ++i) {
+      folders.push_back(tree / ("f" + std::to_string(i)));
+      testsupport::makeDirs(folders.back());
+    }
+    AppDelegate app(testDefaults());
+    app.launch();
+    app.mainViewObj()->checkAndReloadTableView(folders);
+    TableView* table = app.mainViewObj()->mainScanList()->tableView();
+    QCOMPARE(table->tag(), 111);
+    QTRY_VERIFY(table->scrollerShown());  // more rows than fit: shown for a moment
+    QTRY_VERIFY_WITH_TIMEOUT(!table->scrollerShown(), 3000);
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+    QVERIFY(table->scrollerShown());
+    QTRY_VERIFY_WITH_TIMEOUT(!table->scrollerShown(), 3000);
   }
 
   void windowSizesKeepTheCentre_data() {
