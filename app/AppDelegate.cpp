@@ -29,18 +29,10 @@
 #include "review/SizeFormat.h"
 #include "review/StatusText.h"
 
-#if __has_include("review/ui/resultView.h")
-#include "review/ui/resultView.h"
-#define TWINSWEEP_HAS_RESULT_VIEW 1
-#endif
-#if __has_include("removal/ui/DeletingPanel.h")
-#include "removal/ui/DeletingPanel.h"
-#define TWINSWEEP_HAS_DELETING_PANEL 1
-#endif
-#if __has_include("app/preferences/PreferenceWindow.h")
 #include "app/preferences/PreferenceWindow.h"
-#define TWINSWEEP_HAS_PREFERENCES 1
-#endif
+#include "classic/ui/ClassicWindow.h"
+#include "removal/ui/DeletingPanel.h"
+#include "review/ui/resultView.h"
 
 namespace {
 
@@ -101,6 +93,7 @@ AppDelegate::AppDelegate(std::unique_ptr<platform::UserDefaults> defaults, QObje
 
 AppDelegate::~AppDelegate() {
   shutdown();
+  delete classicWindow_.data();
   delete window_.data();
   if (sharedInstance == this) sharedInstance = nullptr;
 }
@@ -122,11 +115,7 @@ void AppDelegate::applicationWillFinishLaunching() {
   mainViewObj_ = new mainView(this, containtView_);
   progressViewObj_ = new progressView(containtView_);
   connect(progressViewObj_, &progressView::cancelRequested, this, &AppDelegate::cancelScan);
-#ifdef TWINSWEEP_HAS_RESULT_VIEW
   resultViewObj_ = new review::resultView(*resultList_, containtView_);
-#else
-  resultViewObj_ = new QWidget(containtView_);
-#endif
   resultViewObj_->setObjectName("resultView");
   containtView_->addWidget(mainViewObj_);
   containtView_->addWidget(progressViewObj_);
@@ -179,6 +168,40 @@ void AppDelegate::applicationWillFinishLaunching() {
     });
   }
   buildMenus();
+  connectClassicWindow();
+}
+
+classic::ui::ClassicWindow* AppDelegate::classicWindow() const { return classicWindow_.data(); }
+
+void AppDelegate::connectClassicWindow() {
+  auto* w = new classic::ui::ClassicWindow(settings_, *defaults_);
+  classicWindow_ = w;
+  ClassicMenuHooks h;
+  h.showWindow = [w] {
+    w->show();
+    w->raise();
+    w->activateWindow();
+  };
+  // Each command brings the window up first: it acts on what that window shows.
+  auto shown = [w, show = h.showWindow](void (classic::ui::ClassicWindow::*slot)()) {
+    return [w, show, slot] {
+      show();
+      (w->*slot)();
+    };
+  };
+  h.newScan = shown(&classic::ui::ClassicWindow::NewScanBack);
+  h.addFolder = shown(&classic::ui::ClassicWindow::openPanelForAddFolder);
+  h.scan = shown(&classic::ui::ClassicWindow::scanUserAdded);
+  h.scanPhotoLibrary = shown(&classic::ui::ClassicWindow::ScanIphotoPictures);
+  h.selectAll = shown(&classic::ui::ClassicWindow::SelectAllDuplicate);
+  h.showSelected = shown(&classic::ui::ClassicWindow::ShowSelected);
+  h.find = shown(&classic::ui::ClassicWindow::Findfile);
+  h.showStatus = shown(&classic::ui::ClassicWindow::showStatusWindow);
+  h.validate = [w](int tag, bool isSetAsOriginal) { return w->validateMenuItem(tag, isSetAsOriginal); };
+  h.sizeText = [w] { return w->classicSizeText(); };
+  h.duplicateCount = [w] { return w->classicDuplicateCount(); };
+  setClassicMenuHooks(std::move(h));
+  connect(w, &classic::ui::ClassicWindow::scanFinished, this, [this] { validateMenus(); });
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -194,9 +217,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   makeWindowFor(0);
   makeToolbarItem(0);
   settings_.getAppSetting(*defaults_);
-#ifdef TWINSWEEP_HAS_PREFERENCES
   if (!setting_) setting_ = new preferences::PreferenceWindow(settings_, *defaults_, window_);
-#endif
 }
 
 void AppDelegate::launch() {
@@ -642,20 +663,14 @@ std::string AppDelegate::classicSizeText() { return classic_.sizeText ? classic_
 int64_t AppDelegate::classicDuplicateCount() { return classic_.duplicateCount ? classic_.duplicateCount() : 0; }
 
 QLineEdit* AppDelegate::searchField() const {
-#ifdef TWINSWEEP_HAS_RESULT_VIEW
   if (auto* view = qobject_cast<review::resultView*>(resultViewObj_)) return view->searchfieldDuplicate;
-#endif
   return nullptr;
 }
 
 // --- review::ResultObserver ---
 
 review::ResultObserver* AppDelegate::resultObserver() const {
-#ifdef TWINSWEEP_HAS_RESULT_VIEW
   return dynamic_cast<review::ResultObserver*>(resultViewObj_);
-#else
-  return nullptr;
-#endif
 }
 
 void AppDelegate::reloadGroups() {
@@ -696,12 +711,10 @@ void AppDelegate::showKindFilter(int64_t tag) {
 // --- removal::RemovalHost ---
 
 void AppDelegate::removeSelectedFiles() {
-#ifdef TWINSWEEP_HAS_DELETING_PANEL
   if (deleteingWindow_) deleteingWindow_->deleteLater();
   auto* panel = new removal::DeletingPanel(state_, *remover_, window_);
   deleteingWindow_ = panel;
   panel->open();
-#endif
 }
 
 void AppDelegate::endSheet() {
@@ -880,7 +893,6 @@ void AppDelegate::toggleFullScreen() {
 }
 
 void AppDelegate::PreferencesbtnAction() {
-#ifdef TWINSWEEP_HAS_PREFERENCES
   // Every opening starts from a new window.
   if (setting_) {
     setting_->close();
@@ -896,7 +908,6 @@ void AppDelegate::PreferencesbtnAction() {
   prefs->show();
   prefs->raise();
   prefs->activateWindow();
-#endif
 }
 
 void AppDelegate::rateApp() {

@@ -28,6 +28,9 @@ class QShortcut;
 class QWidget;
 class mainView;
 class progressView;
+namespace classic::ui {
+class ClassicWindow;
+}
 class toolBarView;
 
 // Menu tags: the validation rules tell items apart by these.
@@ -124,6 +127,7 @@ class AppDelegate : public QObject,
   bool validateMenuItem(QAction* item) const;
   void validateMenus();  // re-runs validation on every menu item (shortcuts)
   void setClassicMenuHooks(ClassicMenuHooks hooks);
+  classic::ui::ClassicWindow* classicWindow() const;
   int64_t selRowRightClick = -1;
   void Findfile();
   void AddFolder_Menubar();
@@ -199,6 +203,7 @@ class AppDelegate : public QObject,
  private:
   class GuiScheduler;
   void buildMenus();
+  void connectClassicWindow();
   QAction* addMenuItem(QMenu* menu, const QString& title, int tag, const std::function<void()>& action,
                        const QKeySequence& keys = {});
   review::ResultObserver* resultObserver() const;
@@ -231,6 +236,7 @@ class AppDelegate : public QObject,
   QPointer<QWidget> deleteingWindow_;
   std::vector<QMenu*> menus_;
   ClassicMenuHooks classic_;
+  QPointer<classic::ui::ClassicWindow> classicWindow_;  // the menu-driven flow's own window
 
   QTimer* scanTimer_ = nullptr;           // 0.5 s "Scanning." animation
   QTimer* refreshStatusTimer_ = nullptr;  // 0.01 s progress feed

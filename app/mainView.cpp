@@ -27,12 +27,7 @@
 #include "resources/Images.h"
 #include "review/SizeFormat.h"
 
-#if __has_include("platform/ui/FileIcons.h")
 #include "platform/ui/FileIcons.h"
-#define TWINSWEEP_HAS_FILE_ICONS 1
-#else
-#include <QFileIconProvider>
-#endif
 
 namespace {
 
@@ -44,11 +39,7 @@ constexpr int kRowHeight = 60;
 QString qtPath(const std::string& path) { return QString::fromStdString(platform::displayText(path)); }
 
 QPixmap folderIcon(const std::string& path, int size) {
-#ifdef TWINSWEEP_HAS_FILE_ICONS
   return platform::ui::getLocalIconFor(path, size);
-#else
-  return QFileIconProvider().icon(QFileInfo(QFile::decodeName(path.c_str()))).pixmap(size, size);
-#endif
 }
 
 // Keeps every byte of a file URL's path (names need not be UTF-8).

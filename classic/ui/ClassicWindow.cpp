@@ -53,10 +53,7 @@
 #include "platform/ui/Thumbnails.h"
 #include "resources/Images.h"
 #include "review/SizeFormat.h"
-#if __has_include("removal/ui/DeletingPanel.h")
 #include "removal/ui/DeletingPanel.h"
-#define TWINSWEEP_HAVE_DELETING_PANEL 1
-#endif
 
 namespace classic::ui {
 namespace {
@@ -1293,12 +1290,10 @@ void ClassicWindow::NewScanBack() {
 
 void ClassicWindow::ShowSelected() {
   if (state_.duplicateSelectedArray.empty()) return;
-#ifdef TWINSWEEP_HAVE_DELETING_PANEL
   if (deleteingWindow) deleteingWindow->deleteLater();
   auto* panel = new DeletingPanel(state_, *remover_, this);
   deleteingWindow = panel;
   panel->open();
-#endif
 }
 
 void ClassicWindow::endSheet() {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "classic/ui/ClassicWindow.h"
 #include "app/CustomViews.h"
 #include "app/RatingPrompt.h"
 #include "app/mainView.h"
@@ -395,8 +396,12 @@ class ShellAppTest : public QObject {
       return a->isEnabled();
     };
     for (int tag : {100, 200, 300}) QVERIFY2(enabledAfterShow(tag), qPrintable(QString::number(tag)));
-    // The classic flow is not connected yet: its items stay off.
-    for (int tag : {10, 11, 12, 13, 14, 15, 20, 21, 22, 23}) QVERIFY2(!enabledAfterShow(tag), qPrintable(QString::number(tag)));
+    // The classic items follow the classic window's own rules.
+    QVERIFY(app.classicWindow());
+    QVERIFY(enabledAfterShow(menutag::kClassicWindow));
+    for (int tag : {10, 11, 12, 13, 20, 21, 22, 23})
+      QVERIFY2(enabledAfterShow(tag) == app.classicWindow()->validateMenuItem(tag, false),
+               qPrintable(QString::number(tag)));
     QVERIFY(!enabledAfterShow(menutag::kFullScreen));
     QVERIFY(enabledAfterShow(menutag::kMainAddFolders));
 
