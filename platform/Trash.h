@@ -1,6 +1,6 @@
 #pragma once
-// Moving items to the trash as the freedesktop.org Trash specification has
-// it, so file managers can list and restore them: the home trash
+// Moving items to the trash the freedesktop.org way, so file managers can
+// list and restore them: the home trash
 // ($XDG_DATA_HOME/Trash) for items on its file system, else the trash at the
 // top of the item's own mount ($topdir/.Trash/$uid when that is a valid shared
 // trash, else $topdir/.Trash-$uid). Items never cross file systems: an item
