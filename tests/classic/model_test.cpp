@@ -5,6 +5,7 @@
 #include "classic/ClassicModel.h"
 #include "classic/PhotoLibrary.h"
 #include "platform/Paths.h"
+#include "support/FakeFacts.h"
 #include "support/TestEnv.h"
 
 using namespace classic;
@@ -13,19 +14,10 @@ using platform::ItemKind;
 
 namespace {
 
-class FakeFacts : public platform::FactsSource {
- public:
-  std::map<std::string, FileFacts> items;
-  std::optional<FileFacts> facts(const std::string& path) const override {
-    auto it = items.find(path);
-    if (it == items.end()) return std::nullopt;
-    return it->second;
-  }
+// Dates given as years, for readable fixtures.
+struct FakeFacts : testsupport::FakeFacts {
   void add(const std::string& path, double year, ItemKind kind = ItemKind::Regular) {
-    FileFacts f;
-    f.kind = kind;
-    f.creationSeconds = (year - 1970) * 365.25 * 86400;
-    items[path] = f;
+    testsupport::FakeFacts::add(path, kind, (year - 1970) * 365.25 * 86400);
   }
 };
 

@@ -14,6 +14,9 @@
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 #include "support/TestEnv.h"
+#include "support/LogCapture.h"
+
+using testsupport::LogCapture;
 
 namespace enginetest {
 
@@ -47,26 +50,6 @@ class RecordingHost : public engine::InlineScanHost {
 
 using PathSet = std::set<std::string>;
 
-// Captures the diagnostic log while alive.
-class LogCapture {
- public:
-  LogCapture() {
-    previous_ = platform::setLogSink([this](const std::string& line) {
-      std::lock_guard lock(mutex_);
-      lines_.push_back(line);
-    });
-  }
-  ~LogCapture() { platform::setLogSink(previous_); }
-  std::vector<std::string> lines() {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-
- private:
-  platform::LogSink previous_;
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
 
 
 struct ScanFixture {

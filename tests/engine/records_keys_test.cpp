@@ -6,29 +6,12 @@
 #include "engine/ContentKeys.h"
 #include "engine/Records.h"
 #include "support/TestEnv.h"
+#include "support/FakeFacts.h"
+using testsupport::FakeFacts;
 
 using namespace engine;
 using platform::FileFacts;
 using platform::ItemKind;
-
-namespace {
-// Facts for invented paths, so dates can be chosen.
-class FakeFacts : public platform::FactsSource {
- public:
-  std::map<std::string, FileFacts> items;
-  std::optional<FileFacts> facts(const std::string& path) const override {
-    auto it = items.find(path);
-    if (it == items.end()) return std::nullopt;
-    return it->second;
-  }
-  void add(const std::string& path, ItemKind kind, std::optional<double> created = std::nullopt) {
-    FileFacts f;
-    f.kind = kind;
-    f.creationSeconds = created;
-    items[path] = f;
-  }
-};
-}  // namespace
 
 TEST(Records, KindCodes) {
   FakeFacts fs;

@@ -37,6 +37,9 @@
 #include "platform/Paths.h"
 #include "review/SizeFormat.h"
 #include "support/QtTestMain.h"
+#include "support/LogCapture.h"
+
+using testsupport::LogCapture;
 
 namespace {
 
@@ -56,16 +59,6 @@ const bool kLargeScreen = [] {
   return true;
 }();
 
-// Captures the diagnostic log while it lives.
-struct LogCapture {
-  std::vector<std::string> lines;
-  platform::LogSink previous;
-  LogCapture() {
-    previous = platform::setLogSink([this](const std::string& l) { lines.push_back(l); });
-  }
-  ~LogCapture() { platform::setLogSink(previous); }
-  int count(const std::string& line) const { return static_cast<int>(std::count(lines.begin(), lines.end(), line)); }
-};
 
 std::unique_ptr<platform::UserDefaults> testDefaults() {
   auto d = std::make_unique<platform::MemoryUserDefaults>();
@@ -624,3 +617,4 @@ class ShellAppTest : public QObject {
 
 TWINSWEEP_QTEST_MAIN(ShellAppTest)
 #include "shell_app.moc"
+

@@ -18,6 +18,9 @@
 #include "platform/Trash.h"
 #include "removal/Remover.h"
 #include "support/TestEnv.h"
+#include "support/LogCapture.h"
+
+using testsupport::LogCapture;
 
 namespace removaltest {
 
@@ -41,20 +44,6 @@ struct RefusingTrash : platform::Trash {
   }
 };
 
-// Captures the diagnostic log for the life of the object.
-struct LogCapture {
-  std::vector<std::string> lines;
-  platform::LogSink previous;
-  LogCapture() {
-    previous = platform::setLogSink([this](const std::string& l) { lines.push_back(l); });
-  }
-  ~LogCapture() { platform::setLogSink(previous); }
-  bool has(const std::string& line) const {
-    for (const auto& l : lines)
-      if (l == line) return true;
-    return false;
-  }
-};
 
 inline engine::FileIdentity identityOf(const std::string& path) {
   auto facts = platform::lstatFacts(path);

@@ -83,7 +83,7 @@ TEST_P(EachMethod, ReplacesOrRemovesTheSelectedCopyOnly) {
   EXPECT_EQ(g->original, a);
   EXPECT_EQ(m.state.duplicateMainArray.back(), g) << "a group that lost a copy moves to the end";
   EXPECT_EQ(m.state.duplicateMainArray.front(), other);
-  EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+  EXPECT_TRUE(log.lines().empty()) << log.lines().front();
   switch (method) {
     case RemovalMethod::MoveToTrash:
       EXPECT_FALSE(exists(b));

@@ -8,6 +8,10 @@
 #include "review/SizeFormat.h"
 #include "review/StatusText.h"
 
+#include "support/LogCapture.h"
+
+using testsupport::LogCapture;
+
 using namespace review;
 
 TEST(SizeFormat, Renderer) {
@@ -73,14 +77,6 @@ TEST(SizeFormat, FourRulesAndTheirZeros) {
 }
 
 namespace {
-struct LogCapture {
-  std::vector<std::string> lines;
-  platform::LogSink previous;
-  LogCapture() {
-    previous = platform::setLogSink([this](const std::string& l) { lines.push_back(l); });
-  }
-  ~LogCapture() { platform::setLogSink(previous); }
-};
 }  // namespace
 
 TEST(StatusText, TwoPartTextsSplitBeforeTheInstruction) {
@@ -126,6 +122,6 @@ TEST(StatusText, PlainAndAnimatedStates) {
     EXPECT_EQ(s.style, c.style) << c.state;
     EXPECT_EQ(s.full(), c.text) << c.state;
     EXPECT_EQ(s.animate, c.animate) << c.state;
-    EXPECT_EQ(log.lines, c.notFound ? std::vector<std::string>{"Not Found"} : std::vector<std::string>{}) << c.state;
+    EXPECT_EQ(log.lines(), c.notFound ? std::vector<std::string>{"Not Found"} : std::vector<std::string>{}) << c.state;
   }
 }

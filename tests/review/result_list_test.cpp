@@ -7,6 +7,12 @@
 #include "platform/Log.h"
 #include "review/ResultList.h"
 
+#include "support/LogCapture.h"
+#include "support/FakeFacts.h"
+using testsupport::FakeFacts;
+
+using testsupport::LogCapture;
+
 using namespace engine;
 using review::ResultList;
 using review::ResultObserver;
@@ -14,15 +20,6 @@ using CS = review::ResultObserver::CheckState;
 
 namespace {
 
-class FakeFacts : public platform::FactsSource {
- public:
-  std::map<std::string, platform::FileFacts> items;
-  std::optional<platform::FileFacts> facts(const std::string& path) const override {
-    auto it = items.find(path);
-    if (it == items.end()) return std::nullopt;
-    return it->second;
-  }
-};
 
 // Records the screen effects the model asks for.
 struct Recorder : ResultObserver {
@@ -55,14 +52,6 @@ struct HeldScheduler : review::Scheduler {
   }
 };
 
-struct LogCapture {
-  std::vector<std::string> lines;
-  platform::LogSink previous;
-  LogCapture() {
-    previous = platform::setLogSink([this](const std::string& l) { lines.push_back(l); });
-  }
-  ~LogCapture() { platform::setLogSink(previous); }
-};
 
 class ResultListTest : public ::testing::Test {
  protected:
@@ -219,7 +208,7 @@ TEST_F(ResultListTest, SortKeysBothDirections) {
   engine::GroupList order{d, a, c};
   list.sortedDuplicateArray(order);
   EXPECT_EQ(order, (GroupList{d, a, c}));
-  EXPECT_EQ(log.lines, std::vector<std::string>{"error"});
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"error"});
 }
 
 TEST_F(ResultListTest, SortActionLogsAndRebuildsLater) {
@@ -244,12 +233,12 @@ TEST_F(ResultListTest, SortActionLogsAndRebuildsLater) {
       EXPECT_EQ(screen.menuTitle, 0);
       EXPECT_FALSE(screen.called("reloadGroups"));
     }
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"no need to sort", "no need to sort"}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"no need to sort", "no need to sort"}));
   }
 
   LogCapture log;
   delayed.sortDuplicatesFor(review::kSortCopies);
-  EXPECT_EQ(log.lines, std::vector<std::string>{"sorting"});
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"sorting"});
   EXPECT_EQ(delayed.typesort, uint64_t(review::kSortCopies));
   EXPECT_EQ(screen.menuTitle, review::kSortCopies) << "the title follows at once";
   ASSERT_EQ(held.pending.size(), 2u);
