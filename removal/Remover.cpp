@@ -143,6 +143,12 @@ struct Step {
     fail(std::move(reason));
     out.skipped = true;
   }
+  // Already in the state the method makes (holds no extra space): not a failure.
+  void leaveAlone(std::string reason) {
+    out.removed = false;
+    out.kept = true;
+    out.reason = std::move(reason);
+  }
   // The log line for a copy that stays, by method and stage.
   void logNotRemoved(const std::string& why) const {
     switch (method) {
@@ -213,7 +219,7 @@ struct Step {
       return logNotRemoved(out.reason);
     }
     if (method == RemovalMethod::HardLink) {
-      if (sameInode(mine, *theirs) && !mine.isFolderLike()) return skip(kAlreadyHardLinked);
+      if (sameInode(mine, *theirs) && !mine.isFolderLike()) return leaveAlone(kAlreadyHardLinked);
       if (mine.device != theirs->device) {
         fail(kNotSameFileSystem);
         return logLinkFailure(kNotSameFileSystem);
@@ -266,7 +272,8 @@ struct Step {
       if (!a || !b || !sameInode(*a, *b)) pending.push_back(pair);
     }
     if (pending.empty()) {
-      return skip(m.filePairs.empty() ? "the folder holds no file to hard-link" : kAlreadyHardLinked);
+      if (m.filePairs.empty()) return skip("the folder holds no file to hard-link");
+      return leaveAlone(kAlreadyHardLinked);
     }
     if (dryRun) return done();
     size_t failures = 0;

@@ -21,7 +21,7 @@ const std::vector<std::pair<RemovalMethod, std::string>>& removalChoices();
 struct RemovalOutcome {
   std::string path;
   bool removed = false;  // left the disk (or was replaced by a link/alias); in a dry run: would
-  bool kept = false;     // kept on disk as the target of the replace methods
+  bool kept = false;     // kept on disk: the target of the replace methods, or already a hard link of it
   std::string reason;    // why it was not removed, or why it was kept
   bool skipped = false;  // not touched: a check before acting refused it
   std::string target;    // the kept copy it was linked to or compared with

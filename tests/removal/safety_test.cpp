@@ -323,6 +323,8 @@ TEST(RemovalSafety, HardLinkLeavesCopiesAlreadyLinkedToTheTarget) {
   m.remover->run(RemovalMethod::HardLink);
   EXPECT_EQ(m.outcome(b)->reason, removal::kAlreadyHardLinked);
   EXPECT_FALSE(m.outcome(b)->removed);
+  EXPECT_TRUE(m.outcome(b)->kept) << "left alone, not a failure";
+  EXPECT_TRUE(m.remover->failures().empty());
   EXPECT_TRUE(m.outcome(c)->removed);
   EXPECT_EQ(inodeOf(c), inodeOf(a));
   EXPECT_TRUE(m.listed(b));
