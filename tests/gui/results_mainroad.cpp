@@ -33,18 +33,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The results window wants a screen larger than the offscreen default.
-const bool kLargeScreen = [] {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (platform && std::string(platform) != "offscreen") return false;
-  static QTemporaryDir dir;
-  const QString config = dir.filePath("screens.json");
-  QFile f(config);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  f.write(R"({"screens":[{"name":"big","x":0,"y":0,"width":1600,"height":1000,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
-  f.close();
-  setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config.toStdString()).c_str(), 1);
-  return true;
-}();
+const bool kLargeScreen = testsupport::useLargeOffscreenScreen();
 
 // A small landscape, so the photo group has something to preview.
 QByteArray photoBytes() {

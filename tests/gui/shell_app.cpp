@@ -45,19 +45,7 @@ namespace {
 
 // The window-size table needs a screen larger than the results window; the
 // offscreen platform's default screen is 800 x 600.
-const bool kLargeScreen = [] {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (platform && std::string(platform) != "offscreen") return false;
-  static QTemporaryDir dir;
-  const QString config = dir.filePath("screens.json");
-  QFile f(config);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  f.write(R"({"screens":[{"name":"big","x":0,"y":0,"width":1600,"height":1000,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
-  f.close();
-  const std::string value = "offscreen:configfile=" + config.toStdString();
-  setenv("QT_QPA_PLATFORM", value.c_str(), 1);
-  return true;
-}();
+const bool kLargeScreen = testsupport::useLargeOffscreenScreen();
 
 
 std::unique_ptr<platform::UserDefaults> testDefaults() {

@@ -43,6 +43,17 @@ std::string isolateEnvironment() {
   return root;
 }
 
+bool useLargeOffscreenScreen() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform && std::string(platform) != "offscreen") return false;
+  const std::string config = makeTemp("twinsweep-screen-") + "/screens.json";
+  writeFile(config,
+            R"({"screens":[{"name":"big","x":0,"y":0,"width":1600,"height":1000,)"
+            R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+  setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
+  return true;
+}
+
 TempDir::TempDir() : path_(makeTemp("twinsweep-tree-")) {}
 TempDir::~TempDir() { removeTree(path_); }
 

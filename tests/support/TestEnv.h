@@ -11,6 +11,11 @@ namespace testsupport {
 // Also sets QT_QPA_PLATFORM=offscreen unless set. Returns the root.
 std::string isolateEnvironment();
 
+// Gives the offscreen platform a 1600 x 1000 screen instead of its 800 x 600
+// default, for windows larger than that. Must run before QApplication exists;
+// false when another platform was chosen.
+bool useLargeOffscreenScreen();
+
 // A temporary folder removed (recursively) on destruction.
 class TempDir {
  public:
