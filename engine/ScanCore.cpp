@@ -586,6 +586,7 @@ void Walker::makeContentKeys() {
     uint32_t begin = 0, end = 0;  // in files
     uint64_t quick = 0;
     enum State : uint8_t { Open, Final, Failed } state = Open;
+    bool digested = false;  // its full digest was taken in the first pass
   };
   std::vector<Identity> ids;
   std::vector<std::pair<uint32_t, uint32_t>> classes;  // ranges of ids of one size
@@ -614,6 +615,9 @@ void Walker::makeContentKeys() {
   auto keyOf = [&](const Identity& id) -> Key& { return nodes[files[id.begin]].key; };
   constexpr uint64_t kWhole = 64 * 1024;
   constexpr uint64_t kBlock = 4096;
+  // Files this small get their full digest in the first pass, from the bytes
+  // already read: cheaper than opening again the half of them that match.
+  constexpr uint64_t kDigestEarly = 16 * 1024;
 
   auto regularOnly = [](int fd) -> int {
     struct stat st {};
@@ -685,8 +689,15 @@ void Walker::makeContentKeys() {
     const uint64_t size = sizeOf(id);
     if (size <= kWhole) {
       thread_local std::vector<char> buf(kWhole);
-      if (readAt(fd, buf.data(), size, 0)) id.quick = platform::fastHash64(buf.data(), size);
-      else id.state = Identity::Failed;
+      if (readAt(fd, buf.data(), size, 0)) {
+        id.quick = platform::fastHash64(buf.data(), size);
+        if (size > 0 && size <= kDigestEarly) {
+          keyOf(id) = digestKey(KeyForm::File, platform::md5Hex(std::string_view(buf.data(), size)));
+          id.digested = true;
+        }
+      } else {
+        id.state = Identity::Failed;
+      }
     } else {
       char buf[2 * kBlock];
       if (readAt(fd, buf, kBlock, 0) && readAt(fd, buf + kBlock, kBlock, static_cast<off_t>(size - kBlock)))
@@ -719,19 +730,30 @@ void Walker::makeContentKeys() {
       a = b;
     }
   }
-  uint64_t toHash = 0;
-  for (uint32_t i : full) toHash += sizeOf(ids[i]);
+  uint64_t toHash = 0, early = 0;
+  std::vector<uint32_t> toOpen;
+  toOpen.reserve(full.size());
+  for (uint32_t i : full) {
+    toHash += sizeOf(ids[i]);
+    if (ids[i].digested) {
+      early += sizeOf(ids[i]);
+      ids[i].state = Identity::Final;
+    } else {
+      toOpen.push_back(i);
+    }
+  }
   counters_.bytesToHash.fetch_add(toHash, std::memory_order_relaxed);
+  counters_.bytesHashed.fetch_add(early, std::memory_order_relaxed);
 
   static const Key emptyFile = digestKey(KeyForm::File, platform::md5Hex({}));
-  forEachOpen(full, [&](Identity& id, int fd) {
+  forEachOpen(toOpen, [&](Identity& id, int fd) {
     // Nothing to read, and pseudo-files of size 0 (/proc) may never end.
     if (sizeOf(id) == 0) {
       keyOf(id) = emptyFile;
       id.state = Identity::Final;
       return;
     }
-    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (sizeOf(id) > platform::kDigestBufferSize) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     const auto digest = platform::fileMd5Fd(fd, [&](size_t n) {
       counters_.bytesHashed.fetch_add(n, std::memory_order_relaxed);
       return !stopped();
