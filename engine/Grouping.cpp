@@ -13,15 +13,6 @@ using detail::KeyForm;
 using detail::Node;
 using detail::Role;
 
-namespace {
-
-struct Entry {
-  uint32_t node;
-  uint32_t depth;  // number of "/" in the path
-  uint32_t end;    // entries in [this + 1, end) lie below this one
-};
-
-// Folder by folder, names in byte order: a "/" sorts before every other byte.
 bool pathLess(const std::string& a, const std::string& b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
@@ -32,6 +23,15 @@ bool pathLess(const std::string& a, const std::string& b) {
   }
   return a.size() < b.size();
 }
+
+namespace {
+
+struct Entry {
+  uint32_t node;
+  uint32_t depth;  // number of "/" in the path
+  uint32_t end;    // entries in [this + 1, end) lie below this one
+};
+
 
 bool lies_below(const std::string& folder, const std::string& path) {
   if (folder == "/") return path != "/";

@@ -111,6 +111,11 @@ struct GroupingProgress {
 // member reaches nub, and takes everything below the members out of the
 // table. The table is empty afterwards. Members come in table order; the
 // caller sorts them by date. Stopped: no groups.
+// The candidate table's order: folder by folder, names in byte order (a "/"
+// sorts before every other byte), so a path comes right before what lies
+// below it.
+bool pathLess(const std::string& a, const std::string& b);
+
 std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, const GroupingProgress& progress,
                                         const std::atomic<bool>& stop);
 

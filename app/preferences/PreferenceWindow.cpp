@@ -87,7 +87,8 @@ void IgnoredFolderList::keyPressEvent(QKeyEvent* event) {
 
 QStringList IgnoredFolderList::mimeTypes() const { return {QStringLiteral("text/uri-list")}; }
 
-void IgnoredFolderList::dragEnterEvent(QDragEnterEvent* event) {
+// A drag is taken only when it carries at least one folder to add.
+static void answerDrag(QDragMoveEvent* event) {
   const auto paths = droppedPaths(event->mimeData());
   if (std::any_of(paths.begin(), paths.end(), PreferenceWindow::isPlainFolder)) {
     event->setDropAction(Qt::CopyAction);
@@ -97,15 +98,9 @@ void IgnoredFolderList::dragEnterEvent(QDragEnterEvent* event) {
   }
 }
 
-void IgnoredFolderList::dragMoveEvent(QDragMoveEvent* event) {
-  const auto paths = droppedPaths(event->mimeData());
-  if (std::any_of(paths.begin(), paths.end(), PreferenceWindow::isPlainFolder)) {
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-  } else {
-    event->ignore();
-  }
-}
+void IgnoredFolderList::dragEnterEvent(QDragEnterEvent* event) { answerDrag(event); }
+
+void IgnoredFolderList::dragMoveEvent(QDragMoveEvent* event) { answerDrag(event); }
 
 void IgnoredFolderList::dropEvent(QDropEvent* event) {
   owner_->acceptDrop(droppedPaths(event->mimeData()));

@@ -22,17 +22,6 @@ using testsupport::writeFile;
 
 namespace {
 
-bool pathLess(const std::string& a, const std::string& b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    if (a[i] == b[i]) continue;
-    if (a[i] == '/') return true;
-    if (b[i] == '/') return false;
-    return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
-  }
-  return a.size() < b.size();
-}
-
 struct Reference {
   engine::PreferenceSnapshot prefs;
   std::map<std::string, std::string> table;
@@ -183,7 +172,7 @@ struct Reference {
   void group() {
     std::vector<std::string> order;
     for (const auto& [p, k] : table) order.push_back(p);
-    std::sort(order.begin(), order.end(), pathLess);  // the table's own order
+    std::sort(order.begin(), order.end(), engine::pathLess);  // the table's own order
     std::vector<std::string> visit = order;
     std::stable_sort(visit.begin(), visit.end(), [](const std::string& a, const std::string& b) {
       return std::count(a.begin(), a.end(), '/') < std::count(b.begin(), b.end(), '/');
