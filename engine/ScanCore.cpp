@@ -15,6 +15,7 @@
 #include "engine/CandidateTableImpl.h"
 #include "engine/ContentKeys.h"
 #include "platform/Digest.h"
+#include "platform/Md5Lanes.h"
 #include "platform/DirWalk.h"
 #include "platform/FileFacts.h"
 #include "platform/Paths.h"
@@ -124,6 +125,13 @@ Key digestKey(KeyForm form, std::string_view hex) {
   Key k;
   k.form = form;
   hexToDigest(hex, k.digest);
+  return k;
+}
+
+Key fileKey(const platform::Md5Digest& digest) {
+  Key k;
+  k.form = KeyForm::File;
+  k.digest = digest;
   return k;
 }
 
@@ -628,15 +636,15 @@ void Walker::makeContentKeys() {
     // O_NONBLOCK changes nothing for a regular file's reads.
     return fd;
   };
-  // Runs body(identity, fd) for the listed identities, opening the files of
-  // one folder relative to it: one path walk per folder, not per file.
-  auto forEachOpen = [&](const std::vector<uint32_t>& which, auto&& body) {
-    struct Batch {
-      uint32_t from, to;  // in order
-      uint64_t bytes;
-    };
-    std::vector<uint32_t> order = which;
-    auto parentOf = [&](uint32_t i) { return nodes[files[ids[i].begin]].parent; };
+  // Files are opened folder by folder, relative to their folder: one path
+  // walk per folder, not per file. A batch is a few files of one folder.
+  struct Batch {
+    uint32_t from, to;  // in order
+    uint64_t bytes;
+  };
+  auto parentOf = [&](uint32_t i) { return nodes[files[ids[i].begin]].parent; };
+  auto batchesOf = [&](const std::vector<uint32_t>& which, std::vector<uint32_t>& order) {
+    order = which;
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return parentOf(a) < parentOf(b); });
     std::vector<Batch> batches;
     for (uint32_t i = 0; i < order.size();) {
@@ -650,20 +658,32 @@ void Walker::makeContentKeys() {
     }
     // Largest batches first, so that no big file starts last and runs alone.
     std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) { return a.bytes > b.bytes; });
+    return batches;
+  };
+  auto openBatchFolder = [&](const std::vector<uint32_t>& order, const Batch& batch) {
+    return platform::openDirectoryDeep(table_.pathOf(parentOf(order[batch.from])));
+  };
+  // A regular file's descriptor, or -1 (and the identity failed).
+  auto openIdentity = [&](int dir, Identity& id) {
+    const Node& n = nodes[files[id.begin]];
+    int fd = dir >= 0 ? openat(dir, std::string(table_.nameOf(n)).c_str(),
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)
+                      : platform::openFileDeep(table_.pathOf(files[id.begin]));
+    fd = regularOnly(fd);
+    if (fd < 0) id.state = Identity::Failed;
+    return fd;
+  };
+  // Runs body(identity, fd) for the listed identities.
+  auto forEachOpen = [&](const std::vector<uint32_t>& which, auto&& body) {
+    std::vector<uint32_t> order;
+    const std::vector<Batch> batches = batchesOf(which, order);
     parallelFor(batches.size(), threads, [&](size_t b) {
       if (stopped()) return;
-      const int dir = platform::openDirectoryDeep(table_.pathOf(parentOf(order[batches[b].from])));
+      const int dir = openBatchFolder(order, batches[b]);
       for (uint32_t k = batches[b].from; k < batches[b].to && !stopped(); ++k) {
         Identity& id = ids[order[k]];
-        const Node& n = nodes[files[id.begin]];
-        const std::string name(table_.nameOf(n));
-        int fd = dir >= 0 ? openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)
-                          : platform::openFileDeep(table_.pathOf(files[id.begin]));
-        fd = regularOnly(fd);
-        if (fd < 0) {
-          id.state = Identity::Failed;
-          continue;
-        }
+        const int fd = openIdentity(dir, id);
+        if (fd < 0) continue;
         body(id, fd);
         close(fd);
       }
@@ -746,25 +766,67 @@ void Walker::makeContentKeys() {
   counters_.bytesHashed.fetch_add(early, std::memory_order_relaxed);
 
   static const Key emptyFile = digestKey(KeyForm::File, platform::md5Hex({}));
-  forEachOpen(toOpen, [&](Identity& id, int fd) {
-    // Nothing to read, and pseudo-files of size 0 (/proc) may never end.
-    if (sizeOf(id) == 0) {
-      keyOf(id) = emptyFile;
-      id.state = Identity::Final;
-      return;
-    }
-    if (sizeOf(id) > platform::kDigestBufferSize) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    const auto digest = platform::fileMd5Fd(fd, [&](size_t n) {
-      counters_.bytesHashed.fetch_add(n, std::memory_order_relaxed);
-      return !stopped();
+  // Full digests: every worker keeps as many files in flight as its digester
+  // has lanes, taking them batch by batch.
+  {
+    std::vector<uint32_t> order;
+    const std::vector<Batch> batches = batchesOf(toOpen, order);
+    std::atomic<size_t> nextBatch{0};
+    parallelFor(std::min<size_t>(threads, batches.size()), threads, [&](size_t) {
+      const platform::Md5Lanes lanes;
+      size_t b = batches.size();
+      uint32_t k = 0;
+      int dir = -1;
+      auto closeDir = [&] {
+        if (dir >= 0) close(dir);
+        dir = -1;
+      };
+      lanes.run(
+          [&](platform::Md5Lanes::Source& source) {
+            for (;;) {
+              if (stopped()) return false;
+              if (b == batches.size() || k == batches[b].to) {
+                closeDir();
+                b = nextBatch.fetch_add(1, std::memory_order_relaxed);
+                if (b >= batches.size()) {
+                  b = batches.size();
+                  return false;
+                }
+                k = batches[b].from;
+                dir = openBatchFolder(order, batches[b]);
+              }
+              const uint32_t i = order[k++];
+              Identity& id = ids[i];
+              // Nothing to read, and pseudo-files of size 0 (/proc) may never end.
+              if (sizeOf(id) == 0) {
+                keyOf(id) = emptyFile;
+                id.state = Identity::Final;
+                continue;
+              }
+              const int fd = openIdentity(dir, id);
+              if (fd < 0) continue;
+              if (sizeOf(id) > platform::kDigestBufferSize) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+              source.fd = fd;
+              source.token = i;
+              return true;
+            }
+          },
+          [&](uint64_t token, const std::optional<platform::Md5Digest>& digest) {
+            Identity& id = ids[token];
+            if (digest) {
+              keyOf(id) = fileKey(*digest);
+              id.state = Identity::Final;
+            } else {
+              id.state = Identity::Failed;
+            }
+          },
+          [&](size_t n) {
+            counters_.bytesHashed.fetch_add(n, std::memory_order_relaxed);
+            return !stopped();
+          });
+      closeDir();
     });
-    if (digest) {
-      keyOf(id) = digestKey(KeyForm::File, *digest);
-      id.state = Identity::Final;
-    } else {
-      id.state = Identity::Failed;
-    }
-  });
+  }
 
   for (const Identity& id : ids) {
     const Key key = id.state == Identity::Final ? keyOf(id) : uniqueKey();

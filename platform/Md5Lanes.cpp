@@ -1,0 +1,237 @@
+#include "platform/Md5Lanes.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include "platform/Md5LanesKernel.h"
+
+namespace platform {
+namespace md5lanes {
+void compressAvx512(unsigned* state, const unsigned char* base, const int* offsets, unsigned long blocks);
+void compressAvx2(unsigned* state, const unsigned char* base, const int* offsets, unsigned long blocks);
+
+namespace {
+
+struct Portable {
+  using Reg = unsigned;
+  static constexpr int kLanes = 1;
+  static Reg load(const unsigned* p) { return *p; }
+  static void store(unsigned* p, Reg x) { *p = x; }
+  static Reg set1(int x) { return static_cast<unsigned>(x); }
+  static Reg add(Reg x, Reg y) { return x + y; }
+  static void words(const unsigned char* base, const int* offsets, long at, Reg m[16]) {
+    const unsigned char* p = base + offsets[0] + at;
+    for (int j = 0; j < 16; ++j, p += 4) m[j] = p[0] | p[1] << 8 | p[2] << 16 | static_cast<unsigned>(p[3]) << 24;
+  }
+  template <int n>
+  static Reg rotl(Reg x) { return x << n | x >> (32 - n); }
+  static Reg F(Reg x, Reg y, Reg z) { return ((y ^ z) & x) ^ z; }
+  static Reg G(Reg x, Reg y, Reg z) { return ((x ^ y) & z) ^ y; }
+  static Reg H(Reg x, Reg y, Reg z) { return x ^ y ^ z; }
+  static Reg I(Reg x, Reg y, Reg z) { return y ^ (x | ~z); }
+};
+
+void compressPortable(unsigned* state, const unsigned char* base, const int* offsets, unsigned long blocks) {
+  compress<Portable>(state, base, offsets, blocks);
+}
+
+using Kernel = void (*)(unsigned*, const unsigned char*, const int*, unsigned long);
+
+Kernel kernelFor(unsigned width) {
+  switch (width) {
+    case 16: return compressAvx512;
+    case 8: return compressAvx2;
+    default: return compressPortable;
+  }
+}
+
+}  // namespace
+}  // namespace md5lanes
+
+std::string hexOf(const Md5Digest& digest) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out(32, '0');
+  for (size_t i = 0; i < 16; ++i) {
+    out[2 * i] = digits[digest[i] >> 4];
+    out[2 * i + 1] = digits[digest[i] & 15];
+  }
+  return out;
+}
+
+std::vector<unsigned> md5LaneWidths() {
+  std::vector<unsigned> widths;
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) widths.push_back(16);
+  if (__builtin_cpu_supports("avx2")) widths.push_back(8);
+  widths.push_back(1);
+  return widths;
+}
+
+Md5Lanes::Md5Lanes(unsigned width) {
+  static const std::vector<unsigned> supported = md5LaneWidths();
+  if (width == 0) width = supported.front();
+  bool known = false;
+  for (unsigned w : supported) known |= w == width;
+  if (!known) throw std::invalid_argument("MD5 lane width not supported here");
+  width_ = width;
+}
+
+namespace {
+
+// Every lane reads into its own stretch of one arena, so that one vector of
+// byte offsets addresses the next block of every lane.
+constexpr size_t kChunk = 32 * 1024;  // 16 lanes of it stay in a core's L2 cache
+constexpr size_t kStride = kChunk + 256;
+
+struct Lane {
+  bool active = false;
+  bool padded = false;  // the end was met: what is left are the last blocks
+  int fd = -1;
+  std::string_view bytes;
+  uint64_t token = 0;
+  uint64_t length = 0;  // bytes taken in
+  size_t pos = 0, filled = 0;  // in the lane's stretch
+};
+
+constexpr unsigned kInit[4] = {0x67452301u, 0xefcdab89u, 0x98badcfeu, 0x10325476u};
+
+}  // namespace
+
+void Md5Lanes::run(const Next& next, const Done& done, const Chunk& chunk) const {
+  const unsigned w = width_;
+  const auto kernel = md5lanes::kernelFor(w);
+  struct Free {
+    void operator()(unsigned char* p) const { std::free(p); }
+  };
+  std::unique_ptr<unsigned char, Free> arena(static_cast<unsigned char*>(std::aligned_alloc(64, w * kStride)));
+  if (!arena) throw std::bad_alloc();
+  std::memset(arena.get(), 0, w * kStride);
+  std::vector<unsigned> state(4 * w);
+  std::vector<int> offsets(w);
+  std::vector<Lane> lanes(w);
+  bool more = true;
+
+  auto closeLane = [&](Lane& lane) {
+    if (lane.fd >= 0) close(lane.fd);
+    lane = Lane{};
+  };
+  auto closeAll = [&] {
+    for (Lane& lane : lanes)
+      if (lane.active) closeLane(lane);
+  };
+  // Brings the lane to at least one whole block, or to its last blocks.
+  enum class Fill { Ready, Failed, Stop };
+  auto fill = [&](unsigned l) -> Fill {
+    Lane& lane = lanes[l];
+    unsigned char* buf = arena.get() + l * kStride;
+    while (!lane.padded && lane.filled - lane.pos < 64) {
+      const size_t rest = lane.filled - lane.pos;
+      std::memmove(buf, buf + lane.pos, rest);
+      lane.pos = 0;
+      lane.filled = rest;
+      size_t got = 0;
+      if (lane.fd >= 0) {
+        const ssize_t r = read(lane.fd, buf + rest, kChunk);
+        if (r < 0) {
+          if (errno == EINTR) continue;
+          const uint64_t token = lane.token;
+          closeLane(lane);
+          done(token, std::nullopt);
+          return Fill::Failed;
+        }
+        got = static_cast<size_t>(r);
+        if (got > 0 && chunk && !chunk(got)) return Fill::Stop;
+      } else {
+        got = std::min(kChunk, lane.bytes.size());
+        std::memcpy(buf + rest, lane.bytes.data(), got);
+        lane.bytes.remove_prefix(got);
+      }
+      lane.filled += got;
+      lane.length += got;
+      if (got == 0) {
+        // The end: the closing 0x80, zeros, and the length in bits.
+        size_t end = lane.filled;
+        buf[end++] = 0x80;
+        while (end % 64 != 56) buf[end++] = 0;
+        const uint64_t bits = lane.length * 8;
+        for (int i = 0; i < 8; ++i) buf[end++] = static_cast<unsigned char>(bits >> (8 * i));
+        lane.filled = end;
+        lane.padded = true;
+      }
+    }
+    return Fill::Ready;
+  };
+
+  for (;;) {
+    unsigned active = 0;
+    for (unsigned l = 0; l < w; ++l) {
+      Lane& lane = lanes[l];
+      for (;;) {
+        if (!lane.active) {
+          if (!more) break;
+          Source s;
+          if (!next(s)) {
+            more = false;
+            break;
+          }
+          lane.active = true;
+          lane.fd = s.fd;
+          lane.bytes = s.fd >= 0 ? std::string_view() : s.bytes;
+          lane.token = s.token;
+          for (int k = 0; k < 4; ++k) state[k * w + l] = kInit[k];
+        }
+        const Fill f = fill(l);
+        if (f == Fill::Stop) {
+          closeAll();
+          return;
+        }
+        if (f == Fill::Ready) break;
+        // A failed read was reported: the lane takes the next source.
+      }
+      active += lane.active;
+    }
+    if (active == 0) return;
+
+    size_t blocks = SIZE_MAX;
+    for (unsigned l = 0; l < w; ++l) {
+      const Lane& lane = lanes[l];
+      offsets[l] = static_cast<int>(l * kStride + lane.pos);
+      if (lane.active) blocks = std::min(blocks, (lane.filled - lane.pos) / 64);
+    }
+    kernel(state.data(), arena.get(), offsets.data(), blocks);
+    for (unsigned l = 0; l < w; ++l) {
+      Lane& lane = lanes[l];
+      if (!lane.active) continue;
+      lane.pos += blocks * 64;
+      if (lane.padded && lane.pos == lane.filled) {
+        Md5Digest digest;
+        for (int k = 0; k < 4; ++k)
+          for (int b = 0; b < 4; ++b) digest[4 * k + b] = static_cast<uint8_t>(state[k * w + l] >> (8 * b));
+        const uint64_t token = lane.token;
+        closeLane(lane);
+        done(token, digest);
+      }
+    }
+  }
+}
+
+std::vector<Md5Digest> Md5Lanes::digests(const std::vector<std::string_view>& items) const {
+  std::vector<Md5Digest> out(items.size());
+  size_t at = 0;
+  run(
+      [&](Source& s) {
+        if (at == items.size()) return false;
+        s.bytes = items[at];
+        s.token = at++;
+        return true;
+      },
+      [&](uint64_t token, const std::optional<Md5Digest>& d) { out[token] = *d; });
+  return out;
+}
+
+}  // namespace platform
