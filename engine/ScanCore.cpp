@@ -15,9 +15,9 @@
 #include "engine/CandidateTableImpl.h"
 #include "engine/ContentKeys.h"
 #include "platform/Digest.h"
-#include "platform/Md5Lanes.h"
 #include "platform/DirWalk.h"
 #include "platform/FileFacts.h"
+#include "platform/Md5Lanes.h"
 #include "platform/Paths.h"
 #include "platform/TypeClassifier.h"
 
@@ -623,9 +623,6 @@ void Walker::makeContentKeys() {
   auto keyOf = [&](const Identity& id) -> Key& { return nodes[files[id.begin]].key; };
   constexpr uint64_t kWhole = 64 * 1024;
   constexpr uint64_t kBlock = 4096;
-  // Files this small get their full digest in the first pass, from the bytes
-  // already read: cheaper than opening again the half of them that match.
-  constexpr uint64_t kDigestEarly = 16 * 1024;
 
   auto regularOnly = [](int fd) -> int {
     struct stat st {};
@@ -673,21 +670,15 @@ void Walker::makeContentKeys() {
     if (fd < 0) id.state = Identity::Failed;
     return fd;
   };
-  // Runs body(identity, fd) for the listed identities.
-  auto forEachOpen = [&](const std::vector<uint32_t>& which, auto&& body) {
-    std::vector<uint32_t> order;
-    const std::vector<Batch> batches = batchesOf(which, order);
-    parallelFor(batches.size(), threads, [&](size_t b) {
-      if (stopped()) return;
-      const int dir = openBatchFolder(order, batches[b]);
-      for (uint32_t k = batches[b].from; k < batches[b].to && !stopped(); ++k) {
-        Identity& id = ids[order[k]];
-        const int fd = openIdentity(dir, id);
-        if (fd < 0) continue;
-        body(id, fd);
-        close(fd);
-      }
-      if (dir >= 0) close(dir);
+  // Runs work(nextBatch) once on every worker of the pool; nextBatch()
+  // hands out the batches, largest first, then nothing.
+  auto onWorkers = [&](const std::vector<Batch>& batches, auto&& work) {
+    std::atomic<size_t> next{0};
+    parallelFor(std::min<size_t>(threads, batches.size()), threads, [&](size_t) {
+      work([&]() -> const Batch* {
+        const size_t b = next.fetch_add(1, std::memory_order_relaxed);
+        return b < batches.size() && !stopped() ? &batches[b] : nullptr;
+      });
     });
   };
   auto readAt = [](int fd, char* buf, size_t n, off_t at) -> bool {
@@ -701,30 +692,72 @@ void Walker::makeContentKeys() {
     return true;
   };
 
-  // First pass, a fast hash: of small files whole, of larger ones their first
-  // and last blocks.
-  std::vector<uint32_t> all(ids.size());
-  for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
-  forEachOpen(all, [&](Identity& id, int fd) {
-    const uint64_t size = sizeOf(id);
-    if (size <= kWhole) {
-      thread_local std::vector<char> buf(kWhole);
-      if (readAt(fd, buf.data(), size, 0)) {
-        id.quick = platform::fastHash64(buf.data(), size);
-        if (size > 0 && size <= kDigestEarly) {
-          keyOf(id) = digestKey(KeyForm::File, platform::md5Hex(std::string_view(buf.data(), size)));
+  // First pass: small files are read whole and digested at once (held
+  // back until the digester's lanes can be filled), larger ones get a fast
+  // hash of their first and last blocks.
+  static const Key emptyFile = digestKey(KeyForm::File, platform::md5Hex({}));
+  {
+    std::vector<uint32_t> all(ids.size()), order;
+    for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
+    const std::vector<Batch> batches = batchesOf(all, order);
+    onWorkers(batches, [&](auto&& nextBatch) {
+      const platform::Md5Lanes lanes;
+      constexpr size_t kHeld = 2u << 20;
+      const auto held = std::make_unique_for_overwrite<char[]>(kHeld);
+      size_t used = 0;
+      std::vector<std::pair<uint32_t, size_t>> heldFiles;  // identity, offset in held
+      auto digestHeld = [&] {
+        std::vector<std::string_view> views;
+        views.reserve(heldFiles.size());
+        for (size_t k = 0; k < heldFiles.size(); ++k) {
+          const size_t end = k + 1 < heldFiles.size() ? heldFiles[k + 1].second : used;
+          views.emplace_back(held.get() + heldFiles[k].second, end - heldFiles[k].second);
+        }
+        const auto digests = lanes.digests(views);
+        for (size_t k = 0; k < heldFiles.size(); ++k) {
+          Identity& id = ids[heldFiles[k].first];
+          keyOf(id) = fileKey(digests[k]);
+          std::memcpy(&id.quick, digests[k].data(), sizeof id.quick);
           id.digested = true;
         }
-      } else {
-        id.state = Identity::Failed;
+        heldFiles.clear();
+        used = 0;
+      };
+      while (const Batch* batch = nextBatch()) {
+        const int dir = openBatchFolder(order, *batch);
+        for (uint32_t k = batch->from; k < batch->to && !stopped(); ++k) {
+          const uint32_t i = order[k];
+          Identity& id = ids[i];
+          const uint64_t size = sizeOf(id);
+          // Nothing to read, and pseudo-files of size 0 (/proc) may never end.
+          if (size == 0) {
+            keyOf(id) = emptyFile;
+            id.digested = true;
+            continue;
+          }
+          const int fd = openIdentity(dir, id);
+          if (fd < 0) continue;
+          if (size <= kWhole) {
+            if (used + size > kHeld) digestHeld();
+            if (readAt(fd, held.get() + used, size, 0)) {
+              heldFiles.emplace_back(i, used);
+              used += size;
+            } else {
+              id.state = Identity::Failed;
+            }
+          } else {
+            char buf[2 * kBlock];
+            if (readAt(fd, buf, kBlock, 0) && readAt(fd, buf + kBlock, kBlock, static_cast<off_t>(size - kBlock)))
+              id.quick = platform::fastHash64(buf, sizeof buf);
+            else id.state = Identity::Failed;
+          }
+          close(fd);
+        }
+        if (dir >= 0) close(dir);
       }
-    } else {
-      char buf[2 * kBlock];
-      if (readAt(fd, buf, kBlock, 0) && readAt(fd, buf + kBlock, kBlock, static_cast<off_t>(size - kBlock)))
-        id.quick = platform::fastHash64(buf, sizeof buf);
-      else id.state = Identity::Failed;
-    }
-  });
+      if (!stopped()) digestHeld();
+    });
+  }
   if (stopped()) return;
 
   // Files alone with their fast hash need no full digest.
@@ -765,16 +798,14 @@ void Walker::makeContentKeys() {
   counters_.bytesToHash.fetch_add(toHash, std::memory_order_relaxed);
   counters_.bytesHashed.fetch_add(early, std::memory_order_relaxed);
 
-  static const Key emptyFile = digestKey(KeyForm::File, platform::md5Hex({}));
   // Full digests: every worker keeps as many files in flight as its digester
   // has lanes, taking them batch by batch.
   {
     std::vector<uint32_t> order;
     const std::vector<Batch> batches = batchesOf(toOpen, order);
-    std::atomic<size_t> nextBatch{0};
-    parallelFor(std::min<size_t>(threads, batches.size()), threads, [&](size_t) {
+    onWorkers(batches, [&](auto&& nextBatch) {
       const platform::Md5Lanes lanes;
-      size_t b = batches.size();
+      const Batch* batch = nullptr;
       uint32_t k = 0;
       int dir = -1;
       auto closeDir = [&] {
@@ -784,25 +815,14 @@ void Walker::makeContentKeys() {
       lanes.run(
           [&](platform::Md5Lanes::Source& source) {
             for (;;) {
-              if (stopped()) return false;
-              if (b == batches.size() || k == batches[b].to) {
+              if (!batch || k == batch->to) {
                 closeDir();
-                b = nextBatch.fetch_add(1, std::memory_order_relaxed);
-                if (b >= batches.size()) {
-                  b = batches.size();
-                  return false;
-                }
-                k = batches[b].from;
-                dir = openBatchFolder(order, batches[b]);
+                if (!(batch = nextBatch())) return false;
+                k = batch->from;
+                dir = openBatchFolder(order, *batch);
               }
               const uint32_t i = order[k++];
               Identity& id = ids[i];
-              // Nothing to read, and pseudo-files of size 0 (/proc) may never end.
-              if (sizeOf(id) == 0) {
-                keyOf(id) = emptyFile;
-                id.state = Identity::Final;
-                continue;
-              }
               const int fd = openIdentity(dir, id);
               if (fd < 0) continue;
               if (sizeOf(id) > platform::kDigestBufferSize) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);

@@ -12,8 +12,8 @@
 
 namespace platform {
 namespace md5lanes {
-void compressAvx512(unsigned* state, const unsigned char* base, const int* offsets, unsigned long blocks);
-void compressAvx2(unsigned* state, const unsigned char* base, const int* offsets, unsigned long blocks);
+void compressAvx512(unsigned* state, const unsigned char* const* rows, unsigned long blocks);
+void compressAvx2(unsigned* state, const unsigned char* const* rows, unsigned long blocks);
 
 namespace {
 
@@ -24,8 +24,8 @@ struct Portable {
   static void store(unsigned* p, Reg x) { *p = x; }
   static Reg set1(int x) { return static_cast<unsigned>(x); }
   static Reg add(Reg x, Reg y) { return x + y; }
-  static void words(const unsigned char* base, const int* offsets, long at, Reg m[16]) {
-    const unsigned char* p = base + offsets[0] + at;
+  static void words(const unsigned char* const* rows, long at, Reg m[16]) {
+    const unsigned char* p = rows[0] + at;
     for (int j = 0; j < 16; ++j, p += 4) m[j] = p[0] | p[1] << 8 | p[2] << 16 | static_cast<unsigned>(p[3]) << 24;
   }
   template <int n>
@@ -36,11 +36,11 @@ struct Portable {
   static Reg I(Reg x, Reg y, Reg z) { return y ^ (x | ~z); }
 };
 
-void compressPortable(unsigned* state, const unsigned char* base, const int* offsets, unsigned long blocks) {
-  compress<Portable>(state, base, offsets, blocks);
+void compressPortable(unsigned* state, const unsigned char* const* rows, unsigned long blocks) {
+  compress<Portable>(state, rows, blocks);
 }
 
-using Kernel = void (*)(unsigned*, const unsigned char*, const int*, unsigned long);
+using Kernel = void (*)(unsigned*, const unsigned char* const*, unsigned long);
 
 Kernel kernelFor(unsigned width) {
   switch (width) {
@@ -83,19 +83,21 @@ Md5Lanes::Md5Lanes(unsigned width) {
 
 namespace {
 
-// Every lane reads into its own stretch of one arena, so that one vector of
-// byte offsets addresses the next block of every lane.
+// A file's lane reads into the lane's own buffer; bytes in memory are read
+// where they are, but for their last partial block.
 constexpr size_t kChunk = 32 * 1024;  // 16 lanes of it stay in a core's L2 cache
 constexpr size_t kStride = kChunk + 256;
+constexpr size_t kMostBlocks = kStride / 64;  // per kernel call: idle lanes read their buffer
 
 struct Lane {
   bool active = false;
   bool padded = false;  // the end was met: what is left are the last blocks
   int fd = -1;
-  std::string_view bytes;
+  std::string_view bytes;  // not yet taken in
   uint64_t token = 0;
   uint64_t length = 0;  // bytes taken in
-  size_t pos = 0, filled = 0;  // in the lane's stretch
+  const unsigned char* at = nullptr;  // the next block
+  size_t avail = 0;  // bytes from at
 };
 
 constexpr unsigned kInit[4] = {0x67452301u, 0xefcdab89u, 0x98badcfeu, 0x10325476u};
@@ -112,7 +114,7 @@ void Md5Lanes::run(const Next& next, const Done& done, const Chunk& chunk) const
   if (!arena) throw std::bad_alloc();
   std::memset(arena.get(), 0, w * kStride);
   std::vector<unsigned> state(4 * w);
-  std::vector<int> offsets(w);
+  std::vector<const unsigned char*> rows(w);
   std::vector<Lane> lanes(w);
   bool more = true;
 
@@ -129,14 +131,12 @@ void Md5Lanes::run(const Next& next, const Done& done, const Chunk& chunk) const
   auto fill = [&](unsigned l) -> Fill {
     Lane& lane = lanes[l];
     unsigned char* buf = arena.get() + l * kStride;
-    while (!lane.padded && lane.filled - lane.pos < 64) {
-      const size_t rest = lane.filled - lane.pos;
-      std::memmove(buf, buf + lane.pos, rest);
-      lane.pos = 0;
-      lane.filled = rest;
+    while (!lane.padded && lane.avail < 64) {
+      if (lane.avail && lane.at != buf) std::memmove(buf, lane.at, lane.avail);
+      lane.at = buf;
       size_t got = 0;
       if (lane.fd >= 0) {
-        const ssize_t r = read(lane.fd, buf + rest, kChunk);
+        const ssize_t r = read(lane.fd, buf + lane.avail, kChunk);
         if (r < 0) {
           if (errno == EINTR) continue;
           const uint64_t token = lane.token;
@@ -146,21 +146,29 @@ void Md5Lanes::run(const Next& next, const Done& done, const Chunk& chunk) const
         }
         got = static_cast<size_t>(r);
         if (got > 0 && chunk && !chunk(got)) return Fill::Stop;
+      } else if (lane.bytes.size() >= 64) {
+        // Whole blocks in memory need no copy (nothing is left over here).
+        const size_t whole = lane.bytes.size() / 64 * 64;
+        lane.at = reinterpret_cast<const unsigned char*>(lane.bytes.data());
+        lane.avail = whole;
+        lane.length += whole;
+        lane.bytes.remove_prefix(whole);
+        continue;
       } else {
-        got = std::min(kChunk, lane.bytes.size());
-        std::memcpy(buf + rest, lane.bytes.data(), got);
-        lane.bytes.remove_prefix(got);
+        got = lane.bytes.size();
+        if (got) std::memcpy(buf + lane.avail, lane.bytes.data(), got);
+        lane.bytes = {};
       }
-      lane.filled += got;
+      lane.avail += got;
       lane.length += got;
       if (got == 0) {
         // The end: the closing 0x80, zeros, and the length in bits.
-        size_t end = lane.filled;
+        size_t end = lane.avail;
         buf[end++] = 0x80;
         while (end % 64 != 56) buf[end++] = 0;
         const uint64_t bits = lane.length * 8;
         for (int i = 0; i < 8; ++i) buf[end++] = static_cast<unsigned char>(bits >> (8 * i));
-        lane.filled = end;
+        lane.avail = end;
         lane.padded = true;
       }
     }
@@ -197,18 +205,19 @@ void Md5Lanes::run(const Next& next, const Done& done, const Chunk& chunk) const
     }
     if (active == 0) return;
 
-    size_t blocks = SIZE_MAX;
+    size_t blocks = kMostBlocks;
     for (unsigned l = 0; l < w; ++l) {
       const Lane& lane = lanes[l];
-      offsets[l] = static_cast<int>(l * kStride + lane.pos);
-      if (lane.active) blocks = std::min(blocks, (lane.filled - lane.pos) / 64);
+      rows[l] = lane.active ? lane.at : arena.get() + l * kStride;
+      if (lane.active) blocks = std::min(blocks, lane.avail / 64);
     }
-    kernel(state.data(), arena.get(), offsets.data(), blocks);
+    kernel(state.data(), rows.data(), blocks);
     for (unsigned l = 0; l < w; ++l) {
       Lane& lane = lanes[l];
       if (!lane.active) continue;
-      lane.pos += blocks * 64;
-      if (lane.padded && lane.pos == lane.filled) {
+      lane.at += blocks * 64;
+      lane.avail -= blocks * 64;
+      if (lane.padded && lane.avail == 0) {
         Md5Digest digest;
         for (int k = 0; k < 4; ++k)
           for (int b = 0; b < 4; ++b) digest[4 * k + b] = static_cast<uint8_t>(state[k * w + l] >> (8 * b));

@@ -16,11 +16,11 @@ struct Avx2 {
   // Loads one block of each lane and transposes the two 8x8 halves of
   // words; loads and shuffles beat gathers, which are slow where the
   // processor's gather mitigation is on.
-  static void words(const unsigned char* base, const int* offsets, long at, Reg m[16]) {
+  static void words(const unsigned char* const* rows, long at, Reg m[16]) {
     for (int half = 0; half < 2; ++half) {
       Reg r[8], lo[4], hi[4], c[2][4];
       for (int i = 0; i < 8; ++i)
-        r[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + offsets[i] + at + 32 * half));
+        r[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[i] + at + 32 * half));
       for (int p = 0; p < 4; ++p) {
         lo[p] = _mm256_unpacklo_epi32(r[2 * p], r[2 * p + 1]);
         hi[p] = _mm256_unpackhi_epi32(r[2 * p], r[2 * p + 1]);
@@ -49,8 +49,8 @@ struct Avx2 {
 
 }  // namespace
 
-void compressAvx2(unsigned* state, const unsigned char* base, const int* offsets, unsigned long blocks) {
-  compress<Avx2>(state, base, offsets, blocks);
+void compressAvx2(unsigned* state, const unsigned char* const* rows, unsigned long blocks) {
+  compress<Avx2>(state, rows, blocks);
 }
 
 }  // namespace platform::md5lanes

@@ -19,9 +19,9 @@ struct Avx512 {
   // Loads one block of each lane and transposes the 16x16 words: per pair
   // of rows, of row quads, then 128-bit quarters. Loads and shuffles beat
   // gathers, which are slow where the processor's gather mitigation is on.
-  static void words(const unsigned char* base, const int* offsets, long at, Reg m[16]) {
+  static void words(const unsigned char* const* rows, long at, Reg m[16]) {
     Reg r[16], lo[8], hi[8], c[4][4];
-    for (int i = 0; i < 16; ++i) r[i] = _mm512_loadu_si512(base + offsets[i] + at);
+    for (int i = 0; i < 16; ++i) r[i] = _mm512_loadu_si512(rows[i] + at);
     for (int p = 0; p < 8; ++p) {
       lo[p] = _mm512_unpacklo_epi32(r[2 * p], r[2 * p + 1]);
       hi[p] = _mm512_unpackhi_epi32(r[2 * p], r[2 * p + 1]);
@@ -53,8 +53,8 @@ struct Avx512 {
 
 }  // namespace
 
-void compressAvx512(unsigned* state, const unsigned char* base, const int* offsets, unsigned long blocks) {
-  compress<Avx512>(state, base, offsets, blocks);
+void compressAvx512(unsigned* state, const unsigned char* const* rows, unsigned long blocks) {
+  compress<Avx512>(state, rows, blocks);
 }
 
 }  // namespace platform::md5lanes

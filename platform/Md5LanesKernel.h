@@ -6,21 +6,24 @@
 //
 // V supplies: Reg, kLanes, load/store of kLanes words, set1, add, rotl<n>,
 // the four MD5 functions F, G, H, I, and words(), which loads the sixteen
-// message words of one block of every lane, word j of all lanes in m[j].
+// message words of one block of every lane (lane i's at rows[i] + at), word j
+// of all lanes in m[j].
 
 namespace platform::md5lanes {
 
 template <class V>
-inline void compress(unsigned* state, const unsigned char* base, const int* offsets, unsigned long blocks) {
+inline void compress(unsigned* state, const unsigned char* const* rows, unsigned long blocks) {
   using R = typename V::Reg;
   constexpr int L = V::kLanes;
   R a = V::load(state), b = V::load(state + L), c = V::load(state + 2 * L), d = V::load(state + 3 * L);
   for (unsigned long blk = 0; blk < blocks; ++blk) {
     R m[16];
-    V::words(base, offsets, static_cast<long>(blk * 64), m);
+    V::words(rows, static_cast<long>(blk * 64), m);
     const R a0 = a, b0 = b, c0 = c, d0 = d;
+    // w + m + k does not wait for the previous step; only FN, one add, the
+    // rotation and the last add are on the chain from step to step.
 #define TW_MD5_STEP(FN, w, x, y, z, g, s, k) \
-  w = V::add(x, V::template rotl<s>(V::add(V::add(w, V::FN(x, y, z)), V::add(m[g], V::set1(static_cast<int>(k))))))
+  w = V::add(x, V::template rotl<s>(V::add(V::FN(x, y, z), V::add(w, V::add(m[g], V::set1(static_cast<int>(k)))))))
     TW_MD5_STEP(F, a, b, c, d, 0, 7, 0xd76aa478u);
     TW_MD5_STEP(F, d, a, b, c, 1, 12, 0xe8c7b756u);
     TW_MD5_STEP(F, c, d, a, b, 2, 17, 0x242070dbu);
