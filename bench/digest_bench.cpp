@@ -28,7 +28,7 @@ void Scalar(benchmark::State& state) {
 void Lanes(benchmark::State& state) {
   const auto items = inputs(64, static_cast<size_t>(state.range(0)));
   const std::vector<std::string_view> views(items.begin(), items.end());
-  const platform::Md5Lanes lanes(static_cast<unsigned>(state.range(1)));
+  platform::Md5Lanes lanes(static_cast<unsigned>(state.range(1)));
   for (auto _ : state) benchmark::DoNotOptimize(lanes.digests(views));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * items.size() * items[0].size()));
 }

@@ -641,8 +641,12 @@ void Walker::makeContentKeys() {
   };
   auto parentOf = [&](uint32_t i) { return nodes[files[ids[i].begin]].parent; };
   auto batchesOf = [&](const std::vector<uint32_t>& which, std::vector<uint32_t>& order) {
-    order = which;
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return parentOf(a) < parentOf(b); });
+    // Folder by folder, keeping the given order within a folder.
+    std::vector<uint64_t> keys(which.size());
+    for (size_t k = 0; k < which.size(); ++k) keys[k] = uint64_t{parentOf(which[k])} << 32 | k;
+    std::sort(keys.begin(), keys.end());
+    order.resize(which.size());
+    for (size_t k = 0; k < keys.size(); ++k) order[k] = which[static_cast<uint32_t>(keys[k])];
     std::vector<Batch> batches;
     for (uint32_t i = 0; i < order.size();) {
       uint32_t j = i;
@@ -701,7 +705,7 @@ void Walker::makeContentKeys() {
     for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
     const std::vector<Batch> batches = batchesOf(all, order);
     onWorkers(batches, [&](auto&& nextBatch) {
-      const platform::Md5Lanes lanes;
+      platform::Md5Lanes lanes;
       constexpr size_t kHeld = 2u << 20;
       const auto held = std::make_unique_for_overwrite<char[]>(kHeld);
       size_t used = 0;
@@ -804,7 +808,7 @@ void Walker::makeContentKeys() {
     std::vector<uint32_t> order;
     const std::vector<Batch> batches = batchesOf(toOpen, order);
     onWorkers(batches, [&](auto&& nextBatch) {
-      const platform::Md5Lanes lanes;
+      platform::Md5Lanes lanes;
       const Batch* batch = nullptr;
       uint32_t k = 0;
       int dir = -1;

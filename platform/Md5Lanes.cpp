@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -81,6 +80,10 @@ Md5Lanes::Md5Lanes(unsigned width) {
   width_ = width;
 }
 
+Md5Lanes::~Md5Lanes() = default;
+Md5Lanes::Md5Lanes(Md5Lanes&&) noexcept = default;
+Md5Lanes& Md5Lanes::operator=(Md5Lanes&&) noexcept = default;
+
 namespace {
 
 // A file's lane reads into the lane's own buffer; bytes in memory are read
@@ -100,19 +103,22 @@ struct Lane {
   size_t avail = 0;  // bytes from at
 };
 
+static_assert(kStride % 64 == 0);
+
 constexpr unsigned kInit[4] = {0x67452301u, 0xefcdab89u, 0x98badcfeu, 0x10325476u};
 
 }  // namespace
 
-void Md5Lanes::run(const Next& next, const Done& done, const Chunk& chunk) const {
+struct Md5Lanes::Block {
+  alignas(64) unsigned char bytes[64];
+};
+
+void Md5Lanes::run(const Next& next, const Done& done, const Chunk& chunk) {
   const unsigned w = width_;
   const auto kernel = md5lanes::kernelFor(w);
-  struct Free {
-    void operator()(unsigned char* p) const { std::free(p); }
-  };
-  std::unique_ptr<unsigned char, Free> arena(static_cast<unsigned char*>(std::aligned_alloc(64, w * kStride)));
-  if (!arena) throw std::bad_alloc();
-  std::memset(arena.get(), 0, w * kStride);
+  // Zeroed once: idle lanes digest whatever their buffer holds.
+  if (!arena_) arena_ = std::make_unique<Block[]>(w * kStride / 64);
+  unsigned char* const arena = arena_[0].bytes;
   std::vector<unsigned> state(4 * w);
   std::vector<const unsigned char*> rows(w);
   std::vector<Lane> lanes(w);
@@ -130,7 +136,7 @@ void Md5Lanes::run(const Next& next, const Done& done, const Chunk& chunk) const
   enum class Fill { Ready, Failed, Stop };
   auto fill = [&](unsigned l) -> Fill {
     Lane& lane = lanes[l];
-    unsigned char* buf = arena.get() + l * kStride;
+    unsigned char* buf = arena + l * kStride;
     while (!lane.padded && lane.avail < 64) {
       if (lane.avail && lane.at != buf) std::memmove(buf, lane.at, lane.avail);
       lane.at = buf;
@@ -208,7 +214,7 @@ void Md5Lanes::run(const Next& next, const Done& done, const Chunk& chunk) const
     size_t blocks = kMostBlocks;
     for (unsigned l = 0; l < w; ++l) {
       const Lane& lane = lanes[l];
-      rows[l] = lane.active ? lane.at : arena.get() + l * kStride;
+      rows[l] = lane.active ? lane.at : arena + l * kStride;
       if (lane.active) blocks = std::min(blocks, lane.avail / 64);
     }
     kernel(state.data(), rows.data(), blocks);
@@ -229,7 +235,7 @@ void Md5Lanes::run(const Next& next, const Done& done, const Chunk& chunk) const
   }
 }
 
-std::vector<Md5Digest> Md5Lanes::digests(const std::vector<std::string_view>& items) const {
+std::vector<Md5Digest> Md5Lanes::digests(const std::vector<std::string_view>& items) {
   std::vector<Md5Digest> out(items.size());
   size_t at = 0;
   run(

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,11 +20,15 @@ std::string hexOf(const Md5Digest& digest);
 // always among them.
 std::vector<unsigned> md5LaneWidths();
 
+// One digester per thread: it keeps its lanes' buffers from run to run.
 class Md5Lanes {
  public:
   // width 0 takes the widest this processor runs; otherwise one of
   // md5LaneWidths().
   explicit Md5Lanes(unsigned width = 0);
+  ~Md5Lanes();
+  Md5Lanes(Md5Lanes&&) noexcept;
+  Md5Lanes& operator=(Md5Lanes&&) noexcept;
   unsigned width() const { return width_; }
 
   struct Source {
@@ -40,13 +45,15 @@ class Md5Lanes {
   // once (the files in flight are closed, and get no Done).
   using Chunk = std::function<bool(size_t)>;
 
-  void run(const Next& next, const Done& done, const Chunk& chunk = {}) const;
+  void run(const Next& next, const Done& done, const Chunk& chunk = {});
 
   // The digests of byte strings, in their order.
-  std::vector<Md5Digest> digests(const std::vector<std::string_view>& items) const;
+  std::vector<Md5Digest> digests(const std::vector<std::string_view>& items);
 
  private:
+  struct Block;
   unsigned width_;
+  std::unique_ptr<Block[]> arena_;
 };
 
 }  // namespace platform
