@@ -188,6 +188,9 @@ struct CandidateTable::Impl {
   bool overlapping = false;  // a listed item lies in (or is) another: paths repeat
   size_t inTable = 0;        // filled by the walk
   std::vector<std::string> keptRoots;
+  // Birth times the content pass read, by node (sorted), for the files that
+  // may form groups.
+  std::vector<std::pair<uint32_t, double>> created;
 
   Impl() { clear(); }
   void clear();

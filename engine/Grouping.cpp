@@ -1,5 +1,6 @@
 // The grouping pass over the candidate table.
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <unordered_set>
 
@@ -302,6 +303,9 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
         for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k) {
           g.paths.push_back(t.pathOf(memberNodes[k]));
           g.seen.push_back(identityOf(t.nodes[memberNodes[k]]));
+          const auto at = std::lower_bound(t.created.begin(), t.created.end(), std::pair<uint32_t, double>(memberNodes[k], -HUGE_VAL));
+          g.created.push_back(at != t.created.end() && at->first == memberNodes[k] ? std::optional<double>(at->second)
+                                                                                      : std::nullopt);
         }
       }
     }

@@ -61,6 +61,12 @@ class duplicates {
   static std::shared_ptr<duplicates> initWithURL(const std::vector<std::string>& paths, int64_t size,
                                                  const std::vector<FileIdentity>& seen,
                                                  const platform::FactsSource& fs = platform::systemFacts());
+  // The same, with the birth times the scan already read (same order; an
+  // empty entry is read from fs).
+  static std::shared_ptr<duplicates> initWithURL(const std::vector<std::string>& paths, int64_t size,
+                                                 const std::vector<FileIdentity>& seen,
+                                                 const std::vector<std::optional<double>>& created,
+                                                 const platform::FactsSource& fs = platform::systemFacts());
 
   CopyList listAll;            // oldest creation date first
   int64_t sizeFile = 0;        // size of one copy

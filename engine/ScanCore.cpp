@@ -16,6 +16,7 @@
 #include "engine/ContentKeys.h"
 #include "platform/Digest.h"
 #include "platform/DirWalk.h"
+#include "platform/FileBatch.h"
 #include "platform/FileFacts.h"
 #include "platform/Md5Lanes.h"
 #include "platform/Paths.h"
@@ -44,6 +45,8 @@ void CandidateTable::Impl::clear() {
   chainChildren.clear();
   listedIndex.clear();
   keptRoots.clear();
+  created.clear();
+  created.shrink_to_fit();
   overlapping = false;
   inTable = 0;
   nodes.grow(1);  // "/"
@@ -595,6 +598,7 @@ void Walker::makeContentKeys() {
     uint64_t quick = 0;
     enum State : uint8_t { Open, Final, Failed } state = Open;
     bool digested = false;  // its full digest was taken in the first pass
+    std::optional<double> created;  // its birth time, read in the first pass
   };
   std::vector<Identity> ids;
   std::vector<std::pair<uint32_t, uint32_t>> classes;  // ranges of ids of one size
@@ -698,7 +702,8 @@ void Walker::makeContentKeys() {
 
   // First pass: small files are read whole and digested at once (held
   // back until the digester's lanes can be filled), larger ones get a fast
-  // hash of their first and last blocks.
+  // hash of their first and last blocks. The files of a folder are opened
+  // and read in batches, with few system calls.
   static const Key emptyFile = digestKey(KeyForm::File, platform::md5Hex({}));
   {
     std::vector<uint32_t> all(ids.size()), order;
@@ -706,26 +711,49 @@ void Walker::makeContentKeys() {
     const std::vector<Batch> batches = batchesOf(all, order);
     onWorkers(batches, [&](auto&& nextBatch) {
       platform::Md5Lanes lanes;
+      platform::FileBatch reader;
       constexpr size_t kHeld = 2u << 20;
+      constexpr size_t kItems = 64;
       const auto held = std::make_unique_for_overwrite<char[]>(kHeld);
-      size_t used = 0;
-      std::vector<std::pair<uint32_t, size_t>> heldFiles;  // identity, offset in held
+      const auto blocks = std::make_unique_for_overwrite<char[]>(kItems * 2 * kBlock);
+      size_t used = 0, blocksUsed = 0;
+      struct Held {
+        uint32_t id;
+        size_t at, size;
+      };
+      std::vector<Held> heldFiles;
       auto digestHeld = [&] {
         std::vector<std::string_view> views;
         views.reserve(heldFiles.size());
-        for (size_t k = 0; k < heldFiles.size(); ++k) {
-          const size_t end = k + 1 < heldFiles.size() ? heldFiles[k + 1].second : used;
-          views.emplace_back(held.get() + heldFiles[k].second, end - heldFiles[k].second);
-        }
+        for (const Held& h : heldFiles) views.emplace_back(held.get() + h.at, h.size);
         const auto digests = lanes.digests(views);
         for (size_t k = 0; k < heldFiles.size(); ++k) {
-          Identity& id = ids[heldFiles[k].first];
+          Identity& id = ids[heldFiles[k].id];
           keyOf(id) = fileKey(digests[k]);
           std::memcpy(&id.quick, digests[k].data(), sizeof id.quick);
           id.digested = true;
         }
         heldFiles.clear();
         used = 0;
+      };
+      std::vector<platform::FileBatch::Item> items;
+      std::vector<uint32_t> itemIds;
+      std::vector<std::string> names;
+      auto readItems = [&](int dir) {
+        for (size_t k = 0; k < items.size(); ++k) items[k].name = names[k].c_str();
+        reader.read(dir, items);
+        for (size_t k = 0; k < items.size(); ++k) {
+          const platform::FileBatch::Item& item = items[k];
+          Identity& id = ids[itemIds[k]];
+          id.created = item.creationSeconds;
+          if (!item.ok) id.state = Identity::Failed;
+          else if (item.tailLength == 0) heldFiles.push_back({itemIds[k], static_cast<size_t>(item.head - held.get()), item.size});
+          else id.quick = platform::fastHash64(item.head, 2 * kBlock);
+        }
+        items.clear();
+        itemIds.clear();
+        names.clear();
+        blocksUsed = 0;
       };
       while (const Batch* batch = nextBatch()) {
         const int dir = openBatchFolder(order, *batch);
@@ -739,25 +767,53 @@ void Walker::makeContentKeys() {
             id.digested = true;
             continue;
           }
-          const int fd = openIdentity(dir, id);
-          if (fd < 0) continue;
-          if (size <= kWhole) {
-            if (used + size > kHeld) digestHeld();
-            if (readAt(fd, held.get() + used, size, 0)) {
-              heldFiles.emplace_back(i, used);
-              used += size;
+          if (dir < 0) {
+            // The folder cannot be opened: each file by its path, if at all.
+            const int fd = openIdentity(dir, id);
+            if (fd < 0) continue;
+            if (size <= kWhole) {
+              if (used + size > kHeld) digestHeld();
+              if (readAt(fd, held.get() + used, size, 0)) {
+                heldFiles.push_back({i, used, size});
+                used += size;
+              } else {
+                id.state = Identity::Failed;
+              }
             } else {
-              id.state = Identity::Failed;
+              char buf[2 * kBlock];
+              if (readAt(fd, buf, kBlock, 0) && readAt(fd, buf + kBlock, kBlock, static_cast<off_t>(size - kBlock)))
+                id.quick = platform::fastHash64(buf, sizeof buf);
+              else id.state = Identity::Failed;
             }
-          } else {
-            char buf[2 * kBlock];
-            if (readAt(fd, buf, kBlock, 0) && readAt(fd, buf + kBlock, kBlock, static_cast<off_t>(size - kBlock)))
-              id.quick = platform::fastHash64(buf, sizeof buf);
-            else id.state = Identity::Failed;
+            close(fd);
+            continue;
           }
-          close(fd);
+          platform::FileBatch::Item item;
+          item.size = size;
+          if (size <= kWhole) {
+            if (used + size > kHeld) {
+              readItems(dir);
+              digestHeld();
+            }
+            item.head = held.get() + used;
+            item.headLength = size;
+            used += size;
+          } else {
+            item.head = blocks.get() + blocksUsed;
+            item.headLength = kBlock;
+            item.tail = item.head + kBlock;
+            item.tailLength = kBlock;
+            blocksUsed += 2 * kBlock;
+          }
+          items.push_back(item);
+          itemIds.push_back(i);
+          names.emplace_back(table_.nameOf(nodes[files[id.begin]]));
+          if (items.size() == kItems) readItems(dir);
         }
-        if (dir >= 0) close(dir);
+        if (dir >= 0) {
+          readItems(dir);
+          close(dir);
+        }
       }
       if (!stopped()) digestHeld();
     });
@@ -852,6 +908,15 @@ void Walker::makeContentKeys() {
     });
   }
 
+  // The files that may form groups keep their birth times for the records,
+  // which need not look every member up again.
+  table_.created.clear();
+  for (uint32_t i : full) {
+    const Identity& id = ids[i];
+    if (id.state != Identity::Final || !id.created) continue;
+    for (uint32_t k = id.begin; k < id.end; ++k) table_.created.emplace_back(files[k], *id.created);
+  }
+  std::sort(table_.created.begin(), table_.created.end());
   for (const Identity& id : ids) {
     const Key key = id.state == Identity::Final ? keyOf(id) : uniqueKey();
     for (uint32_t k = id.begin; k < id.end; ++k) nodes[files[k]].key = key;
@@ -913,7 +978,7 @@ GroupList makeGroupRecords(std::vector<FoundGroup>&& groups, const std::atomic<b
   GroupList out(groups.size());
   parallelFor(groups.size(), workerCount(WalkOptions{}), [&](size_t i) {
     if (stop.load(std::memory_order_relaxed)) return;
-    out[i] = duplicates::initWithURL(groups[i].paths, groups[i].size, groups[i].seen);
+    out[i] = duplicates::initWithURL(groups[i].paths, groups[i].size, groups[i].seen, groups[i].created);
     groups[i] = FoundGroup{};  // the record holds the paths now
   });
   if (stop.load()) out.clear();

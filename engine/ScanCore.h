@@ -94,6 +94,7 @@ void fillCandidateTable(const std::vector<std::string>& items, const PreferenceS
 struct FoundGroup {
   std::vector<std::string> paths;  // the members, in table order
   std::vector<FileIdentity> seen;  // each member as the walk saw it
+  std::vector<std::optional<double>> created;  // each member's birth time, when the scan read it
   // fileSizeOf of the first member: a file's allocated size as the walk saw
   // it, a folder's or package's allocated total measured by the pass.
   int64_t size = 0;

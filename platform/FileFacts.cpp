@@ -68,6 +68,13 @@ std::optional<FileFacts> lstatFacts(const std::string& path) { return statxAt(AT
 
 std::optional<FileFacts> lstatFactsAt(int dirFd, const char* name) { return statxAt(dirFd, name, name); }
 
+std::optional<FileFacts> factsOfOpen(int fd) {
+  struct statx st {};
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_BTIME, &st) != 0)
+    return std::nullopt;
+  return factsFromStatx(st);
+}
+
 bool hiddenFileLists(const std::string& folder, std::string_view name) {
   std::ifstream in(joinPath(folder, ".hidden"), std::ios::binary);
   if (!in) return false;

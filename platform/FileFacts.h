@@ -36,6 +36,8 @@ struct FileFacts {
 std::optional<FileFacts> lstatFacts(const std::string& path);
 // The same for an entry of an open folder (openat-relative), for deep trees.
 std::optional<FileFacts> lstatFactsAt(int dirFd, const char* name);
+// The facts of an open descriptor (kind Regular, Folder or Other).
+std::optional<FileFacts> factsOfOpen(int fd);
 
 // macOS bundles met on Linux disks: the extension alone decides, without
 // regard to case. "framework" is not one of them.

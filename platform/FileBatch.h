@@ -1,0 +1,47 @@
+#pragma once
+// Opens and reads many files of one folder with few system calls: through an
+// io_uring where the kernel offers one, with plain calls otherwise. Where
+// every system call pays for the processor's speculation mitigations, four
+// calls per file (open, fstat, read, close) cost more than the reading.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+namespace platform {
+
+class FileBatch {
+ public:
+  enum class Mode { Best, PlainCalls };
+  explicit FileBatch(Mode mode = Mode::Best);
+  ~FileBatch();
+  FileBatch(const FileBatch&) = delete;
+  FileBatch& operator=(const FileBatch&) = delete;
+
+  // True when reads go through an io_uring.
+  bool batched() const;
+
+  struct Item {
+    const char* name = nullptr;  // in the folder; never followed when a link
+    uint64_t size = 0;           // the file's size as the walk saw it
+    // The first `headLength` bytes go to head; when tailLength > 0 the last
+    // tailLength bytes of `size` go to tail.
+    char* head = nullptr;
+    size_t headLength = 0;
+    char* tail = nullptr;
+    size_t tailLength = 0;
+    bool ok = false;  // out: a regular file, and every byte asked for was read
+    std::optional<double> creationSeconds;  // out: its birth time, when ok and known
+  };
+  // Reads the items of the open folder dir. Only regular files are read: the
+  // type is checked on the open descriptor before any read, so nothing put
+  // in an item's place (a FIFO, a device) is ever read.
+  void read(int dir, std::span<Item> items);
+
+ private:
+  struct Ring;
+  std::unique_ptr<Ring> ring_;
+};
+
+}  // namespace platform
