@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/ScanCore.h"
+#include "platform/FileFacts.h"
 #include "platform/Paths.h"
 #include "support/TestEnv.h"
 
@@ -118,4 +119,36 @@ TEST(ScanCore, AStoppedScanGivesNoGroups) {
   CandidateTable table;
   fillCandidateTable({dir / "a", dir / "b"}, prefsWith(0), WalkOptions{}, counters, stop, table);
   EXPECT_TRUE(groupCandidates(table, 0, {}, stop).empty());
+}
+
+// The records take the birth times the content pass read: each member's must
+// be its own, hard links and files of several folders included.
+TEST(ScanCore, RecordsCarryEachMembersOwnBirthTime) {
+  testsupport::TempDir dir;
+  makeDirs(dir / "a/b");
+  makeDirs(dir / "c");
+  const std::string small(3000, 's'), large(200000, 'l');
+  for (const char* p : {"a/one", "a/b/two", "c/three"}) writeFile(dir / p, small);
+  for (const char* p : {"a/big", "c/big2"}) writeFile(dir / p, large);
+  ASSERT_EQ(link((dir / "a/one").c_str(), (dir / "c/one-link").c_str()), 0);
+  ScanCounters counters;
+  std::atomic<bool> stop{false};
+  CandidateTable table;
+  PreferenceSnapshot prefs = prefsWith(0);
+  fillCandidateTable({dir.path()}, prefs, WalkOptions{}, counters, stop, table);
+  auto groups = groupCandidates(table, 0, {}, stop);
+  for (const auto& g : groups)
+    for (const auto& created : g.created) EXPECT_TRUE(created) << "read by the scan, not looked up again";
+  const GroupList records = makeGroupRecords(std::move(groups), stop);
+  size_t members = 0;
+  for (const auto& g : records) {
+    for (const auto& c : g->listAll) {
+      const auto facts = platform::lstatFacts(c->urlFile);
+      ASSERT_TRUE(facts && facts->creationSeconds) << "the file system here records birth times";
+      EXPECT_EQ(c->dateFile, *facts->creationSeconds) << c->urlFile;
+      EXPECT_TRUE(c->seen.known);
+      ++members;
+    }
+  }
+  EXPECT_EQ(members, 5u) << "one, two, three (the link is the same file as one), big, big2";
 }
