@@ -712,7 +712,7 @@ void Walker::makeContentKeys() {
     onWorkers(batches, [&](auto&& nextBatch) {
       platform::Md5Lanes lanes;
       platform::FileBatch reader;
-      constexpr size_t kHeld = 2u << 20;
+      constexpr size_t kHeld = 1u << 20;
       constexpr size_t kItems = 64;
       const auto held = std::make_unique_for_overwrite<char[]>(kHeld);
       const auto blocks = std::make_unique_for_overwrite<char[]>(kItems * 2 * kBlock);
