@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <limits>
 #include <thread>
 #include <tuple>
 #include <unordered_set>
@@ -19,6 +21,7 @@
 #include "platform/FileBatch.h"
 #include "platform/FileFacts.h"
 #include "platform/Md5Lanes.h"
+#include "platform/PageBuffer.h"
 #include "platform/Paths.h"
 #include "platform/TypeClassifier.h"
 
@@ -593,12 +596,13 @@ void Walker::makeContentKeys() {
     return a < b;
   });
   // One file, under one or more paths; its key goes to its first path's node.
+  static constexpr double kNoBirth = std::numeric_limits<double>::quiet_NaN();
   struct Identity {
     uint32_t begin = 0, end = 0;  // in files
     uint64_t quick = 0;
     enum State : uint8_t { Open, Final, Failed } state = Open;
     bool digested = false;  // its full digest was taken in the first pass
-    std::optional<double> created;  // its birth time, read in the first pass
+    double created = kNoBirth;  // its birth time, read in the first pass
   };
   std::vector<Identity> ids;
   std::vector<std::pair<uint32_t, uint32_t>> classes;  // ranges of ids of one size
@@ -714,8 +718,9 @@ void Walker::makeContentKeys() {
       platform::FileBatch reader;
       constexpr size_t kHeld = 1u << 20;
       constexpr size_t kItems = 64;
-      const auto held = std::make_unique_for_overwrite<char[]>(kHeld);
-      const auto blocks = std::make_unique_for_overwrite<char[]>(kItems * 2 * kBlock);
+      const platform::PageBuffer heldBuffer(kHeld), blocksBuffer(kItems * 2 * kBlock);
+      char* const held = heldBuffer.data();
+      char* const blocks = blocksBuffer.data();
       size_t used = 0, blocksUsed = 0;
       struct Held {
         uint32_t id;
@@ -725,7 +730,7 @@ void Walker::makeContentKeys() {
       auto digestHeld = [&] {
         std::vector<std::string_view> views;
         views.reserve(heldFiles.size());
-        for (const Held& h : heldFiles) views.emplace_back(held.get() + h.at, h.size);
+        for (const Held& h : heldFiles) views.emplace_back(held + h.at, h.size);
         const auto digests = lanes.digests(views);
         for (size_t k = 0; k < heldFiles.size(); ++k) {
           Identity& id = ids[heldFiles[k].id];
@@ -745,9 +750,9 @@ void Walker::makeContentKeys() {
         for (size_t k = 0; k < items.size(); ++k) {
           const platform::FileBatch::Item& item = items[k];
           Identity& id = ids[itemIds[k]];
-          id.created = item.creationSeconds;
+          id.created = item.creationSeconds.value_or(kNoBirth);
           if (!item.ok) id.state = Identity::Failed;
-          else if (item.tailLength == 0) heldFiles.push_back({itemIds[k], static_cast<size_t>(item.head - held.get()), item.size});
+          else if (item.tailLength == 0) heldFiles.push_back({itemIds[k], static_cast<size_t>(item.head - held), item.size});
           else id.quick = platform::fastHash64(item.head, 2 * kBlock);
         }
         items.clear();
@@ -773,7 +778,7 @@ void Walker::makeContentKeys() {
             if (fd < 0) continue;
             if (size <= kWhole) {
               if (used + size > kHeld) digestHeld();
-              if (readAt(fd, held.get() + used, size, 0)) {
+              if (readAt(fd, held + used, size, 0)) {
                 heldFiles.push_back({i, used, size});
                 used += size;
               } else {
@@ -795,11 +800,11 @@ void Walker::makeContentKeys() {
               readItems(dir);
               digestHeld();
             }
-            item.head = held.get() + used;
+            item.head = held + used;
             item.headLength = size;
             used += size;
           } else {
-            item.head = blocks.get() + blocksUsed;
+            item.head = blocks + blocksUsed;
             item.headLength = kBlock;
             item.tail = item.head + kBlock;
             item.tailLength = kBlock;
@@ -910,11 +915,16 @@ void Walker::makeContentKeys() {
 
   // The files that may form groups keep their birth times for the records,
   // which need not look every member up again.
+  auto birthKnown = [&](const Identity& id) { return id.state == Identity::Final && !std::isnan(id.created); };
+  size_t births = 0;
+  for (uint32_t i : full)
+    if (birthKnown(ids[i])) births += ids[i].end - ids[i].begin;
   table_.created.clear();
+  table_.created.reserve(births);
   for (uint32_t i : full) {
     const Identity& id = ids[i];
-    if (id.state != Identity::Final || !id.created) continue;
-    for (uint32_t k = id.begin; k < id.end; ++k) table_.created.emplace_back(files[k], *id.created);
+    if (!birthKnown(id)) continue;
+    for (uint32_t k = id.begin; k < id.end; ++k) table_.created.emplace_back(files[k], id.created);
   }
   std::sort(table_.created.begin(), table_.created.end());
   for (const Identity& id : ids) {

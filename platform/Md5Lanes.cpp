@@ -103,22 +103,16 @@ struct Lane {
   size_t avail = 0;  // bytes from at
 };
 
-static_assert(kStride % 64 == 0);
-
 constexpr unsigned kInit[4] = {0x67452301u, 0xefcdab89u, 0x98badcfeu, 0x10325476u};
 
 }  // namespace
 
-struct Md5Lanes::Block {
-  alignas(64) unsigned char bytes[64];
-};
-
 void Md5Lanes::run(const Next& next, const Done& done, const Chunk& chunk) {
   const unsigned w = width_;
   const auto kernel = md5lanes::kernelFor(w);
-  // Zeroed once: idle lanes digest whatever their buffer holds.
-  if (!arena_) arena_ = std::make_unique<Block[]>(w * kStride / 64);
-  unsigned char* const arena = arena_[0].bytes;
+  // Zero-filled: idle lanes digest whatever their buffer holds.
+  if (!arena_) arena_ = std::make_unique<PageBuffer>(w * kStride);
+  unsigned char* const arena = reinterpret_cast<unsigned char*>(arena_->data());
   std::vector<unsigned> state(4 * w);
   std::vector<const unsigned char*> rows(w);
   std::vector<Lane> lanes(w);

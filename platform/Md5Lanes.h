@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/PageBuffer.h"
+
 namespace platform {
 
 using Md5Digest = std::array<uint8_t, 16>;
@@ -51,9 +53,8 @@ class Md5Lanes {
   std::vector<Md5Digest> digests(const std::vector<std::string_view>& items);
 
  private:
-  struct Block;
   unsigned width_;
-  std::unique_ptr<Block[]> arena_;
+  std::unique_ptr<PageBuffer> arena_;
 };
 
 }  // namespace platform
