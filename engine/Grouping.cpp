@@ -1,6 +1,5 @@
 // The grouping pass over the candidate table.
 #include <algorithm>
-#include <cmath>
 #include <numeric>
 #include <unordered_set>
 
@@ -284,6 +283,13 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
   return true;
 }
 
+std::optional<double> createdOf(const CandidateTable::Impl& t, uint32_t node) {
+  const auto at = std::lower_bound(t.created.begin(), t.created.end(), node,
+                                   [](const std::pair<uint32_t, double>& e, uint32_t n) { return e.first < n; });
+  if (at == t.created.end() || at->first != node) return std::nullopt;
+  return at->second;
+}
+
 }  // namespace
 
 std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, const GroupingProgress& progress,
@@ -303,9 +309,7 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
         for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k) {
           g.paths.push_back(t.pathOf(memberNodes[k]));
           g.seen.push_back(identityOf(t.nodes[memberNodes[k]]));
-          const auto at = std::lower_bound(t.created.begin(), t.created.end(), std::pair<uint32_t, double>(memberNodes[k], -HUGE_VAL));
-          g.created.push_back(at != t.created.end() && at->first == memberNodes[k] ? std::optional<double>(at->second)
-                                                                                      : std::nullopt);
+          g.created.push_back(createdOf(t, memberNodes[k]));
         }
       }
     }

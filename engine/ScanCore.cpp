@@ -693,17 +693,6 @@ void Walker::makeContentKeys() {
       });
     });
   };
-  auto readAt = [](int fd, char* buf, size_t n, off_t at) -> bool {
-    size_t got = 0;
-    while (got < n) {
-      const ssize_t r = pread(fd, buf + got, n - got, at + static_cast<off_t>(got));
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) return false;
-      got += static_cast<size_t>(r);
-    }
-    return true;
-  };
-
   // First pass: small files are read whole and digested at once (held
   // back until the digester's lanes can be filled), larger ones get a fast
   // hash of their first and last blocks. The files of a folder are opened
@@ -752,7 +741,8 @@ void Walker::makeContentKeys() {
           Identity& id = ids[itemIds[k]];
           id.created = item.creationSeconds.value_or(kNoBirth);
           if (!item.ok) id.state = Identity::Failed;
-          else if (item.tailLength == 0) heldFiles.push_back({itemIds[k], static_cast<size_t>(item.head - held), item.size});
+          else if (item.tailLength == 0)
+            heldFiles.push_back({itemIds[k], static_cast<size_t>(item.head - held), item.size});
           else id.quick = platform::fastHash64(item.head, 2 * kBlock);
         }
         items.clear();
@@ -778,7 +768,7 @@ void Walker::makeContentKeys() {
             if (fd < 0) continue;
             if (size <= kWhole) {
               if (used + size > kHeld) digestHeld();
-              if (readAt(fd, held + used, size, 0)) {
+              if (platform::preadFully(fd, held + used, size, 0)) {
                 heldFiles.push_back({i, used, size});
                 used += size;
               } else {
@@ -786,7 +776,8 @@ void Walker::makeContentKeys() {
               }
             } else {
               char buf[2 * kBlock];
-              if (readAt(fd, buf, kBlock, 0) && readAt(fd, buf + kBlock, kBlock, static_cast<off_t>(size - kBlock)))
+              if (platform::preadFully(fd, buf, kBlock, 0) &&
+                  platform::preadFully(fd, buf + kBlock, kBlock, static_cast<off_t>(size - kBlock)))
                 id.quick = platform::fastHash64(buf, sizeof buf);
               else id.state = Identity::Failed;
             }

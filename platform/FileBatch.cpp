@@ -28,22 +28,11 @@ bool regular(int fd, FileBatch::Item& item) {
   return true;
 }
 
-bool readFully(int fd, char* buf, size_t n, off_t at) {
-  size_t got = 0;
-  while (got < n) {
-    const ssize_t r = pread(fd, buf + got, n - got, at + static_cast<off_t>(got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    got += static_cast<size_t>(r);
-  }
-  return true;
-}
-
 off_t tailOffset(const FileBatch::Item& item) { return static_cast<off_t>(item.size - item.tailLength); }
 
 bool readItem(int fd, FileBatch::Item& item) {
-  return readFully(fd, item.head, item.headLength, 0) &&
-         (item.tailLength == 0 || readFully(fd, item.tail, item.tailLength, tailOffset(item)));
+  return preadFully(fd, item.head, item.headLength, 0) &&
+         (item.tailLength == 0 || preadFully(fd, item.tail, item.tailLength, tailOffset(item)));
 }
 
 void readPlain(int dir, FileBatch::Item& item) {
@@ -56,6 +45,17 @@ void readPlain(int dir, FileBatch::Item& item) {
 }
 
 }  // namespace
+
+bool preadFully(int fd, char* buf, size_t n, off_t at) {
+  size_t got = 0;
+  while (got < n) {
+    const ssize_t r = pread(fd, buf + got, n - got, at + static_cast<off_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    got += static_cast<size_t>(r);
+  }
+  return true;
+}
 
 #ifdef TWINSWEEP_HAVE_URING
 
@@ -166,7 +166,7 @@ struct FileBatch::Ring {
         done = true;
       } else if (res >= 0 || res == -EINTR || res == -EAGAIN) {
         const size_t got = res > 0 ? static_cast<size_t>(res) : 0;
-        done = readFully(fds[i], buf + got, len - got, at + static_cast<off_t>(got));
+        done = preadFully(fds[i], buf + got, len - got, at + static_cast<off_t>(got));
       }
       if (!done) good_[i] = false;
       ++parts_[i];

@@ -9,7 +9,13 @@
 #include <optional>
 #include <span>
 
+#include <sys/types.h>
+
 namespace platform {
+
+// Reads exactly n bytes at offset at, through short reads and signals; false
+// at the end of the file or on an error.
+bool preadFully(int fd, char* buf, size_t n, off_t at);
 
 class FileBatch {
  public:
