@@ -67,7 +67,7 @@ std::shared_ptr<duplicates> duplicates::initWithURL(const std::vector<std::strin
   return initWithURL(paths, size, seen, {}, fs);
 }
 
-std::shared_ptr<duplicates> duplicates::initWithURL(const std::vector<std::string>& paths, int64_t size,
+std::shared_ptr<duplicates> duplicates::initWithURL(std::vector<std::string> paths, int64_t size,
                                                     const std::vector<FileIdentity>& seen,
                                                     const std::vector<std::optional<double>>& created,
                                                     const platform::FactsSource& fs) {
@@ -77,13 +77,14 @@ std::shared_ptr<duplicates> duplicates::initWithURL(const std::vector<std::strin
   entries.reserve(paths.size());
   for (size_t i = 0; i < paths.size(); ++i) {
     if (i < created.size() && created[i] && i < seen.size() && seen[i].known) {
-      auto copy = duplicateFile::initWithURL(paths[i], *created[i]);
+      auto copy = duplicateFile::initWithURL(std::move(paths[i]), *created[i]);
       copy->seen = seen[i];
       entries.push_back(std::move(copy));
       continue;
     }
     const auto facts = fs.facts(paths[i]);
-    auto copy = duplicateFile::initWithURL(paths[i], facts && facts->creationSeconds ? *facts->creationSeconds : built);
+    auto copy = duplicateFile::initWithURL(std::move(paths[i]),
+                                           facts && facts->creationSeconds ? *facts->creationSeconds : built);
     if (i < seen.size()) copy->seen = seen[i];
     else if (facts) copy->seen = FileIdentity::of(*facts);
     entries.push_back(std::move(copy));

@@ -62,8 +62,8 @@ class duplicates {
                                                  const std::vector<FileIdentity>& seen,
                                                  const platform::FactsSource& fs = platform::systemFacts());
   // The same, with the birth times the scan already read (same order; an
-  // empty entry is read from fs).
-  static std::shared_ptr<duplicates> initWithURL(const std::vector<std::string>& paths, int64_t size,
+  // empty entry is read from fs). The paths move into the records.
+  static std::shared_ptr<duplicates> initWithURL(std::vector<std::string> paths, int64_t size,
                                                  const std::vector<FileIdentity>& seen,
                                                  const std::vector<std::optional<double>>& created,
                                                  const platform::FactsSource& fs = platform::systemFacts());

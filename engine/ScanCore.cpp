@@ -979,7 +979,7 @@ GroupList makeGroupRecords(std::vector<FoundGroup>&& groups, const std::atomic<b
   GroupList out(groups.size());
   parallelFor(groups.size(), workerCount(WalkOptions{}), [&](size_t i) {
     if (stop.load(std::memory_order_relaxed)) return;
-    out[i] = duplicates::initWithURL(groups[i].paths, groups[i].size, groups[i].seen, groups[i].created);
+    out[i] = duplicates::initWithURL(std::move(groups[i].paths), groups[i].size, groups[i].seen, groups[i].created);
     groups[i] = FoundGroup{};  // the record holds the paths now
   });
   if (stop.load()) out.clear();
