@@ -64,6 +64,7 @@ struct FileBatch::Ring {
   static constexpr size_t kChunk = 64;  // items per round: opens, then reads (two each at most), then closes
   io_uring ring{};
   bool live = false;
+  bool broken = false;  // the ring failed: answers still due could be taken for later ones
   unsigned closesInFlight = 0;
   std::vector<int> fds;
 
@@ -95,7 +96,10 @@ struct FileBatch::Ring {
       io_uring_cqe* cqe = nullptr;
       const int rc = io_uring_wait_cqe(&ring, &cqe);
       if (rc == -EINTR) continue;
-      if (rc < 0) break;
+      if (rc < 0) {
+        broken = true;
+        return;
+      }
       const uint64_t data = cqe->user_data;
       const int res = cqe->res;
       io_uring_cqe_seen(&ring, cqe);
@@ -133,6 +137,7 @@ struct FileBatch::Ring {
       if (res >= 0) fds[i] = res;
       else if (res == -EINVAL || res == -EOPNOTSUPP) unsupported = true;
     });
+    if (broken) return abandon(items);
     if (unsupported) {
       // A kernel whose ring cannot open: these items take plain calls.
       for (size_t i = 0; i < n; ++i)
@@ -171,6 +176,7 @@ struct FileBatch::Ring {
       if (!done) good_[i] = false;
       ++parts_[i];
     });
+    if (broken) return abandon(items);
     unsigned closes = 0;
     for (size_t i = 0; i < n; ++i) {
       if (fds[i] < 0) continue;
@@ -183,6 +189,15 @@ struct FileBatch::Ring {
     // round's, and the descriptors are gone once the submit returns.
     io_uring_submit(&ring);
     closesInFlight += closes;
+  }
+
+  // The ring failed mid-round: this round's items count as unread (so they
+  // match nothing), and what was opened is closed.
+  void abandon(std::span<Item> items) {
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (fds[i] >= 0) close(fds[i]);
+      items[i].ok = false;
+    }
   }
 
   std::vector<bool> good_;
@@ -216,8 +231,15 @@ bool FileBatch::batched() const { return ring_ != nullptr; }
 void FileBatch::read(int dir, std::span<Item> items) {
 #ifdef TWINSWEEP_HAVE_URING
   if (ring_) {
-    for (size_t at = 0; at < items.size(); at += Ring::kChunk)
-      ring_->readChunk(dir, items.subspan(at, std::min(Ring::kChunk, items.size() - at)));
+    size_t at = 0;
+    while (at < items.size() && !ring_->broken) {
+      const size_t n = std::min(Ring::kChunk, items.size() - at);
+      ring_->readChunk(dir, items.subspan(at, n));
+      at += n;
+    }
+    if (!ring_->broken) return;
+    ring_.reset();  // plain calls from here on
+    for (; at < items.size(); ++at) readPlain(dir, items[at]);
     return;
   }
 #endif
