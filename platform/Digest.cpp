@@ -44,9 +44,7 @@ std::string md5Hex(std::string_view bytes) {
   return hex(out, n);
 }
 
-std::optional<std::string> fileMd5Fd(int fd) { return fileMd5Fd(fd, {}); }
-
-std::optional<std::string> fileMd5Fd(int fd, const std::function<bool(size_t)>& onChunk) {
+std::optional<std::string> fileMd5Fd(int fd) {
   Ctx ctx(EVP_MD_CTX_new());
   if (!ctx || EVP_DigestInit_ex(ctx.get(), md5Algorithm(), nullptr) != 1) return std::nullopt;
   thread_local std::vector<unsigned char> buffer(kDigestBufferSize);
@@ -58,7 +56,6 @@ std::optional<std::string> fileMd5Fd(int fd, const std::function<bool(size_t)>& 
     }
     if (n == 0) break;
     EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<size_t>(n));
-    if (onChunk && !onChunk(static_cast<size_t>(n))) return std::nullopt;
   }
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int len = 0;

@@ -1,7 +1,6 @@
 #pragma once
 // MD5 (RFC 1321) digests as 32 lower-case hex digits.
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,9 +15,6 @@ std::string md5Hex(std::string_view bytes);
 std::optional<std::string> fileMd5(const std::string& path);
 // The same for a file already opened by the caller.
 std::optional<std::string> fileMd5Fd(int fd);
-// The same, telling onChunk the size of every read; when it answers false the
-// digest stops and nothing results (cancellation, progress).
-std::optional<std::string> fileMd5Fd(int fd, const std::function<bool(size_t)>& onChunk);
 
 // Reads through fileMd5 and friends use buffers of this size.
 constexpr size_t kDigestBufferSize = 256 * 1024;
