@@ -31,6 +31,7 @@
 
 #include "app/preferences/PreferenceWindow.h"
 #include "classic/ui/ClassicWindow.h"
+#include "removal/ui/AllRemovedAlert.h"
 #include "removal/ui/DeletingPanel.h"
 #include "review/ui/resultView.h"
 
@@ -194,6 +195,7 @@ void AppDelegate::connectClassicWindow() {
   h.scan = shown(&classic::ui::ClassicWindow::scanUserAdded);
   h.scanPhotoLibrary = shown(&classic::ui::ClassicWindow::ScanIphotoPictures);
   h.selectAll = shown(&classic::ui::ClassicWindow::SelectAllDuplicate);
+  h.deselectAll = shown(&classic::ui::ClassicWindow::DeselectAllFromDuplicateList);
   h.showSelected = shown(&classic::ui::ClassicWindow::ShowSelected);
   h.find = shown(&classic::ui::ClassicWindow::Findfile);
   h.showStatus = shown(&classic::ui::ClassicWindow::showStatusWindow);
@@ -726,18 +728,10 @@ void AppDelegate::allDuplicatesRemoved() {
   mainViewObj_->reloadTable();
   makeToolbarItem(0);
   makeWindowFor(0);
-  showAlert("Alert", "Successfully removed all duplicates.");
+  removal::showAllRemovedAlert(window_);
 }
 
 void AppDelegate::rebuildDisplayList() { resultList_->getDiplayListAndReloadMainList(); }
-
-void AppDelegate::showAlert(const QString& title, const QString& text) {
-  auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, window_);
-  box->setObjectName("alert");
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setWindowModality(Qt::WindowModal);
-  box->open();
-}
 
 // --- menus ---
 
@@ -776,7 +770,7 @@ void AppDelegate::buildMenus() {
   classic->addSeparator();
   addMenuItem(classic, "Select &All Duplicates", kSelectAll, [this] { SelectAllDuplicate(); },
               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
-  addMenuItem(classic, "&Deselect All", kDeselectAll, [this] { SelectAllDuplicate(); });
+  addMenuItem(classic, "&Deselect All", kDeselectAll, [this] { DeselectAllDuplicate(); });
   addMenuItem(classic, "&Remove Selected…", kRemove, [this] { ShowSelected(); },
               QKeySequence(Qt::CTRL | Qt::Key_Backspace));
   addMenuItem(classic, "&Find", kFind, [this] { Findfile(); }, QKeySequence::Find);
@@ -833,7 +827,7 @@ bool AppDelegate::validateMenuItem(QAction* item) const {
     case kClassicWindow:
       return static_cast<bool>(classic_.showWindow);
     case kClassicStatus:
-      return static_cast<bool>(classic_.showStatus);
+      return classic_.showStatus && classic_.validate && classic_.validate(tag, false);
     default:
       break;
   }
@@ -844,8 +838,8 @@ bool AppDelegate::validateMenuItem(QAction* item) const {
     case kAddFolder: command = &classic_.addFolder; break;
     case kScan: command = &classic_.scan; break;
     case kScanPhotos: command = &classic_.scanPhotoLibrary; break;
-    case kSelectAll:
-    case kDeselectAll: command = &classic_.selectAll; break;
+    case kSelectAll: command = &classic_.selectAll; break;
+    case kDeselectAll: command = &classic_.deselectAll; break;
     case kRemove: command = &classic_.showSelected; break;
     case kFind: command = &classic_.find; break;
     default: break;
@@ -869,6 +863,9 @@ void AppDelegate::Scan_Menubar() {
 }
 void AppDelegate::SelectAllDuplicate() {
   if (classic_.selectAll) classic_.selectAll();
+}
+void AppDelegate::DeselectAllDuplicate() {
+  if (classic_.deselectAll) classic_.deselectAll();
 }
 void AppDelegate::ShowSelected() {
   if (classic_.showSelected) classic_.showSelected();

@@ -55,7 +55,7 @@ inline constexpr int kMainScanHome = 41;
 }  // namespace menutag
 
 // What the menu commands of the classic flow do; each empty hook leaves its
-// item disabled. `validate` answers the classic rules for tags 10-13 and
+// item disabled. `validate` answers the classic rules for tags 10-14 and
 // 20-23 and the classic context-menu items (tag, and whether the item's action
 // is SetAsOriginal).
 struct ClassicMenuHooks {
@@ -63,7 +63,8 @@ struct ClassicMenuHooks {
   std::function<void()> addFolder;         // AddFolder_Menubar
   std::function<void()> scan;              // Scan_Menubar
   std::function<void()> scanPhotoLibrary;  // ScaniPhoto_Menubar
-  std::function<void()> selectAll;         // SelectAllDuplicate (tags 20 and 21)
+  std::function<void()> selectAll;         // SelectAllDuplicate (tag 20)
+  std::function<void()> deselectAll;       // DeselectAllFromDuplicateList (tag 21)
   std::function<void()> showSelected;      // ShowSelected (tag 22)
   std::function<void()> find;              // Findfile
   std::function<void()> showStatus;        // showStatusWindow
@@ -134,6 +135,7 @@ class AppDelegate : public QObject,
   void ScaniPhoto_Menubar();
   void Scan_Menubar();
   void SelectAllDuplicate();
+  void DeselectAllDuplicate();
   void ShowSelected();
   void NewScan_Menubar();
   void minimizeToogle();
@@ -210,7 +212,6 @@ class AppDelegate : public QObject,
   QLineEdit* searchField() const;
   void stopTimers();
   void resetProgressTexts();
-  void showAlert(const QString& title, const QString& text);
 
   std::unique_ptr<platform::UserDefaults> defaults_;
   engine::ScanSettings settings_;

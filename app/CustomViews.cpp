@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TableView::TableView(QWidget* parent) : QTableWidget(0, 1, parent), fadeTimer_(new QTimer(this)) {
+TableView::TableView(QWidget* parent) : QTableWidget(0, 1, parent) {
   setHorizontalHeaderItem(0, new QTableWidgetItem("Col1"));
   horizontalHeader()->hide();
   horizontalHeader()->setStretchLastSection(true);
@@ -24,46 +24,17 @@ TableView::TableView(QWidget* parent) : QTableWidget(0, 1, parent), fadeTimer_(n
   setStyleSheet(
       "QTableWidget { background: transparent; }"
       "QScrollBar:vertical { background: transparent; width: 8px; margin: 6px 2px 6px 0; }"
-      "QScrollBar::handle:vertical { background: transparent; border-radius: 3px; min-height: 24px; }"
-      "QScrollBar[shown=\"true\"]::handle:vertical { background: rgba(0, 0, 0, 0.30); }"
+      "QScrollBar::handle:vertical { background: rgba(0, 0, 0, 0.30); border-radius: 3px; min-height: 24px; }"
       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }");
-  fadeTimer_->setSingleShot(true);
-  fadeTimer_->setInterval(1500);
-  connect(fadeTimer_, &QTimer::timeout, this, [this] { showScroller(false); });
-  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-    showScroller(true);
-    if (!verticalScrollBar()->underMouse()) fadeTimer_->start();
-  });
-  verticalScrollBar()->installEventFilter(this);
-  showScroller(false);
+  scrollerFade_ = new platform::ui::ScrollerFade(verticalScrollBar());
 }
+
+bool TableView::scrollerShown() const { return scrollerFade_->opacity() > 0.0; }
 
 void TableView::flashScrollers() {
   if (verticalScrollBar()->maximum() <= 0) return;
-  showScroller(true);
-  fadeTimer_->start();
-}
-
-void TableView::showScroller(bool on) {
-  scrollerShown_ = on;
-  QScrollBar* bar = verticalScrollBar();
-  bar->setProperty("shown", on);
-  bar->style()->unpolish(bar);
-  bar->style()->polish(bar);
-  bar->update();
-}
-
-bool TableView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == verticalScrollBar()) {
-    if (event->type() == QEvent::Enter) {
-      fadeTimer_->stop();
-      showScroller(true);
-    } else if (event->type() == QEvent::Leave) {
-      showScroller(false);
-    }
-  }
-  return QTableWidget::eventFilter(watched, event);
+  scrollerFade_->flash();
 }
 
 void TableView::addaminationborder() {

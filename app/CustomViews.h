@@ -6,6 +6,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "platform/ui/ViewAnimations.h"
+
 class TableView : public QTableWidget {
   Q_OBJECT
 
@@ -18,18 +20,14 @@ class TableView : public QTableWidget {
   void Removeaminationborder();
   // The scroller floats over the rows: it shows while the list scrolls or the
   // pointer is on it, and fades 1.5 s after the last scroll.
-  bool scrollerShown() const { return scrollerShown_; }
+  bool scrollerShown() const;
+  platform::ui::ScrollerFade* scrollerFade() const { return scrollerFade_; }
   // Shows the scroller for a moment when there is more to see (new content).
   void flashScrollers();
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
-  void showScroller(bool on);
   int tag_ = 0;
-  bool scrollerShown_ = false;
-  QTimer* fadeTimer_;
+  platform::ui::ScrollerFade* scrollerFade_;
 };
 
 class ScrollView : public QFrame {

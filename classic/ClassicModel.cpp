@@ -332,10 +332,16 @@ void ClassicModel::SetAsOriginal() {
   if (former.get() == chosen.get()) return;
   g->original = chosen->urlFile;
   if (isSelected(*chosen)) {
-    // The selection keeps its size: the former reference copy takes the place.
+    // The former reference copy takes the new one's place, unless it is
+    // selected already: the selection holds each copy once.
     auto& sel = state_.duplicateSelectedArray;
-    for (auto& s : sel)
-      if (s.get() == chosen.get()) s = former;
+    const bool formerSelected = former && isSelected(*former);
+    for (auto it = sel.begin(); it != sel.end(); ++it)
+      if (it->get() == chosen.get()) {
+        if (formerSelected) sel.erase(it);
+        else *it = former;
+        break;
+      }
   }
   observer_.reloadGroupRow(ReloadRow);
   observer_.reloadEntries();

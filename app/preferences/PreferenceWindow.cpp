@@ -112,6 +112,14 @@ PreferenceWindow::PreferenceWindow(engine::ScanSettings& settings, platform::Use
     : QDialog(parent), settings_(settings), defaults_(defaults) {
   setWindowTitle(tr("Preferences"));
   setObjectName(QStringLiteral("PreferenceWindow"));
+  addTimer_ = new QTimer(this);
+  addTimer_->setSingleShot(true);
+  addTimer_->setInterval(500);
+  connect(addTimer_, &QTimer::timeout, this, &PreferenceWindow::add);
+  dropTimer_ = new QTimer(this);
+  dropTimer_->setSingleShot(true);
+  dropTimer_->setInterval(100);
+  connect(dropTimer_, &QTimer::timeout, this, [this] { addDragFile(dropIndex_); });
   tabs = new QTabWidget(this);
   tabs->setDocumentMode(false);
   auto* layout = new QVBoxLayout(this);
@@ -127,6 +135,14 @@ PreferenceWindow::PreferenceWindow(engine::ScanSettings& settings, platform::Use
   connect(tabs, &QTabWidget::currentChanged, this, &PreferenceWindow::tabDidSelect);
   loading_ = false;
 }
+
+PreferenceWindow::~PreferenceWindow() {
+  // A window replaced within the delays still saves what the user added.
+  if (dropTimer_->isActive()) addDragFile(dropIndex_);
+  if (addTimer_->isActive()) add();
+}
+
+bool PreferenceWindow::folderAddPending() const { return dropTimer_->isActive() || addTimer_->isActive(); }
 
 void PreferenceWindow::buildSettingsTab() {
   const auto snap = settings_.current();
@@ -343,7 +359,7 @@ void PreferenceWindow::Add_Folder() {
       if (std::find(ignoreFolderList_.begin(), ignoreFolderList_.end(), path) == ignoreFolderList_.end())
         ignoreFolderList_.push_back(path);
     }
-    add();
+    addTimer_->start();
   });
   panel->open();
 }
@@ -360,12 +376,16 @@ void PreferenceWindow::DeleteRowfromTable() {
 }
 
 void PreferenceWindow::acceptDrop(const std::vector<std::string>& paths) {
-  DragedFileList.clear();
+  // A drop that comes while the last one waits joins it rather than replace it.
+  if (!dropTimer_->isActive()) {
+    DragedFileList.clear();
+    dropIndex_ = ignoreFolderList_.size();
+  }
   for (const std::string& p : paths) {
     const std::string path = platform::absoluteNormalPath(p);
     if (isPlainFolder(path)) DragedFileList.push_back(path);
   }
-  addDragFile(ignoreFolderList_.size());
+  dropTimer_->start();
 }
 
 void PreferenceWindow::addDragFile(size_t index) {

@@ -17,6 +17,8 @@ class QSlider;
 class QTabWidget;
 class QTextBrowser;
 
+class QTimer;
+
 namespace preferences {
 
 class TokenField;
@@ -44,6 +46,7 @@ class PreferenceWindow : public QDialog {
   Q_OBJECT
  public:
   PreferenceWindow(engine::ScanSettings& settings, platform::UserDefaults& defaults, QWidget* parent = nullptr);
+  ~PreferenceWindow() override;
 
   // Window sizes of the two tabs.
   static constexpr QSize kSettingsSize{450, 657};
@@ -55,10 +58,13 @@ class PreferenceWindow : public QDialog {
   void Add_Folder();
   void Remove_Folder() { DeleteRowfromTable(); }
   void DeleteRowfromTable();
-  // The folders among the dropped paths that are not listed yet, appended.
+  // The folders among the dropped paths that are not listed yet, appended
+  // 0.1 s later (addDragFile).
   void acceptDrop(const std::vector<std::string>& paths);
   void addDragFile(size_t index);
   void add();  // reloads the list and saves it
+  // A drop or a panel choice still waits for its delay.
+  bool folderAddPending() const;
   void tabDidSelect(int index);
   void recordPosition();
   void support();
@@ -109,6 +115,9 @@ class PreferenceWindow : public QDialog {
   platform::UserDefaults& defaults_;
   std::vector<std::string> ignoreFolderList_;
   bool loading_ = true;
+  QTimer* addTimer_ = nullptr;   // add(), 0.5 s after the panel's choice
+  QTimer* dropTimer_ = nullptr;  // addDragFile(), 0.1 s after a drop
+  size_t dropIndex_ = 0;
 };
 
 }  // namespace preferences

@@ -51,8 +51,10 @@
 #include "platform/ui/Notifications.h"
 #include "platform/ui/PreviewView.h"
 #include "platform/ui/Thumbnails.h"
+#include "platform/ui/ViewAnimations.h"
 #include "resources/Images.h"
 #include "review/SizeFormat.h"
+#include "removal/ui/AllRemovedAlert.h"
 #include "removal/ui/DeletingPanel.h"
 
 namespace classic::ui {
@@ -84,15 +86,17 @@ void paintBadge(QPainter& p, const QRectF& r, const QString& text, bool current)
   f.setPointSizeF(8.6);  // 11.5 pt at the desktop's 96 dpi
   p.setFont(f);
   p.setPen(current ? QColor(110, 110, 110) : QColor(Qt::white));
-  p.drawText(r, Qt::AlignCenter, text);
+  const double x = text.size() == 1 ? 5 : 4;
+  p.drawText(r.adjusted(x, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
   p.restore();
 }
 
+// The text's width in the bold 12-point font, at least 10, plus 8.
 int badgeWidth(const QFont& base, const QString& text) {
   QFont f = base;
   f.setBold(true);
-  f.setPointSizeF(9);
-  return std::max(10, QFontMetrics(f).horizontalAdvance(text)) + 8 + 4;
+  f.setPixelSize(12);
+  return std::max(10, QFontMetrics(f).horizontalAdvance(text)) + 8;
 }
 
 // The open panels: the non-native dialog, whose accept takes the folders
@@ -137,6 +141,7 @@ class SlideContainer : public QWidget {
   QWidget* right = nullptr;
   int current = 0;
   QPointer<QParallelAnimationGroup> anim;  // deletes itself when it stops
+  QPointer<QPropertyAnimation> fadeOut;    // the screen left behind, after the slide
 
   void place() {
     const int w = width();
@@ -146,6 +151,10 @@ class SlideContainer : public QWidget {
   void slideTo(int index) {
     const int w = width();
     if (anim) anim->stop();
+    if (fadeOut) fadeOut->stop();
+    QWidget* incoming = index == 1 ? right : left;
+    // A screen that was out of sight fades in from nothing as it slides.
+    if (incoming->isHidden()) platform::ui::setWidgetOpacity(incoming, 0.0);
     left->show();
     right->show();
     left->setGeometry(index == 1 ? 0 : -w, 0, w, height());
@@ -162,6 +171,9 @@ class SlideContainer : public QWidget {
     b->setEasingCurve(QEasingCurve::InOutCubic);
     anim->addAnimation(a);
     anim->addAnimation(b);
+    if (platform::ui::widgetOpacity(incoming) < 1.0) {
+      anim->addAnimation(platform::ui::makeFade(incoming, 1.0, 700));
+    }
     anim->start(QAbstractAnimation::DeleteWhenStopped);
   }
 
@@ -202,6 +214,7 @@ class GroupListModel : public QAbstractListModel {
 
 class GroupDelegate : public QStyledItemDelegate {
  public:
+  static constexpr int kGroupTextX = 50;  // name and size, right of the 40-point icon
   GroupDelegate(GroupListModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {240, 48}; }
   void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
@@ -213,7 +226,7 @@ class GroupDelegate : public QStyledItemDelegate {
     if (current) p->fillRect(r, opt.palette.highlight());
     p->setPen(QColor(0, 0, 0, 25));
     p->drawLine(r.bottomLeft(), r.bottomRight());
-    const QRect iconRect(r.left() + 8, r.top() + 4, 40, 40);
+    const QRect iconRect(r.left() + 8, r.top() + 3, 40, 40);
     QImage thumb;
     if (platform::ui::ThumbnailCache::isPhotoName(g->original))
       thumb = platform::ui::ThumbnailCache::shared().thumbnail(g->original, int(40 * p->device()->devicePixelRatioF()));
@@ -230,20 +243,23 @@ class GroupDelegate : public QStyledItemDelegate {
     const QString badge = qs(figures.countText);
     QFont base = opt.font;
     const int bw = badgeWidth(base, badge);
-    paintBadge(*p, QRectF(r.right() - 8 - bw, r.bottom() - 14 - 18 + 8, bw, 18), badge, current);
+    // Badge: 8 from the right edge, its bottom 14 above the row's.
+    paintBadge(*p, QRectF(r.right() + 1 - 8 - bw, r.bottom() + 1 - 14 - 18, bw, 18), badge, current);
     QFont bold = base;
     bold.setBold(true);
+    bold.setPixelSize(13);
     p->setFont(bold);
     p->setPen(current ? opt.palette.highlightedText().color() : QColor(Qt::black));
-    const QRect nameRect(r.left() + 56, r.top() + 4, r.width() - 56 - bw - 16, 20);
+    const QRect nameRect(r.left() + kGroupTextX, r.top() + 4, r.width() - kGroupTextX - bw - 16, 20);
     p->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(bold).elidedText(shown(platform::lastPathComponent(g->original)), Qt::ElideRight,
                                               nameRect.width()));
     QFont small = base;
-    small.setPointSizeF(base.pointSizeF() * 0.9);
+    small.setPixelSize(12);
     p->setFont(small);
     p->setPen(current ? opt.palette.highlightedText().color() : QColor(110, 110, 110));
-    p->drawText(QRect(r.left() + 56, r.bottom() - 22, r.width() - 56 - bw - 16, 18), Qt::AlignLeft | Qt::AlignVCenter,
+    p->drawText(QRect(r.left() + kGroupTextX, r.bottom() + 1 - 4 - 18, r.width() - kGroupTextX - bw - 16, 18),
+                Qt::AlignLeft | Qt::AlignVCenter,
                 qs(figures.sizeText));
     p->restore();
   }
@@ -473,7 +489,7 @@ QWidget* ClassicWindow::buildResultScreen() {
   head->addWidget(Select_Duplicate_);
   deselect_All = new QPushButton(tr("Deselect All"), middle);
   deselect_All->setObjectName("deselect_All");
-  connect(deselect_All, &QPushButton::clicked, this, [this] { model_.DeselectAllFromDuplicateList(); });
+  connect(deselect_All, &QPushButton::clicked, this, &ClassicWindow::DeselectAllFromDuplicateList);
   head->addWidget(deselect_All);
   ml->addLayout(head);
 
@@ -486,6 +502,7 @@ QWidget* ClassicWindow::buildResultScreen() {
   baseFileList->setUniformItemSizes(true);
   baseFileList->setFrameShape(QFrame::NoFrame);
   baseFileList->setMinimumWidth(260);
+  baseFileList->installEventFilter(this);
   connect(&platform::ui::ThumbnailCache::shared(), &platform::ui::ThumbnailCache::thumbnailReady, baseFileList->viewport(),
           qOverload<>(&QWidget::update));
   connect(baseFileList, &QListView::pressed, this, [this](const QModelIndex& i) { model_.selectGroupRow(i.row()); });
@@ -609,7 +626,14 @@ void ClassicWindow::setViewsFor(const std::string& screen) {
   if (!result) reloadFolderList();
   QTimer::singleShot(1000, this, [this, result] {
     if (isMainScreen_ == result) return;  // another switch came in between
-    (result ? mainScreen : ResultScreen)->hide();
+    QWidget* outgoing = result ? mainScreen : ResultScreen;
+    QPropertyAnimation* fade = platform::ui::fadeWidget(outgoing, 0.0, 250);
+    slides_->fadeOut = fade;
+    connect(fade, &QPropertyAnimation::finished, outgoing, [this, outgoing, result] {
+      if (isMainScreen_ == result) return;
+      outgoing->hide();
+      platform::ui::setWidgetOpacity(outgoing, 1.0);
+    });
     SetToolBarBTNFor(result ? "Cscan" : "main");
   });
 }
@@ -637,10 +661,13 @@ void ClassicWindow::reloadFolderList() {
     auto* name = new QLabel(shown(platform::lastPathComponent(path)), cell);
     name->setObjectName("fileNameLable");
     QFont nf = name->font();
-    nf.setPointSizeF(nf.pointSizeF() * 1.3);
+    nf.setPixelSize(16);
     name->setFont(nf);
     auto* full = new QLabel(shown(path), cell);
     full->setObjectName("filepathLable");
+    QFont pf = full->font();
+    pf.setPixelSize(13);
+    full->setFont(pf);
     full->setStyleSheet("color: grey;");
     texts->addWidget(name);
     texts->addWidget(full);
@@ -668,6 +695,7 @@ void ClassicWindow::removeFolderRows(std::vector<int> rows) {
   for (int r : rows)
     if (r >= 0 && r < static_cast<int>(items.size())) {
       items.erase(items.begin() + r);
+      platform::ui::slideOutRow(foldersScrollview, foldersScrollview->visualItemRect(foldersScrollview->item(r)));
       delete foldersScrollview->takeItem(r);
     }
   QTimer::singleShot(200, this, [this] {
@@ -706,22 +734,41 @@ void ClassicWindow::openPanelForAddFolder() {
   dlg->open();
 }
 
+namespace {
+// The folder list's tint while a drag that it would take hovers over it.
+void setDropHighlight(QListWidget* list, bool on) {
+  if (list->property("dropHighlight").toBool() == on) return;
+  list->setProperty("dropHighlight", on);
+  QPalette pal = list->viewport()->palette();
+  pal.setColor(QPalette::Base, on ? QColor::fromRgbF(0.27555555555555555f, 0.5725490196078431f, 0.7843137254901961f, 0.2f)
+                                  : list->palette().color(QPalette::Base));
+  list->viewport()->setPalette(pal);
+  list->viewport()->update();
+}
+}  // namespace
+
 bool ClassicWindow::eventFilter(QObject* watched, QEvent* e) {
   if (watched == foldersScrollview->viewport()) {
     switch (e->type()) {
       case QEvent::DragEnter:
       case QEvent::DragMove: {
         auto* d = static_cast<QDropEvent*>(e);
-        if (!scanner_->isScanRunning() && d->mimeData()->hasUrls()) {
+        const bool takes = !scanner_->isScanRunning() && d->mimeData()->hasUrls();
+        if (takes) {
           d->setDropAction(Qt::CopyAction);
           d->accept();
         } else {
           d->ignore();
         }
+        setDropHighlight(foldersScrollview, takes);
         return true;
       }
+      case QEvent::DragLeave:
+        setDropHighlight(foldersScrollview, false);
+        return false;
       case QEvent::Drop: {
         auto* d = static_cast<QDropEvent*>(e);
+        setDropHighlight(foldersScrollview, false);
         if (scanner_->isScanRunning() || !d->mimeData()->hasUrls()) {
           d->ignore();
           return true;
@@ -737,6 +784,20 @@ bool ClassicWindow::eventFilter(QObject* watched, QEvent* e) {
       }
       default:
         break;
+    }
+  } else if (watched == baseFileList && e->type() == QEvent::KeyPress) {
+    // The group list moves with the arrow keys and takes no other key; Tab
+    // still moves the focus on, so the keyboard is never trapped here.
+    switch (static_cast<QKeyEvent*>(e)->key()) {
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_Tab:
+      case Qt::Key_Backtab:
+        return false;
+      default:
+        return true;
     }
   } else if (watched == duplicateFileList && e->type() == QEvent::KeyPress &&
              static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space) {
@@ -865,7 +926,13 @@ void ClassicWindow::setUserNotification(const std::string& title, const std::str
   platform::ui::deliverNotification({title, subtitle, informativeText});
 }
 
-void ClassicWindow::showStatusWindow() { status_->showPopup(StatusWindowBTN); }
+bool ClassicWindow::showsStartHint() const { return bottomStatus->text() == tr("Add or Drag Files and Folders"); }
+
+void ClassicWindow::showStatusWindow() {
+  // The popover tells of this window's scan: none while the start hint shows.
+  if (showsStartHint()) return;
+  status_->showPopup(StatusWindowBTN);
+}
 
 // --- photo libraries -------------------------------------------------------------
 
@@ -979,7 +1046,7 @@ void ClassicWindow::openIPhotoPanel() {
 void ClassicWindow::openOtherLibraryPanel() {
   auto* dlg = new ItemsDialog(this, tr("Select Pictures Folder"));
   dlg->setObjectName("otherLibraryPanel");
-  dlg->setFileMode(QFileDialog::ExistingFiles);
+  dlg->setFileMode(QFileDialog::ExistingFile);  // one library at a time, as in the iPhoto panel
   dlg->setLabelText(QFileDialog::Accept, tr("Choose"));
   dlg->setDirectory(shown(picturesFolder()));
   connect(dlg, &QFileDialog::accepted, this, [this, dlg] {
@@ -1026,7 +1093,7 @@ void ClassicWindow::reloadTypeList() {
   tableItemlist->clear();
   for (int row = 0; row < static_cast<int>(model_.filterSegmentItem.size()); ++row) {
     auto* item = new QListWidgetItem(tableItemlist);
-    item->setSizeHint(QSize(116, 46));
+    item->setSizeHint(QSize(116, 32));
     tableItemlist->setItemWidget(item, nullptr);
     reloadTypeRow(row);
   }
@@ -1042,9 +1109,9 @@ class mainTypeCell : public QWidget {
   mainTypeCell(const QIcon& icon, const QString& name, const RowFigures& f, bool cur, QWidget* parent)
       : QWidget(parent), sizeStr(QString::fromUtf8(f.countText)), current(cur) {
     auto* h = new QHBoxLayout(this);
-    h->setContentsMargins(10, 4, 8, 4);
+    h->setContentsMargins(10, 1, 8, 1);
     auto* img = new QLabel(this);
-    img->setPixmap(icon.pixmap(24, 24));
+    img->setPixmap(icon.pixmap(22, 22));
     h->addWidget(img);
     auto* v = new QVBoxLayout;
     v->setSpacing(0);
@@ -1052,11 +1119,12 @@ class mainTypeCell : public QWidget {
     n->setObjectName("kindName");
     QFont nf = n->font();
     nf.setBold(true);
+    nf.setPixelSize(12);
     n->setFont(nf);
     auto* sizeSel = new QLabel(QString::fromUtf8(f.sizeText), this);
     sizeSel->setObjectName("sizeSel");
     QFont sf = sizeSel->font();
-    sf.setPointSizeF(sf.pointSizeF() * 0.82);
+    sf.setPixelSize(10);
     sizeSel->setFont(sf);
     const char* color = cur ? "color: white;" : "color: #333;";
     n->setStyleSheet(color);
@@ -1212,6 +1280,12 @@ void ClassicWindow::AddAllInDuplicateList() {
 
 void ClassicWindow::SelectAllDuplicate() { AddAllInDuplicateList(); }
 
+void ClassicWindow::DeselectAllFromDuplicateList() {
+  if (isMainScreen_) return;
+  model_.DeselectAllFromDuplicateList();
+  reloadEntries();
+}
+
 void ClassicWindow::entryContextMenu(const QPoint& pos) {
   QListWidgetItem* item = duplicateFileList->itemAt(pos);
   model_.selRowRightClick = item ? duplicateFileList->row(item) : -1;
@@ -1245,6 +1319,7 @@ bool ClassicWindow::validateMenuItem(int tag, bool isSetAsOriginal) const {
     case 11: return isMainScreen_ && _Add->isEnabled();
     case 12: return _scan->isEnabled();
     case 13: return _iPhoto->isEnabled();
+    case 14: return !showsStartHint();
     case 20:
       if (isMainScreen_ || Select_Duplicate_->text() != "Select All") return false;
       break;  // then the context rule
@@ -1292,6 +1367,7 @@ void ClassicWindow::ShowSelected() {
   if (state_.duplicateSelectedArray.empty()) return;
   if (deleteingWindow) deleteingWindow->deleteLater();
   auto* panel = new DeletingPanel(state_, *remover_, this);
+  panel->staysOpenAfterRemoval = true;  // the completion panel comes over it
   deleteingWindow = panel;
   panel->open();
 }
@@ -1328,7 +1404,10 @@ void ClassicWindow::afterRemoval() {
   // shown belong to an earlier run.
   const auto& outcomes = remover_->outcomes();
   const void* fingerprint = outcomes.empty() ? nullptr : outcomes.front().copy.get();
-  if (fingerprint == shownOutcomes_) return;
+  if (fingerprint == shownOutcomes_) {
+    if (deleteingWindow) deleteingWindow->close();
+    return;
+  }
   shownOutcomes_ = fingerprint;
   int64_t n = 0, bytes = 0;
   for (const auto& o : outcomes)
@@ -1350,10 +1429,10 @@ void ClassicWindow::afterRemoval() {
       rescan();
     });
     congo_->open();
-  } else if (allGone) {
-    if (deleteingWindow) deleteingWindow->close();
-    QMessageBox::information(this, tr("Twinsweep"), tr("Successfully removed all duplicates."));
+    return;
   }
+  if (deleteingWindow) deleteingWindow->close();
+  if (allGone) removal::showAllRemovedAlert(this);
 }
 
 void ClassicWindow::closeCongoWindow() {

@@ -93,9 +93,11 @@ class ClassicWindow : public QMainWindow,
   pathDisplay* pathControl = nullptr;
   QLabel* sizeField = nullptr;
 
-  // Menu validation for the classic items: tags 10-13 and 20-23, and the
+  // Menu validation for the classic items: tags 10-14 and 20-23, and the
   // result lists' context items (any other tag).
   bool validateMenuItem(int tag, bool isSetAsOriginal) const;
+  // The status line shows "Add or Drag Files and Folders".
+  bool showsStartHint() const;
   // The classic figures for the completion log lines.
   std::string classicSizeText() const;
   int64_t classicDuplicateCount() const;
@@ -116,6 +118,7 @@ class ClassicWindow : public QMainWindow,
   void showDuplicatelist();
   void showStatusWindow();
   void AddAllInDuplicateList();
+  void DeselectAllFromDuplicateList();
   void QuickLookIn(const std::string& path);
   void SetAsOriginal();
   void Findfile();  // the search field takes the focus

@@ -34,19 +34,26 @@ void pathDisplay::setPath(const std::string& path) {
 }
 
 void pathDisplay::setBoldBlack() {
-  bold_ = true;
+  black_ = true;
   update();
 }
 
 void pathDisplay::setBlack() {
-  bold_ = false;
+  black_ = false;
   update();
 }
 
-QSize pathDisplay::sizeHint() const {
+QColor pathDisplay::textColor() const { return black_ ? QColor(Qt::black) : QColor(85, 85, 85); }
+
+QFont pathDisplay::textFont() const {
   QFont f = font();
-  f.setBold(bold_);
-  QFontMetrics fm(f);
+  f.setBold(false);
+  f.setPixelSize(13);
+  return f;
+}
+
+QSize pathDisplay::sizeHint() const {
+  QFontMetrics fm(textFont());
   int w = 0;
   for (const QString& t : titles_) w += kIcon + 2 + fm.horizontalAdvance(t) + kGap * 2 + fm.horizontalAdvance(kChevron);
   return {w, std::max(fm.height(), kIcon) + 4};
@@ -54,11 +61,10 @@ QSize pathDisplay::sizeHint() const {
 
 void pathDisplay::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  QFont f = font();
-  f.setBold(bold_);
+  const QFont f = textFont();
   p.setFont(f);
   const QFontMetrics fm(f);
-  const QColor text = bold_ ? QColor(Qt::black) : QColor(64, 64, 64);
+  const QColor text = textColor();
   const QColor chevron(140, 140, 140);
 
   // Each component's width; the last one is elided last, the leading ones

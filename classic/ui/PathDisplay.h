@@ -2,6 +2,8 @@
 // A path shown as a row of its components with small folder icons. When the
 // row is too narrow the leading components give way to "…". A press anywhere
 // selects the row that holds the bar (clicked()); components never navigate.
+#include <QColor>
+#include <QFont>
 #include <QStringList>
 #include <QWidget>
 #include <string>
@@ -15,10 +17,14 @@ class pathDisplay : public QWidget {
   void setPath(const std::string& path);
   const std::string& path() const { return path_; }
   QStringList componentTitles() const { return titles_; }
-  // The reference copy's path in bold black, the others plain dark grey.
+  // Component titles in the 13-point system font, never bold: black for the
+  // reference copy's path (setBoldBlack, also the look before either call),
+  // dark grey for the others (setBlack).
   void setBoldBlack();
   void setBlack();
-  bool isBold() const { return bold_; }
+  bool isBlack() const { return black_; }
+  QColor textColor() const;
+  QFont textFont() const;
   // How many leading components the last paint left out.
   int hiddenComponents() const { return hidden_; }
 
@@ -35,7 +41,7 @@ class pathDisplay : public QWidget {
  private:
   std::string path_;
   QStringList titles_;
-  bool bold_ = false;
+  bool black_ = true;
   int hidden_ = 0;
 };
 

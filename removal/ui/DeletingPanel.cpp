@@ -324,7 +324,7 @@ void DeletingPanel::runRemoval(RemovalMethod method) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   remover_.run(method);
   QApplication::restoreOverrideCursor();
-  if (isVisible()) QDialog::reject();
+  if (isVisible() && !staysOpenAfterRemoval) QDialog::reject();
   std::vector<RemovalOutcome> notRemoved = remover_.failures(), kept;
   for (const auto& o : remover_.outcomes())
     if (o.kept) kept.push_back(o);

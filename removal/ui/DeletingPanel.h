@@ -74,6 +74,10 @@ class DeletingPanel : public QDialog {
   // The remove button of a row, in the list's viewport.
   QRect removeButtonRect(int64_t row) const;
 
+  // The host closes the sheet itself after a removal (to show the completion
+  // panel over it first).
+  bool staysOpenAfterRemoval = false;
+
   QPointer<ConfirmRemovalAlert> alertConform;
   QPointer<RemovalReport> report;
   QListView* tableDeletefileList = nullptr;  // tag 20

@@ -410,12 +410,16 @@ void resultView::buildLists() {
 
   right->addWidget(copiesPane);
   right->addWidget(viewPreview);
+  // Each part of the stacked split stays at least 200 high.
+  copiesPane->setMinimumHeight(200);
+  viewPreview->setMinimumHeight(200);
   right->setStretchFactor(0, 2);
   right->setStretchFactor(1, 3);
   DisplayView->addWidget(left);
   DisplayView->addWidget(right);
+  // The groups keep at least 250, the copies and preview at least 550.
   left->setMinimumWidth(250);
-  right->setMinimumWidth(360);
+  right->setMinimumWidth(550);
   DisplayView->setStretchFactor(0, 2);
   DisplayView->setStretchFactor(1, 3);
 
@@ -517,9 +521,7 @@ void resultView::clearSearchField() {
 
 void resultView::searchFilterAction() {
   searchTimer_->stop();
-  const std::string text = searchfieldDuplicate->text().toStdString();
-  if (text == list_.searchText && !list_.state().duplicateDisplayArray.empty()) return;
-  list_.searchFilterAction(text);
+  list_.searchFilterAction(searchfieldDuplicate->text().toStdString());
 }
 
 // --- copies ---

@@ -138,7 +138,10 @@ class PrefsWindowTest : public QObject {
     const size_t before = f.window->ignoreFolderList().size();
     QVERIFY(!sendDrop(list->viewport(), {urlOf(dir / "file.txt")}));
     QVERIFY(sendDrop(list->viewport(), {urlOf(dir / "a"), urlOf(dir / "file.txt"), urlOf(dir / "b")}));
+    QVERIFY(f.window->folderAddPending());  // added 0.1 s after the drop
+    QTRY_VERIFY(!f.window->folderAddPending());
     QVERIFY(sendDrop(list->viewport(), {urlOf(dir / "a")}));
+    QTRY_VERIFY(!f.window->folderAddPending());
     const auto stored = f.defaults.texts("ignoreFolderList").value();
     QCOMPARE(stored.size(), before + 2);
     QCOMPARE(stored[before], dir / "a");
@@ -154,6 +157,7 @@ class PrefsWindowTest : public QObject {
     testsupport::makeDirs(dir / "fresh");
     Fixture f;
     f.window->acceptDrop({dir / "listed"});
+    QTRY_VERIFY(!f.window->folderAddPending());
     const size_t before = f.window->ignoreFolderList().size();
     f.window->show();
     f.window->Add_Folder();
@@ -173,6 +177,8 @@ class PrefsWindowTest : public QObject {
       QCOMPARE(view->selectionMode(), QAbstractItemView::ExtendedSelection);
     panel->selectFile(QString::fromStdString(dir / "fresh"));
     static_cast<QDialog*>(panel)->accept();  // what the Ignore button does
+    QVERIFY(f.window->folderAddPending());  // saved 0.5 s after the choice
+    QTRY_VERIFY(!f.window->folderAddPending());
     const auto stored = f.defaults.texts("ignoreFolderList").value();
     QCOMPARE(stored.size(), before + 1);
     QCOMPARE(stored.back(), dir / "fresh");
@@ -184,6 +190,7 @@ class PrefsWindowTest : public QObject {
     Fixture f;
     auto* list = f.window->ignoreScrollview;
     f.window->acceptDrop({dir / "a", dir / "b", dir / "c"});
+    QTRY_VERIFY(!f.window->folderAddPending());
     const int n = list->count();
     list->clearSelection();
     list->item(n - 3)->setSelected(true);

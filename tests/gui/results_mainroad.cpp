@@ -224,8 +224,9 @@ class ResultsMainRoadTest : public QObject {
     QVERIFY(s.duplicateMainArray.empty());
     QMessageBox* done = nullptr;
     QTRY_VERIFY((done = app.window()->findChild<QMessageBox*>("alert")) != nullptr);
-    QCOMPARE(done->windowTitle(), QString("Alert"));
-    QCOMPARE(done->text(), QString("Successfully removed all duplicates."));
+    QCOMPARE(done->text(), QString("Alert"));
+    QCOMPARE(done->informativeText(), QString("Successfully removed all duplicates."));
+    QCOMPARE(done->windowModality(), Qt::ApplicationModal);
   }
 };
 
