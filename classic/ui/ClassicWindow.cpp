@@ -155,7 +155,7 @@ class SlideContainer : public QWidget {
     QWidget* incoming = index == 1 ? right : left;
     // A screen that was out of sight fades in from nothing as it slides.
     if (incoming->isHidden()) platform::ui::setWidgetOpacity(incoming, 0.0);
-    left->show();
+    left->show();  // both are seen during the slide
     right->show();
     left->setGeometry(index == 1 ? 0 : -w, 0, w, height());
     right->setGeometry(index == 1 ? w : 0, 0, w, height());
@@ -618,8 +618,6 @@ void ClassicWindow::SetToolBarBTNFor(const std::string& state) {
 
 void ClassicWindow::setViewsFor(const std::string& screen) {
   for (auto* b : {_showDuplicate, _scan, _Add, _iPhoto, _Remove}) b->setEnabled(false);
-  mainScreen->show();
-  ResultScreen->show();
   const bool result = screen == "Result";
   isMainScreen_ = !result;
   slides_->slideTo(result ? 1 : 0);

@@ -229,6 +229,35 @@ class ResultsScreenTest : public QObject {
       return false;
     }());
   }
+
+  void returnInTheSearchFieldAlwaysRebuilds() {
+    Fixture f;
+    QTest::keyClicks(f.view->searchfieldDuplicate, "/");
+    QTRY_COMPARE(f.list.searchText, std::string("/"));
+    f.clickGroup(2);
+    QCOMPARE(f.list.selectedMain, int64_t{2});
+    // The text is the one already applied: Return still goes back to row 0.
+    QTest::keyClick(f.view->searchfieldDuplicate, Qt::Key_Return);
+    QCOMPARE(f.list.selectedMain, int64_t{0});
+    QCOMPARE(f.view->duplicateListMain->currentIndex().row(), 0);
+  }
+
+  void splitsKeepTheirPanesAboveTheMinimums() {
+    Fixture f;
+    auto* split = f.view->DisplayView;
+    auto* stacked = qobject_cast<QSplitter*>(split->widget(1));
+    QVERIFY(stacked);
+    split->setSizes({5000, 1});
+    QVERIFY(split->sizes()[1] >= 550);
+    split->setSizes({1, 5000});
+    QVERIFY(split->sizes()[0] >= 250);
+    f.view->resize(1100, 900);
+    QTRY_VERIFY(stacked->height() >= 600);
+    for (const QList<int>& wanted : {QList<int>{5000, 1}, QList<int>{1, 5000}}) {
+      stacked->setSizes(wanted);
+      QVERIFY2(stacked->sizes()[0] >= 200 && stacked->sizes()[1] >= 200, "a part of the stacked split fell below 200");
+    }
+  }
 };
 
 TWINSWEEP_QTEST_MAIN(ResultsScreenTest)

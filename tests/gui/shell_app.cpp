@@ -2,6 +2,9 @@
 // list, a scan to its end on both roads, start over, window sizes, menu
 // validation, drops, cancel and the home-folder flow.
 #include <QAction>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QToolButton>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDesktopServices>
@@ -287,6 +290,46 @@ class ShellAppTest : public QObject {
     table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
     QVERIFY(table->scrollerShown());
     QTRY_VERIFY_WITH_TIMEOUT(!table->scrollerShown(), 3000);
+    QCOMPARE(table->scrollerFade()->lastFadeMs(), 300);
+    // The pointer on the scroller fades it in quickly and keeps it; leaving
+    // fades it out.
+    table->verticalScrollBar()->setValue(0);
+    QVERIFY(table->scrollerFade()->fadePending());
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(table->verticalScrollBar(), &enter);
+    QVERIFY(!table->scrollerFade()->fadePending());
+    QCOMPARE(table->scrollerFade()->lastFadeMs(), 100);
+    QTRY_COMPARE(table->scrollerFade()->opacity(), 1.0);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(table->verticalScrollBar(), &leave);
+    QCOMPARE(table->scrollerFade()->lastFadeMs(), 300);
+    QTRY_COMPARE(table->scrollerFade()->opacity(), 0.0);
+  }
+
+  void classicDeselectAllMenuItemDeselects() {
+    testsupport::TempDir tree;
+    for (const char* n : {"a", "b", "c"}) write(tree / n, std::string(4096, 'x'));
+    AppDelegate app(testDefaults());
+    app.launch();
+    classic::ui::ClassicWindow* w = app.classicWindow();
+    QSignalSpy done(w, &classic::ui::ClassicWindow::scanFinished);
+    w->addItems({tree / "a", tree / "b", tree / "c"});
+    QTRY_VERIFY(w->_scan->isEnabled());
+    w->_scan->click();
+    QVERIFY(done.wait(10000));
+    w->showDuplicatelist();
+    QTRY_VERIFY_WITH_TIMEOUT(w->duplicateFileList->count() == 3, 4000);
+    QVERIFY(w->model().addInSelectedDuplicateList(1));
+    QVERIFY(w->model().addInSelectedDuplicateList(2));
+    QAction* deselect = app.menuAction(menutag::kDeselectAll);
+    for (QMenu* m : app.menus())
+      if (m->actions().contains(deselect)) QMetaObject::invokeMethod(m, "aboutToShow");
+    QVERIFY(deselect->isEnabled());
+    deselect->trigger();
+    QVERIFY(w->scanState().duplicateSelectedArray.empty());
+    QVERIFY(!w->_Remove->isEnabled());
+    QVERIFY(!w->duplicateFileList->itemWidget(w->duplicateFileList->item(1))->findChild<QCheckBox*>("Check")->isChecked());
+    QVERIFY(!w->findChild<QMenu*>("select_menu")->isVisible());  // no rules menu popped up instead
   }
 
   void windowSizesKeepTheCentre_data() {
@@ -380,9 +423,11 @@ class ShellAppTest : public QObject {
     // The classic items follow the classic window's own rules.
     QVERIFY(app.classicWindow());
     QVERIFY(enabledAfterShow(menutag::kClassicWindow));
-    for (int tag : {10, 11, 12, 13, 20, 21, 22, 23})
+    for (int tag : {10, 11, 12, 13, 14, 20, 21, 22, 23})
       QVERIFY2(enabledAfterShow(tag) == app.classicWindow()->validateMenuItem(tag, false),
                qPrintable(QString::number(tag)));
+    // No classic scan to tell of while its start hint shows.
+    QVERIFY(!enabledAfterShow(menutag::kClassicStatus));
     QVERIFY(!enabledAfterShow(menutag::kFullScreen));
     QVERIFY(enabledAfterShow(menutag::kMainAddFolders));
 
