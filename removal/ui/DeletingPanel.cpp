@@ -325,6 +325,7 @@ void DeletingPanel::runRemoval(RemovalMethod method) {
   remover_.run(method);
   QApplication::restoreOverrideCursor();
   if (isVisible() && !staysOpenAfterRemoval) QDialog::reject();
+  if (staysOpenAfterRemoval) loadAllData();  // what is left: nothing to remove again
   std::vector<RemovalOutcome> notRemoved = remover_.failures(), kept;
   for (const auto& o : remover_.outcomes())
     if (o.kept) kept.push_back(o);

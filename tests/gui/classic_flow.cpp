@@ -353,7 +353,12 @@ class ClassicFlowTest : public QObject {
     QTest::qWait(1200);
     shoot(f.w.get(), "classic-results");
 
-    f.w->remover().run(removal::RemovalMethod::MoveToTrash);
+    // Through the review window, which the panel comes over.
+    f.w->ShowSelected();
+    auto* review = qobject_cast<DeletingPanel*>(f.w->reviewWindow());
+    QVERIFY(review);
+    QTRY_VERIFY(review->isVisible());
+    review->runRemoval(removal::RemovalMethod::MoveToTrash);
     QTRY_VERIFY(f.w->completionPanel() && f.w->completionPanel()->isVisible());
     QTest::qWait(300);
     shoot(f.w.get(), "classic-completion");

@@ -151,6 +151,16 @@ class PrefsWindowTest : public QObject {
     QCOMPARE(f.settings.current()->ignoreFolderList, stored);
   }
 
+  void windowClosedWithinTheDelayStillSavesTheDrop() {
+    testsupport::TempDir dir;
+    testsupport::makeDirs(dir / "late");
+    Fixture f;
+    f.window->acceptDrop({dir / "late"});
+    QVERIFY(f.window->folderAddPending());
+    f.window.reset();  // a new opening replaces the window at once
+    QCOMPARE(f.defaults.texts("ignoreFolderList").value().back(), dir / "late");
+  }
+
   void panelRefusesListedFoldersAndAddsTheChosen() {
     testsupport::TempDir dir;
     testsupport::makeDirs(dir / "listed");
