@@ -1426,6 +1426,8 @@ void ClassicWindow::afterRemoval() {
       closeCongoWindow();
       rescan();
     });
+    // Escape closes it the same way, review window included.
+    connect(congo_, &QDialog::rejected, this, &ClassicWindow::closeCongoWindow);
     congo_->open();
     return;
   }

@@ -243,7 +243,13 @@ class ClassicScreensTest : public QObject {
     panel->reject();
   }
 
+  void completionPanelSitsOnTheReviewWindowUntilItCloses_data() {
+    QTest::addColumn<bool>("scanAgain");
+    QTest::newRow("scan again") << true;
+    QTest::newRow("escape") << false;
+  }
   void completionPanelSitsOnTheReviewWindowUntilItCloses() {
+    QFETCH(bool, scanAgain);
     Fixture f;
     f.scanAndShowResults();
     f.selectGroup(0);
@@ -258,13 +264,14 @@ class ClassicScreensTest : public QObject {
     QCOMPARE(congo->parentWidget(), review);
     QCOMPARE(congo->windowModality(), Qt::WindowModal);
     QVERIFY(review->isVisible());
-    // Scan again: the panel goes first, the review window 0.2 s later.
+    // The panel goes first, the review window 0.2 s later.
     QSignalSpy done(f.w.get(), &ClassicWindow::scanFinished);
-    congo->rescanBTN->click();
+    if (scanAgain) congo->rescanBTN->click();
+    else QTest::keyClick(congo, Qt::Key_Escape);
     QVERIFY(!congo->isVisible());
     QVERIFY(review->isVisible());
     QTRY_VERIFY(!review->isVisible());
-    QVERIFY(done.wait(10000));
+    if (scanAgain) QVERIFY(done.wait(10000));
   }
 };
 
