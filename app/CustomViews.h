@@ -4,7 +4,6 @@
 // its extra behaviour.
 #include <QFrame>
 #include <QTableWidget>
-#include <QTimer>
 
 #include "platform/ui/ViewAnimations.h"
 

@@ -171,9 +171,7 @@ class SlideContainer : public QWidget {
     b->setEasingCurve(QEasingCurve::InOutCubic);
     anim->addAnimation(a);
     anim->addAnimation(b);
-    if (platform::ui::widgetOpacity(incoming) < 1.0) {
-      anim->addAnimation(platform::ui::makeFade(incoming, 1.0, 700));
-    }
+    if (platform::ui::widgetOpacity(incoming) < 1.0) anim->addAnimation(platform::ui::makeFade(incoming, 1.0, 700));
     anim->start(QAbstractAnimation::DeleteWhenStopped);
   }
 
