@@ -337,7 +337,7 @@ std::string Journal::appendLines(const std::string& lines) const {
       return "cannot make " + platform::displayText(part) + ": " + platform::errorText(errno);
   }
   const std::string file = path();
-  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return "cannot open " + platform::displayText(file) + ": " + platform::errorText(errno);
   struct stat st;
   std::string out;
