@@ -797,6 +797,10 @@ void AppDelegate::buildMenus() {
   addMenuItem(help, "&Rate Twinsweep…", kAlwaysHelp, [this] { rateApp(); });
   addMenuItem(help, "&About Twinsweep", kAlwaysHelp, [this] { showAbout(); });
 
+  // A removal in another window may have made a run to undo.
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
+    if (window_ && w && w == window_->windowHandle()) validateMenus();
+  });
   for (QMenu* m : {file, edit, classic, win, help}) {
     menus_.push_back(m);
     connect(m, &QMenu::aboutToShow, this, [this, m] {

@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+
 #include "platform/Paths.h"
 
 namespace app {
@@ -89,7 +91,25 @@ UndoResultDialog::UndoResultDialog(const removal::UndoReport& report, QWidget* p
   resize(620, report.items.empty() ? 150 : 360);
 }
 
-bool canUndoLastRemoval() { return removal::hasUndoableRun(); }
+bool canUndoLastRemoval() {
+  // Menus are validated often; the journal is read again only when it changed.
+  static struct {
+    std::string path;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    timespec mtime{};
+    bool answer = false;
+  } cache;
+  const removal::Journal journal = removal::Journal::standard();
+  struct stat st {};
+  if (::stat(journal.path().c_str(), &st) != 0) return false;
+  if (cache.path == journal.path() && cache.dev == st.st_dev && cache.ino == st.st_ino && cache.size == st.st_size &&
+      cache.mtime.tv_sec == st.st_mtim.tv_sec && cache.mtime.tv_nsec == st.st_mtim.tv_nsec)
+    return cache.answer;
+  cache = {journal.path(), st.st_dev, st.st_ino, st.st_size, st.st_mtim, removal::hasUndoableRun(journal)};
+  return cache.answer;
+}
 
 UndoResultDialog* undoLastRemoval(QWidget* parent) {
   QApplication::setOverrideCursor(Qt::WaitCursor);

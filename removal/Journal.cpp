@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -317,7 +318,7 @@ std::string nowStandsText(NowStands n) {
   return "deleted";
 }
 
-Journal::Journal(std::string folder) : folder_(std::move(folder)) {}
+Journal::Journal(std::string folder, uint64_t readLimit) : folder_(std::move(folder)), readLimit_(readLimit) {}
 
 std::string Journal::defaultFolder() {
   // The base directory rules: a relative value is invalid and ignored.
@@ -337,8 +338,20 @@ std::string Journal::appendLines(const std::string& lines) const {
       return "cannot make " + platform::displayText(part) + ": " + platform::errorText(errno);
   }
   const std::string file = path();
-  const int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return "cannot open " + platform::displayText(file) + ": " + platform::errorText(errno);
+  int fd = -1;
+  // Writers hold the file's lock; a compaction may have put a new file in
+  // its place while this one waited, so the lock is taken on the current one.
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return "cannot open " + platform::displayText(file) + ": " + platform::errorText(errno);
+    struct stat mine, current;
+    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &mine) == 0 && ::stat(file.c_str(), &current) == 0 &&
+        mine.st_ino == current.st_ino && mine.st_dev == current.st_dev)
+      break;
+    ::close(fd);
+    fd = -1;
+  }
+  if (fd < 0) return "cannot lock " + platform::displayText(file);
   struct stat st;
   std::string out;
   // A line torn by a crash is ended first, so it cannot swallow the next record.
@@ -365,9 +378,38 @@ std::string Journal::appendLines(const std::string& lines) const {
     done += static_cast<size_t>(n);
   }
   if (!rc && ::fsync(fd) != 0) rc = errno;
+  if (!rc && ::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) > 2 * readLimit_)
+    compact(fd, static_cast<uint64_t>(st.st_size));
   if (::close(fd) != 0 && !rc) rc = errno;
   if (rc) return "cannot write " + platform::displayText(file) + ": " + platform::errorText(rc);
   return {};
+}
+
+void Journal::compact(int fd, uint64_t size) const {
+  // The last part from a line start on, into a new file that replaces the old.
+  std::string tail(static_cast<size_t>(readLimit_), '\0');
+  const off_t from = static_cast<off_t>(size - readLimit_);
+  size_t got = 0;
+  while (got < tail.size()) {
+    const ssize_t n = ::pread(fd, tail.data() + got, tail.size() - got, from + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    got += static_cast<size_t>(n);
+  }
+  const size_t start = tail.find('\n');
+  if (start == std::string::npos) return;
+  std::string made;
+  const int rc = platform::createTemporarySibling(
+      path(), [&](const std::string& at) { return platform::writeNewFile(at, std::string_view(tail).substr(start + 1)); },
+      made);
+  if (rc) {
+    platform::logf("removal journal not compacted: %s", platform::errorText(rc).c_str());
+    return;
+  }
+  const int out = ::open(made.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool synced = out >= 0 && ::fchmod(out, 0600) == 0 && ::fsync(out) == 0;
+  if (out >= 0) ::close(out);
+  if (!synced || ::rename(made.c_str(), path().c_str()) != 0) ::unlink(made.c_str());
 }
 
 std::string Journal::append(const JournalRun& run) const {
@@ -415,7 +457,7 @@ std::vector<JournalRun> Journal::read(std::string* error) const {
   std::string bytes;
   off_t from = 0;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    from = st.st_size > static_cast<off_t>(kJournalReadLimit) ? st.st_size - static_cast<off_t>(kJournalReadLimit) : 0;
+    from = st.st_size > static_cast<off_t>(readLimit_) ? st.st_size - static_cast<off_t>(readLimit_) : 0;
     bytes.resize(static_cast<size_t>(st.st_size - from));
     size_t got = 0;
     while (got < bytes.size()) {

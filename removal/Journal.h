@@ -4,6 +4,8 @@
 // per copy it changed, and later an "undone" line. Lines are appended with
 // O_APPEND in whole records and synced; a torn or unreadable line is skipped
 // on reading, and only the file's last kJournalReadLimit bytes are read.
+// When the file grows past twice that, it is rewritten with its last part
+// only (older runs can no longer be undone anyway once they are not read).
 // Paths are stored percent-encoded, so any bytes survive.
 #include <cstdint>
 #include <string>
@@ -66,7 +68,7 @@ std::string nowStandsText(NowStands n);
 class Journal {
  public:
   // The journal in `folder` (which is made when needed).
-  explicit Journal(std::string folder);
+  explicit Journal(std::string folder, uint64_t readLimit = kJournalReadLimit);
   // $XDG_STATE_HOME/Twinsweep (a relative value is ignored), else ~/.local/state/Twinsweep.
   static std::string defaultFolder();
   static Journal standard() { return Journal(defaultFolder()); }
@@ -85,7 +87,9 @@ class Journal {
 
  private:
   std::string appendLines(const std::string& lines) const;
+  void compact(int fd, uint64_t size) const;
   std::string folder_;
+  uint64_t readLimit_;
 };
 
 // The journal run for what a removal did: the copies it changed, with the

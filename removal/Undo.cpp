@@ -101,6 +101,13 @@ int writeCopy(int from, const engine::FileIdentity& expect, int dirFd, const cha
   };
   if (::lseek(from, 0, SEEK_SET) < 0) return failWith(errno, "cannot read the kept copy: " + errorText(errno));
   if (int rc = copyBytes(from, out.get())) return failWith(rc, "cannot copy the kept copy's bytes: " + errorText(rc));
+  // The kept copy's owner where this process may give it (root); before the
+  // mode, which a change of owner would clear of its set-id bits.
+  struct stat source;
+  if (::fstat(from, &source) == 0) {
+    const int refused = ::fchown(out.get(), source.st_uid, source.st_gid);
+    (void)refused;
+  }
   ::fchmod(out.get(), mode);
   const timespec times[2] = {{0, UTIME_OMIT}, timeOf(mtime)};
   ::futimens(out.get(), times);

@@ -299,20 +299,29 @@ TEST_F(Undo, TornAndForeignLinesAreSkippedAndTheNextRecordStartsOnItsOwnLine) {
   EXPECT_TRUE(exists(b));
 }
 
-TEST_F(Undo, OnlyTheJournalsLastPartIsReadBack) {
-  const std::string a = tree / "a", b = tree / "b";
-  writeFile(a, "bytes");
-  writeFile(b, "bytes");
-  {
-    testsupport::makeDirs(journal().folder());
-    std::ofstream out(journal().path(), std::ios::binary);
-    const std::string old = "{\"type\":\"run\",\"run\":\"old\",\"time\":1,\"method\":\"trash\",\"count\":0}\n";
-    out << old << std::string(removal::kJournalReadLimit, ' ') << "\n";
-  }
-  removeCopies(RemovalMethod::MoveToTrash, {a, b}, {b});
-  const auto runs = journal().read();
-  ASSERT_EQ(runs.size(), 1u);
-  EXPECT_EQ(runs[0].entries.at(0).path, b);
+TEST_F(Undo, OnlyTheJournalsLastPartIsReadAndKept) {
+  const Journal small(journal().folder(), 4096);
+  auto runOf = [](int n) {
+    removal::JournalRun run;
+    run.id = "run" + std::to_string(n);
+    run.time = n;
+    removal::JournalEntry e;
+    e.path = "/some/where/a rather long name to fill the journal faster " + std::to_string(n);
+    run.entries.push_back(e);
+    return run;
+  };
+  for (int n = 0; n < 40; ++n) ASSERT_EQ(small.append(runOf(n)), "");
+  struct stat st;
+  ASSERT_EQ(::stat(small.path().c_str(), &st), 0);
+  EXPECT_LE(st.st_size, 2 * 4096);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const auto runs = small.read();
+  ASSERT_FALSE(runs.empty());
+  EXPECT_GT(runs.front().time, 0);  // the oldest are gone
+  EXPECT_EQ(runs.back().id, "run39");
+  EXPECT_EQ(runs.back().entries.at(0).path, runOf(39).entries[0].path);
+  // Every run read back is whole: the cut was made at a line start.
+  for (const auto& r : runs) EXPECT_EQ(r.entries.size(), 1u) << r.id;
 }
 
 TEST_F(Undo, AJournalThatCannotBeWrittenDoesNotFailTheRemoval) {
