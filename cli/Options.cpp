@@ -139,8 +139,8 @@ ParseResult parseArguments(int argc, const char* const* argv) {
 
   if (!result.error.empty() || o.help || o.version) return result;
   if (o.list && !o.undo) fail("--list goes with --undo");
-  else if (o.undo && (!o.paths.empty() || o.remove || o.keep))
-    fail("--undo takes no PATH, --keep or --remove");
+  else if (o.undo && (!o.paths.empty() || o.remove || o.keep || o.dryRun || o.json))
+    fail("--undo takes no PATH, --keep, --remove, --dry-run or --json");
   if (o.undo || !result.error.empty()) return result;
   if (o.paths.empty()) fail("no PATH to scan");
   else if (o.remove && !o.keep) fail("--remove needs --keep=newest or --keep=oldest to choose the copies that stay");

@@ -396,7 +396,8 @@ void Journal::compact(int fd, uint64_t size) const {
     if (n <= 0) return;
     got += static_cast<size_t>(n);
   }
-  const size_t start = tail.find('\n');
+  // Whole runs only: the cut goes before a run's first line.
+  const size_t start = tail.find("\n{\"type\":\"run\"");
   if (start == std::string::npos) return;
   std::string made;
   const int rc = platform::createTemporarySibling(
@@ -536,6 +537,8 @@ const JournalRun* Journal::lastUndoable(const std::vector<JournalRun>& runs) {
 }
 
 JournalRun journalRunFor(RemovalMethod method, const std::vector<RemovalOutcome>& outcomes) {
+  // Many copies share one kept folder: it is walked once.
+  std::map<std::string, TreeStamp> stamps;
   JournalRun run;
   run.time = static_cast<int64_t>(std::time(nullptr));
   run.id = newRunId(run.time);
@@ -555,7 +558,11 @@ JournalRun journalRunFor(RemovalMethod method, const std::vector<RemovalOutcome>
       if (auto facts = platform::lstatFacts(o.target)) {
         e.keptFacts = engine::FileIdentity::of(*facts);
         e.keptMode = static_cast<uint32_t>(facts->mode & 07777);
-        if (facts->isFolderLike()) e.keptTree = treeStampOf(o.target);
+        if (facts->isFolderLike()) {
+          auto [it, fresh] = stamps.try_emplace(o.target);
+          if (fresh) it->second = treeStampOf(o.target);
+          e.keptTree = it->second;
+        }
       }
     }
     switch (method) {

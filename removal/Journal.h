@@ -4,8 +4,8 @@
 // per copy it changed, and later an "undone" line. Lines are appended with
 // O_APPEND in whole records and synced; a torn or unreadable line is skipped
 // on reading, and only the file's last kJournalReadLimit bytes are read.
-// When the file grows past twice that, it is rewritten with its last part
-// only (older runs can no longer be undone anyway once they are not read).
+// When the file grows past twice that, it is rewritten from the first run
+// that starts in its last part (older runs would not be read anyway).
 // Paths are stored percent-encoded, so any bytes survive.
 #include <cstdint>
 #include <string>
@@ -16,7 +16,8 @@
 
 namespace removal {
 
-inline constexpr uint64_t kJournalReadLimit = 16u << 20;
+// About 150 000 copies; a single run larger than this cannot be read back.
+inline constexpr uint64_t kJournalReadLimit = 64u << 20;
 // Folders with more items than this are journaled as not undoable.
 inline constexpr uint64_t kFolderUndoLimit = 100000;
 

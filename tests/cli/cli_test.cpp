@@ -324,6 +324,7 @@ TEST(CliScan, UsageErrorsExitWithStatusTwo) {
       {"--json=yes", t.root},
       {"--list"},  // only with --undo
       {"--undo", t.root},
+      {"--undo", "--dry-run"},  // would put things back all the same
       {},  // no PATH
   };
   for (const auto& args : cases) {
