@@ -357,8 +357,10 @@ void Remover::makeHardLink() { process(RemovalMethod::HardLink, false); }
 void Remover::run(RemovalMethod method, bool dryRun) {
   process(method, dryRun);
   journalError_.clear();
-  if (!dryRun) journalError_ = recordRemovalRun(method, outcomes_);
-  if (!dryRun) refreshAndReload();
+  if (!dryRun) {
+    journalError_ = recordRemovalRun(method, outcomes_);
+    refreshAndReload();
+  }
 }
 
 void Remover::process(RemovalMethod method, bool dryRun) {

@@ -5,8 +5,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/AppDelegate.h"
 #include "app/UndoAction.h"
@@ -104,6 +106,37 @@ class UndoActionTest : public QObject {
     QCOMPARE(dialog.heading->text(), QStringLiteral("There is no removal to undo."));
     QVERIFY(dialog.list->isHidden());
     QVERIFY(dialog.note->isHidden());
+  }
+
+  void aRunThatCannotBeJournaledIsDoneAndSaysSo() {
+    testsupport::writeFile(state_ / "blocked", "a file where the state folder would be");
+    setenv("XDG_STATE_HOME", (state_ / "blocked").c_str(), 1);
+    testsupport::TempDir tree;
+    const std::string a = tree / "a.txt", b = tree / "b.txt";
+    testsupport::writeFile(a, "same");
+    testsupport::writeFile(b, "same");
+    engine::ScanState state;
+    QuietHost host;
+    auto g = std::make_shared<engine::duplicates>();
+    for (const auto& p : {a, b}) {
+      auto c = engine::duplicateFile::initWithURL(p, 1000.0 + static_cast<double>(g->listAll.size()));
+      c->seen = engine::FileIdentity::of(*platform::lstatFacts(p));
+      g->listAll.push_back(c);
+    }
+    g->original = a;
+    state.duplicateMainArray = {g};
+    state.duplicateSelectedArray = {g->listAll[1]};
+    removal::Remover remover(state, host);
+    QWidget window;
+    window.show();
+    auto* panel = new DeletingPanel(state, remover, &window);
+    panel->open();
+    panel->runRemoval(removal::RemovalMethod::MoveToTrash);
+    QVERIFY(!std::filesystem::exists(b));
+    auto* box = window.findChild<QMessageBox*>("journalWarning");
+    QVERIFY(box);
+    QVERIFY(box->text().startsWith("The removal was done, but it could not be recorded, so it cannot be undone: cannot make "));
+    setenv("XDG_STATE_HOME", state_.path().c_str(), 1);
   }
 
   void confirmationSaysWhichMethodsCanBeUndone() {
