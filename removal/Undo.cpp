@@ -319,10 +319,14 @@ struct Undoer {
         ::unlink(made.c_str());
         return true;
       }
-      // Something else took the link's place meanwhile: it goes back.
-      platform::renameExchange(made, where);
-      platform::removeTree(made);
-      fail("it changed during the undo");
+      // Something else took the link's place meanwhile: it goes back, and
+      // only then is the copy deleted.
+      if (platform::renameExchange(made, where) == 0) {
+        platform::removeTree(made);
+        fail("it changed during the undo");
+      } else {
+        fail("it changed during the undo; what stood there is now at " + shown(made));
+      }
       return false;
     }
     if (rc == EINVAL || rc == ENOSYS) {
