@@ -226,7 +226,8 @@ std::string helpText() {
          "A PATH that does not exist is reported and skipped.\n"
          "\n"
          "Exit status: 0 success, 1 a copy could not be removed (or the result not\n"
-         "written), 2 usage error, 130 interrupted.\n";
+         "written; with --undo: a copy not restored, or nothing to undo), 2 usage\n"
+         "error, 130 interrupted.\n";
 }
 
 }  // namespace cli
