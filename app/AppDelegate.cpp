@@ -21,6 +21,7 @@
 
 #include "app/MainWindow.h"
 #include "app/RatingPrompt.h"
+#include "app/UndoAction.h"
 #include "app/mainView.h"
 #include "app/progressView.h"
 #include "app/toolBarView.h"
@@ -716,6 +717,7 @@ void AppDelegate::removeSelectedFiles() {
   if (deleteingWindow_) deleteingWindow_->deleteLater();
   auto* panel = new removal::DeletingPanel(state_, *remover_, window_);
   deleteingWindow_ = panel;
+  connect(panel, &removal::DeletingPanel::removalFinished, this, [this] { validateMenus(); });
   panel->open();
 }
 
@@ -757,6 +759,12 @@ void AppDelegate::buildMenus() {
   file->addSeparator();
   addMenuItem(file, "&Quit", kAlways, [this] { window_->close(); }, QKeySequence::Quit);
 
+  QMenu* edit = bar->addMenu("&Edit");
+  addMenuItem(edit, app::undoMenuTitle(), kUndoRemoval, [this] {
+    app::undoLastRemoval(window_);
+    validateMenus();
+  }, QKeySequence::Undo);
+
   QMenu* classic = bar->addMenu("&Classic Scan");
   addMenuItem(classic, "Open Classic Window", kClassicWindow, [this] {
     if (classic_.showWindow) classic_.showWindow();
@@ -783,7 +791,11 @@ void AppDelegate::buildMenus() {
   addMenuItem(help, "&Rate Twinsweep…", kAlwaysHelp, [this] { rateApp(); });
   addMenuItem(help, "&About Twinsweep", kAlwaysHelp, [this] { showAbout(); });
 
-  for (QMenu* m : {file, classic, win, help}) {
+  // A removal in another window may have made a run to undo.
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
+    if (window_ && w && w == window_->windowHandle()) validateMenus();
+  });
+  for (QMenu* m : {file, edit, classic, win, help}) {
     menus_.push_back(m);
     connect(m, &QMenu::aboutToShow, this, [this, m] {
       for (QAction* a : m->actions())
@@ -824,6 +836,8 @@ bool AppDelegate::validateMenuItem(QAction* item) const {
     case kMainAddFolders:
     case kMainScanHome:
       return typewindow == 0 && !isScanRunning();
+    case kUndoRemoval:
+      return !isScanRunning() && app::canUndoLastRemoval();
     case kClassicWindow:
       return static_cast<bool>(classic_.showWindow);
     case kClassicStatus:

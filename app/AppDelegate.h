@@ -52,6 +52,7 @@ inline constexpr int kClassicWindow = 15;  // shows the classic window
 inline constexpr int kFullScreen = 30;     // results screen only
 inline constexpr int kMainAddFolders = 40; // folder list screen, no scan running
 inline constexpr int kMainScanHome = 41;
+inline constexpr int kUndoRemoval = 42;    // a journaled removal can be undone
 }  // namespace menutag
 
 // What the menu commands of the classic flow do; each empty hook leaves its

@@ -101,6 +101,8 @@ ParseResult parseArguments(int argc, const char* const* argv) {
     else if (name == "--photos") o.photos = true;
     else if (name == "--dry-run" || name == "-n") o.dryRun = true;
     else if (name == "--verbose" || name == "-v") o.verbose = true;
+    else if (name == "--undo") o.undo = true;
+    else if (name == "--list") o.list = true;
     else if (name == "--subdirs") o.checkSubDir = "y";
     else if (name == "--no-subdirs") o.checkSubDir = "n";
     else if (name == "--hidden") o.checkHdn = "y";
@@ -136,6 +138,10 @@ ParseResult parseArguments(int argc, const char* const* argv) {
   }
 
   if (!result.error.empty() || o.help || o.version) return result;
+  if (o.list && !o.undo) fail("--list goes with --undo");
+  else if (o.undo && (!o.paths.empty() || o.remove || o.keep || o.dryRun || o.json))
+    fail("--undo takes no PATH, --keep, --remove, --dry-run or --json");
+  if (o.undo || !result.error.empty()) return result;
   if (o.paths.empty()) fail("no PATH to scan");
   else if (o.remove && !o.keep) fail("--remove needs --keep=newest or --keep=oldest to choose the copies that stay");
   return result;
@@ -145,7 +151,8 @@ std::string usageText() {
   return "usage: twinsweep-scan [--json] [--min-size=BYTES] [--subdirs|--no-subdirs] [--hidden|--no-hidden]\n"
          "                      [--packages|--no-packages] [--ignore-ext=LIST] [--ignore-folder=PATH]...\n"
          "                      [--photos] [--keep=newest|oldest] [--remove=trash|delete|alias|symlink|hardlink]\n"
-         "                      [--dry-run] [--config=FILE] [--verbose] PATH...\n";
+         "                      [--dry-run] [--config=FILE] [--verbose] PATH...\n"
+         "       twinsweep-scan --undo [--list]\n";
 }
 
 std::string helpText() {
@@ -183,6 +190,18 @@ std::string helpText() {
          "                         compared byte for byte before it is deleted or replaced.\n"
          "  -n, --dry-run          print what would be done and change nothing\n"
          "\n"
+         "Undo (every removal run, here or in the Twinsweep window, is written to the\n"
+         "journal $XDG_STATE_HOME/Twinsweep/removals.jsonl, by default under\n"
+         "~/.local/state):\n"
+         "  --undo                 put back the last run not yet undone: trashed items\n"
+         "                         return to their paths (never over an existing item),\n"
+         "                         copies replaced by links or aliases get the kept copy's\n"
+         "                         bytes again while it is unchanged since the run;\n"
+         "                         permanent deletes cannot be undone. Exit status 0 when\n"
+         "                         everything was restored, 1 otherwise.\n"
+         "  --undo --list          show the journal's runs, newest first, and what each\n"
+         "                         can still undo\n"
+         "\n"
          "Output:\n"
          "  --json                 one JSON document instead of text:\n"
          "                         {\"groups\": [{\"kind\": 20, \"size\": 12345, \"original\": \"/a\",\n"
@@ -207,7 +226,8 @@ std::string helpText() {
          "A PATH that does not exist is reported and skipped.\n"
          "\n"
          "Exit status: 0 success, 1 a copy could not be removed (or the result not\n"
-         "written), 2 usage error, 130 interrupted.\n";
+         "written; with --undo: a copy not restored, or nothing to undo), 2 usage\n"
+         "error, 130 interrupted.\n";
 }
 
 }  // namespace cli

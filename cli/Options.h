@@ -18,6 +18,8 @@ struct Options {
   bool photos = false;
   bool dryRun = false;
   bool verbose = false;
+  bool undo = false;  // put back the last removal run instead of scanning
+  bool list = false;  // with undo: show the journal
 
   // Overrides of the stored preferences, for this run only; empty = as stored.
   std::optional<int64_t> minSize;

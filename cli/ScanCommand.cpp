@@ -201,6 +201,8 @@ int runScanCommand(const Options& o) {
     report.method = o.remove;
     report.dryRun = o.dryRun;
     report.outcomes = remover.outcomes();
+    if (!remover.journalError().empty())
+      complain("the removal could not be recorded for undo: " + remover.journalError());
   }
 
   {

@@ -3,6 +3,7 @@
 
 #include "cli/Options.h"
 #include "cli/ScanCommand.h"
+#include "cli/UndoCommand.h"
 
 int main(int argc, char** argv) {
   const cli::ParseResult parsed = cli::parseArguments(argc, argv);
@@ -19,5 +20,6 @@ int main(int argc, char** argv) {
     std::printf("twinsweep-scan %s\n", TWINSWEEP_VERSION);
     return 0;
   }
+  if (parsed.options.undo) return cli::runUndoCommand(parsed.options);
   return cli::runScanCommand(parsed.options);
 }

@@ -15,6 +15,7 @@
 #include "platform/Paths.h"
 #include "platform/Trash.h"
 #include "removal/ContentCheck.h"
+#include "removal/Journal.h"
 
 namespace removal {
 
@@ -184,7 +185,10 @@ struct Step {
   void moveToTrash() {
     if (dryRun) return done();
     const platform::TrashResult r = trashCan.moveToTrash(copy.urlFile);
-    if (r.ok) return done();
+    if (r.ok) {
+      out.trashEntry = r.trashedPath;
+      return done();
+    }
     fail("cannot move to the trash: " + r.error);
     logNotRemoved(r.error);
   }
@@ -352,7 +356,11 @@ void Remover::makeHardLink() { process(RemovalMethod::HardLink, false); }
 
 void Remover::run(RemovalMethod method, bool dryRun) {
   process(method, dryRun);
-  if (!dryRun) refreshAndReload();
+  journalError_.clear();
+  if (!dryRun) {
+    journalError_ = recordRemovalRun(method, outcomes_);
+    refreshAndReload();
+  }
 }
 
 void Remover::process(RemovalMethod method, bool dryRun) {

@@ -26,6 +26,7 @@ struct RemovalOutcome {
   bool skipped = false;  // not touched: a check before acting refused it
   std::string target;    // the kept copy it was linked to or compared with
   std::shared_ptr<engine::duplicateFile> copy;  // the selection's entry
+  std::string trashEntry;  // moved to the trash: where it now is (…/Trash/files/name)
 };
 
 // Reasons the checks give, for callers that tell them apart.
@@ -79,6 +80,8 @@ class Remover {
   // What the last run did to each selected copy; failures and skips carry a reason.
   const std::vector<RemovalOutcome>& outcomes() const { return outcomes_; }
   std::vector<RemovalOutcome> failures() const;
+  // Why the last run could not be written to the undo journal; empty when it was.
+  const std::string& journalError() const { return journalError_; }
   // Groups whose copies are all selected (nothing would be left on disk by
   // Trash or Permanent Delete).
   size_t groupsLosingEveryCopy() const;
@@ -91,6 +94,7 @@ class Remover {
   platform::Trash& trash_;
   std::vector<RemovalOutcome> outcomes_;
   bool lastRunDry_ = false;
+  std::string journalError_;
 };
 
 }  // namespace removal

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -119,6 +120,12 @@ ConfirmRemovalAlert::ConfirmRemovalAlert(size_t selectedCount, size_t losing, QW
     l->setTextFormat(Qt::PlainText);
     v->addWidget(l);
   }
+  undoNote = new QLabel(QStringLiteral("Moving to the Trash and replacing with links can be undone with Edit ▸ Undo Last "
+                                       "Removal; deleting permanently cannot."),
+                        this);
+  undoNote->setWordWrap(true);
+  undoNote->setTextFormat(Qt::PlainText);
+  v->addWidget(undoNote);
   methodPopUp = new QComboBox(this);
   methodPopUp->setFixedSize(300, 25);
   for (const auto& [method, title] : removalChoices()) methodPopUp->addItem(QString::fromStdString(title), static_cast<int>(method));
@@ -335,6 +342,15 @@ void DeletingPanel::runRemoval(RemovalMethod method) {
     r->setWindowModality(Qt::WindowModal);
     report = r;
     r->open();
+  }
+  if (!remover_.journalError().empty() && parentWindow_) {
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Remove Selected"),
+                                tr("The removal was done, but it could not be recorded, so it cannot be undone: %1")
+                                    .arg(QString::fromStdString(platform::displayText(remover_.journalError()))),
+                                QMessageBox::Ok, parentWindow_);
+    box->setObjectName(QStringLiteral("journalWarning"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
   }
   emit removalFinished();
 }

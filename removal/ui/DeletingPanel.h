@@ -31,6 +31,7 @@ class ConfirmRemovalAlert : public QDialog {
   QLabel* messageText = nullptr;
   QLabel* informativeText = nullptr;
   QLabel* lastCopyWarning = nullptr;
+  QLabel* undoNote = nullptr;  // which methods can be undone
   QComboBox* methodPopUp = nullptr;
   QPushButton* yesButton = nullptr;
   QPushButton* noButton = nullptr;

@@ -322,6 +322,9 @@ TEST(CliScan, UsageErrorsExitWithStatusTwo) {
       {"--keep=newest", "--remove=shred", t.root},
       {"--remove=delete", t.root},  // no rule for which copy stays
       {"--json=yes", t.root},
+      {"--list"},  // only with --undo
+      {"--undo", t.root},
+      {"--undo", "--dry-run"},  // would put things back all the same
       {},  // no PATH
   };
   for (const auto& args : cases) {
@@ -341,6 +344,7 @@ TEST(CliScan, HelpDescribesTheJsonEscape) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("usage: twinsweep-scan"), std::string::npos);
   EXPECT_NE(r.out.find("\\udcXX"), std::string::npos);
+  EXPECT_NE(r.out.find("--undo --list"), std::string::npos);
 }
 
 TEST(CliScan, MissingPathIsReportedAndSkipped) {
@@ -439,6 +443,48 @@ TEST(CliRemoval, AFailureIsListedWithItsReasonAndExitsOne) {
   EXPECT_EQ(doc["removed"].toArray().size(), 0);
   EXPECT_TRUE(exists(t.two));
   EXPECT_NE(r.err.find("could not be removed"), std::string::npos);
+}
+
+TEST(CliUndo, ListsTheJournalAndPutsBackTheLastRun) {
+  TempDir state;
+  setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+  Tree t;
+  Result r = runScan({"--undo"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("There is no removal to undo."), std::string::npos) << r.err;
+
+  ASSERT_EQ(runScan(t.args({"--keep=oldest", "--remove=trash", t.root})).status, 0);
+  ASSERT_FALSE(exists(t.two));
+  r = runScan({"--undo", "--list"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Move to Trash  1 copy  1 undoable  <- next --undo\n    " + t.two + "  (in the Trash)"),
+            std::string::npos)
+      << r.out;
+
+  r = runScan({"--undo"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("restored      " + t.two + ": put back from the Trash"), std::string::npos) << r.out;
+  EXPECT_EQ(readFile(t.two), std::string(5000, 'a'));
+
+  // A permanent delete is journaled but cannot be undone.
+  ASSERT_EQ(runScan(t.args({"--keep=oldest", "--remove=delete", t.root})).status, 0);
+  r = runScan({"--undo", "--list"});
+  EXPECT_NE(r.out.find("Permanent Delete  1 copy  not undoable\n    " + t.two + "  (deleted, cannot be undone)"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Move to Trash  1 copy  undone (1 restored, 0 not)"), std::string::npos) << r.out;
+  EXPECT_EQ(runScan({"--undo"}).status, 1);
+
+  // Something not restored exits 1 and says why.
+  writeFile(t.two, std::string(5000, 'a'));
+  ASSERT_EQ(runScan(t.args({"--keep=oldest", "--remove=trash", t.root})).status, 0);
+  writeFile(t.two, "the user's new file");
+  r = runScan({"--undo"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("not restored  " + t.two + ": another item now stands at its path; left in the Trash"),
+            std::string::npos)
+      << r.out;
+  unsetenv("XDG_STATE_HOME");
 }
 
 }  // namespace
