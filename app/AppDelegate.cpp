@@ -21,6 +21,7 @@
 
 #include "app/MainWindow.h"
 #include "app/RatingPrompt.h"
+#include "app/ResultsFileActions.h"
 #include "app/mainView.h"
 #include "app/progressView.h"
 #include "app/toolBarView.h"
@@ -167,8 +168,8 @@ void AppDelegate::applicationWillFinishLaunching() {
       if (nextButton_->isVisible() && nextButton_->isEnabled()) nextButtonAction_toolbar();
     });
   }
-  buildMenus();
   connectClassicWindow();
+  buildMenus();
 }
 
 classic::ui::ClassicWindow* AppDelegate::classicWindow() const { return classicWindow_.data(); }
@@ -299,6 +300,9 @@ void AppDelegate::makeWindowFor(int64_t n) {
   window_->setGeometry(QRect(origin, newSize));
   window_->setMinimumSize(minSize);
   window_->setMaximumSize(maxSize);
+  // The keys work on the results from the start.
+  if (auto* results = qobject_cast<review::resultView*>(resultViewObj_); results && n == 2)
+    results->duplicateListMain->setFocus(Qt::OtherFocusReason);
   validateMenus();
 }
 
@@ -758,16 +762,30 @@ void AppDelegate::buildMenus() {
   addMenuItem(file, "&Add Folders…", kMainAddFolders, [this] { mainViewObj_->openPanelForAddFolder(1); },
               QKeySequence::Open);
   addMenuItem(file, "Scan &Home Folder", kMainScanHome, [this] { mainViewObj_->openPanelForAddFolder(2); });
+  addMenuItem(file, tr("&New Scan"), kMainNewScan, [this] { startOver(); }, QKeySequence(Qt::CTRL | Qt::Key_N));
   file->addSeparator();
-  addMenuItem(file, "&Preferences…", kAlways, [this] { PreferencesbtnAction(); }, QKeySequence::Preferences);
+  addMenuItem(file, tr("&Open Results…"), kOpenResults, [this] { results_file::chooseAndOpen(*this); },
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+  addMenuItem(file, tr("&Export Results…"), kExportResults, [this] { results_file::chooseAndExport(*this); },
+              QKeySequence(Qt::CTRL | Qt::Key_E));
+  file->addSeparator();
+  addMenuItem(file, "&Preferences…", kAlways, [this] { PreferencesbtnAction(); }, QKeySequence(Qt::CTRL | Qt::Key_Comma));
   file->addSeparator();
   addMenuItem(file, "&Quit", kAlways, [this] { window_->close(); }, QKeySequence::Quit);
 
-  QMenu* classic = bar->addMenu("&Classic Scan");
-  addMenuItem(classic, "Open Classic Window", kClassicWindow, [this] {
-    if (classic_.showWindow) classic_.showWindow();
-  });
-  classic->addSeparator();
+  QMenu* edit = bar->addMenu(tr("&Edit"));
+  addMenuItem(edit, tr("&Find"), kMainFind, [this] {
+    if (QLineEdit* search = searchField()) {
+      search->setFocus(Qt::ShortcutFocusReason);
+      search->selectAll();
+    }
+  }, QKeySequence(Qt::CTRL | Qt::Key_F));
+  addMenuItem(edit, tr("&Review Selected for Removal…"), kMainReview, [this] { removeSelectedFiles(); },
+              QKeySequence(Qt::Key_Delete));
+
+  // The classic commands act on the classic window and live in its own menu
+  // bar, so their keys work there and only there.
+  QMenu* classic = classicWindow_ ? classicWindow_->menuBar()->addMenu("&Classic Scan") : bar->addMenu("&Classic Scan");
   addMenuItem(classic, "&New Scan", kNewScan, [this] { NewScan_Menubar(); }, QKeySequence::New);
   addMenuItem(classic, "Add Files and Folders…", kAddFolder, [this] { AddFolder_Menubar(); });
   addMenuItem(classic, "&Scan", kScan, [this] { Scan_Menubar(); });
@@ -782,6 +800,9 @@ void AppDelegate::buildMenus() {
   addMenuItem(classic, "&Find", kFind, [this] { Findfile(); }, QKeySequence::Find);
 
   QMenu* win = bar->addMenu("&Window");
+  addMenuItem(win, "Open Classic Window", kClassicWindow, [this] {
+    if (classic_.showWindow) classic_.showWindow();
+  });
   addMenuItem(win, "&Minimize", kAlwaysWindow, [this] { minimizeToogle(); }, QKeySequence(Qt::CTRL | Qt::Key_M));
   addMenuItem(win, "Enter &Full Screen", kFullScreen, [this] { toggleFullScreen(); }, QKeySequence::FullScreen);
 
@@ -789,7 +810,7 @@ void AppDelegate::buildMenus() {
   addMenuItem(help, "&Rate Twinsweep…", kAlwaysHelp, [this] { rateApp(); });
   addMenuItem(help, "&About Twinsweep", kAlwaysHelp, [this] { showAbout(); });
 
-  for (QMenu* m : {file, classic, win, help}) {
+  for (QMenu* m : {file, edit, classic, win, help}) {
     menus_.push_back(m);
     connect(m, &QMenu::aboutToShow, this, [this, m] {
       for (QAction* a : m->actions())
@@ -830,6 +851,15 @@ bool AppDelegate::validateMenuItem(QAction* item) const {
     case kMainAddFolders:
     case kMainScanHome:
       return typewindow == 0 && !isScanRunning();
+    case kOpenResults:
+      return !isScanRunning();
+    case kExportResults:
+    case kMainFind:
+      return typewindow == 2;
+    case kMainNewScan:
+      return typewindow != 0 && !isScanRunning();
+    case kMainReview:
+      return typewindow == 2 && typetoolbar == 6;
     case kClassicWindow:
       return static_cast<bool>(classic_.showWindow);
     case kClassicStatus:

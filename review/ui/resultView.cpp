@@ -372,6 +372,7 @@ void resultView::buildLists() {
   sameList->setItemDelegate(new CopyDelegate(list_, sameList));
   sameList->viewport()->installEventFilter(this);
   sameList->installEventFilter(this);
+  duplicateListMain->installEventFilter(this);
   sameList->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(sameList, &QListView::customContextMenuRequested, this, &resultView::showCopyContextMenu);
   cv->addWidget(sameList, 1);
@@ -624,8 +625,24 @@ bool resultView::eventFilter(QObject* watched, QEvent* event) {
       if (index.isValid() && !copyCheckBoxRect(index.row()).contains(m->position().toPoint())) openFile(index.row());
       return true;
     }
+  } else if (watched == duplicateListMain && event->type() == QEvent::KeyPress) {
+    // Up and down move through the groups, right goes on to their copies.
+    auto* k = static_cast<QKeyEvent*>(event);
+    if (k->key() == Qt::Key_Right && list_.currentGroup()) {
+      sameList->setFocus(Qt::TabFocusReason);
+      return true;
+    }
+    if (k->key() == Qt::Key_Space && list_.currentGroup()) {
+      list_.checkBoxActionFromTableRow(list_.rowSubSave);
+      sameList->viewport()->update();
+      return true;
+    }
   } else if (watched == sameList && event->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(event);
+    if (k->key() == Qt::Key_Left) {
+      duplicateListMain->setFocus(Qt::TabFocusReason);
+      return true;
+    }
     if (k->key() == Qt::Key_Space && list_.currentGroup()) {
       list_.checkBoxActionFromTableRow(list_.rowSubSave);
       sameList->viewport()->update();
