@@ -33,6 +33,7 @@
 #include "app/preferences/PreferenceWindow.h"
 #include "classic/ui/ClassicWindow.h"
 #include "removal/ui/DeletingPanel.h"
+#include "review/ui/ResultsNotes.h"
 #include "review/ui/resultView.h"
 
 namespace {
@@ -118,6 +119,8 @@ void AppDelegate::applicationWillFinishLaunching() {
   connect(progressViewObj_, &progressView::cancelRequested, this, &AppDelegate::cancelScan);
   resultViewObj_ = new review::resultView(*resultList_, containtView_);
   resultViewObj_->setObjectName("resultView");
+  connect(static_cast<review::resultView*>(resultViewObj_)->notes, &review::ResultsNotes::openPreferences, this,
+          &AppDelegate::PreferencesbtnAction);
   containtView_->addWidget(mainViewObj_);
   containtView_->addWidget(progressViewObj_);
   containtView_->addWidget(resultViewObj_);
@@ -301,8 +304,10 @@ void AppDelegate::makeWindowFor(int64_t n) {
   window_->setMinimumSize(minSize);
   window_->setMaximumSize(maxSize);
   // The keys work on the results from the start.
-  if (auto* results = qobject_cast<review::resultView*>(resultViewObj_); results && n == 2)
+  if (auto* results = qobject_cast<review::resultView*>(resultViewObj_); results && n == 2) {
     results->duplicateListMain->setFocus(Qt::OtherFocusReason);
+    results->notes->setPreferences(*settings_.current());
+  }
   validateMenus();
 }
 

@@ -61,6 +61,7 @@ class mainView : public QWidget {
   AppDelegate* appDel;
   std::vector<std::string> draggingList;                 // folders of the drag over the screen
   std::map<std::string, std::string> tempSizeCount;      // path -> size text
+  std::map<std::string, QString> sizeToolTips;           // path -> why its size is partial
   std::vector<std::string> folderList;                   // absolute, normal paths
   ScrollView* mainScanList() const { return mainScanList_; }
   QPushButton* addButton() const { return addButton_; }

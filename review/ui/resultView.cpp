@@ -29,6 +29,7 @@
 #include "resources/Images.h"
 #include "review/SizeFormat.h"
 #include "review/ui/ResultCells.h"
+#include "review/ui/ResultsNotes.h"
 
 namespace review {
 
@@ -206,6 +207,8 @@ resultView::resultView(ResultList& list, QWidget* parent) : QWidget(parent), lis
   stack_->addWidget(DisplayView);
   stack_->addWidget(notfoundText);
   outer->addWidget(stack_, 1);
+  notes = new ResultsNotes(this);
+  outer->addWidget(notes);
   displayChanges();
 }
 
@@ -436,6 +439,7 @@ void resultView::displayChanges() {
   for (QWidget* w : std::initializer_list<QWidget*>{sortingButton, autoSelectBTN, deselectAllBtn, checkBoxAllDuplicates,
                                                     keepSegment[0], keepSegment[1], keepSegment[2]})
     w->setEnabled(!empty);
+  notes->setGroups(list_.state().duplicateMainArray);
   if (empty) {
     detailsAll->clear();
     selectedFileName->clear();
