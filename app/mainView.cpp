@@ -247,11 +247,16 @@ void mainView::paintEvent(QPaintEvent*) {
 
 void mainView::openPanelForAddFolder(int tag) {
   if (tag == 2) {
-    // A confirmed location that can still be read grants access.
+    // Nothing to grant where the home folder can be read; otherwise a
+    // confirmed location that can still be read grants access.
+    if (canRead(platform::homeFolder())) {
+      scanFullSystem();
+      return;
+    }
     const auto& d = appDel->defaults();
     std::optional<std::string> saved = d.text(kSaveUserDirectory);
     if (!saved) saved = d.bytes(kSaveUserDirectory);
-    if (saved && !saved->empty() && ::access(saved->c_str(), R_OK | X_OK) == 0) {
+    if (saved && !saved->empty() && canRead(*saved)) {
       scanFullSystem();
       return;
     }

@@ -939,8 +939,8 @@ namespace {
 // named "iPhoto Library" are offered in the iPhoto panel.
 class IPhotoFilter : public QSortFilterProxyModel {
  public:
-  IPhotoFilter(std::array<std::string, 3> folders, QObject* parent)
-      : QSortFilterProxyModel(parent), folders_(std::move(folders)) {}
+  IPhotoFilter(std::array<std::string, 3> folders, std::vector<std::string> libraries, QObject* parent)
+      : QSortFilterProxyModel(parent), folders_(std::move(folders)), libraries_(std::move(libraries)) {}
   bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
     auto* fs = qobject_cast<QFileSystemModel*>(sourceModel());
     if (!fs) return true;
@@ -949,12 +949,27 @@ class IPhotoFilter : public QSortFilterProxyModel {
     // Ancestors of the allowed folders stay so the panel can reach them.
     for (const auto& f : folders_)
       if (f.rfind(p, 0) == 0) return true;
-    return iPhotoPanelAccepts(p, folders_);
+    for (const auto& f : libraries_)
+      if (f.rfind(p, 0) == 0) return true;
+    return iPhotoPanelAccepts(p, folders_, libraries_);
   }
 
  private:
   std::array<std::string, 3> folders_;
+  std::vector<std::string> libraries_;
 };
+
+// The panel names its accept button after what is selected ("Open" on a
+// folder, which would only enter it); these panels choose folders too.
+void keepChooseTitle(QFileDialog* dlg) {
+  auto fix = [dlg] {
+    if (auto* box = dlg->findChild<QDialogButtonBox*>())
+      if (QPushButton* b = box->button(QDialogButtonBox::Open)) b->setText(QObject::tr("Choose"));
+  };
+  QObject::connect(dlg, &QFileDialog::currentChanged, dlg, [fix] { QTimer::singleShot(0, fix); });
+  QObject::connect(dlg, &QFileDialog::directoryEntered, dlg, [fix] { QTimer::singleShot(0, fix); });
+  fix();
+}
 }  // namespace
 
 void ClassicWindow::openIPhotoPanel() {
@@ -964,9 +979,11 @@ void ClassicWindow::openIPhotoPanel() {
   dlg->setObjectName("iPhotoPanel");
   dlg->setFileMode(QFileDialog::ExistingFile);
   dlg->setLabelText(QFileDialog::Accept, tr("Choose"));
-  dlg->setProxyModel(new IPhotoFilter(folders, dlg));
+  const std::vector<std::string> libraries = photoManagerLibraries();
+  dlg->setProxyModel(new IPhotoFilter(folders, libraries, dlg));
   dlg->setDirectory(shown(folders[0]));
-  dlg->validate = [folders](const std::string& p) { return iPhotoPanelAccepts(p, folders); };
+  keepChooseTitle(dlg);
+  dlg->validate = [folders, libraries](const std::string& p) { return iPhotoPanelAccepts(p, folders, libraries); };
   connect(dlg, &QFileDialog::accepted, this, [this, dlg] {
     const std::string chosen = dlg->chosen.front();
     iPhotoFolderURL = chosen;
@@ -981,7 +998,9 @@ void ClassicWindow::openOtherLibraryPanel() {
   dlg->setObjectName("otherLibraryPanel");
   dlg->setFileMode(QFileDialog::ExistingFiles);
   dlg->setLabelText(QFileDialog::Accept, tr("Choose"));
-  dlg->setDirectory(shown(picturesFolder()));
+  const std::vector<std::string> libraries = photoManagerLibraries();
+  dlg->setDirectory(shown(libraries.empty() ? picturesFolder() : platform::stringByDeletingLastPathComponent(libraries[0])));
+  keepChooseTitle(dlg);
   connect(dlg, &QFileDialog::accepted, this, [this, dlg] {
     scanner_->PhotoDir = dlg->chosen;
     QTimer::singleShot(200, this, [this] {
