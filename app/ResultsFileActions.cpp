@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include "app/AppDelegate.h"
+#include "platform/Paths.h"
 #include "platform/ui/FileIcons.h"
 #include "review/ResultsFile.h"
 
@@ -113,6 +114,7 @@ void chooseAndExport(AppDelegate& app) {
   const QString json = tr("JSON results (*.json)"), csv = tr("Comma-separated values (*.csv)");
   panel->setNameFilters({json, csv});
   panel->setDefaultSuffix(QStringLiteral("json"));
+  panel->setDirectory(QFile::decodeName(platform::homeFolder().c_str()));
   panel->selectFile(QStringLiteral("Twinsweep results.json"));
   QObject::connect(panel, &QFileDialog::filterSelected, panel, [panel, csv](const QString& f) {
     panel->setDefaultSuffix(f == csv ? QStringLiteral("csv") : QStringLiteral("json"));
@@ -136,6 +138,7 @@ void chooseAndOpen(AppDelegate& app) {
   panel->setAttribute(Qt::WA_DeleteOnClose);
   panel->setOption(QFileDialog::DontUseNativeDialog);
   panel->setFileMode(QFileDialog::ExistingFile);
+  panel->setDirectory(QFile::decodeName(platform::homeFolder().c_str()));
   panel->setNameFilters({tr("JSON results (*.json)"), tr("All files (*)")});
   QObject::connect(panel, &QFileDialog::fileSelected, &app, [&app](const QString& file) { openFrom(app, encoded(file)); });
   panel->setWindowModality(Qt::WindowModal);

@@ -22,6 +22,7 @@
 #include "app/ResultsFileActions.h"
 #include "app/mainView.h"
 #include "classic/ui/ClassicWindow.h"
+#include "platform/Paths.h"
 #include "platform/ui/FileActions.h"
 #include "removal/ui/DeletingPanel.h"
 #include "removal/ui/RemovalSummarySheet.h"
@@ -125,9 +126,12 @@ class ResultsFilesKeysTest : public QObject {
     app.menuAction(menutag::kExportResults)->trigger();
     auto* panel = waitForChild<QFileDialog>(app.window(), "exportResultsPanel");
     QVERIFY(panel);
+    QCOMPARE(panel->directory().absolutePath(), QString::fromStdString(platform::homeFolder()));
+    QTest::qWait(200);  // the listing fills in the background
     resultstest::saveShot(panel, "export-results");
     testsupport::TempDir out;
-    panel->selectFile(QString::fromStdString(out / "saved.json"));
+    panel->setDirectory(QString::fromStdString(out.path()));
+    panel->findChild<QLineEdit*>("fileNameEdit")->setText("saved.json");
     QMetaObject::invokeMethod(panel, "accept");
     std::string error;
     auto doc = review::readResultsFile(out / "saved.json", error);
