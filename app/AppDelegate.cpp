@@ -935,6 +935,10 @@ void AppDelegate::PreferencesbtnAction() {
   }
   auto* prefs = new preferences::PreferenceWindow(settings_, *defaults_, window_);
   setting_ = prefs;
+  // The results screen's line of what the scan leaves out follows the new choices.
+  connect(prefs, &QDialog::finished, this, [this] {
+    if (auto* results = qobject_cast<review::resultView*>(resultViewObj_)) results->notes->setPreferences(*settings_.current());
+  });
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QSize s = screen->geometry().size();
     const QSize w = prefs->size();
