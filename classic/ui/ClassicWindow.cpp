@@ -935,8 +935,8 @@ void ClassicWindow::ScanIphotoPictures() {
 }
 
 namespace {
-// Only the Pictures folder, the home folder, the folder above it and items
-// named "iPhoto Library" are offered in the iPhoto panel.
+// The restricted panel offers the Pictures folder and what is in it, the
+// photo managers' library folders, and the folders above that lead to them.
 class IPhotoFilter : public QSortFilterProxyModel {
  public:
   IPhotoFilter(std::array<std::string, 3> folders, std::vector<std::string> libraries, QObject* parent)
