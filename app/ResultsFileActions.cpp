@@ -31,14 +31,13 @@ void message(AppDelegate& app, QMessageBox::Icon icon, const QString& title, con
 }  // namespace
 
 QString droppedNotice(size_t droppedCopies, size_t droppedGroups) {
-  if (droppedCopies == 0 && droppedGroups == 0) return {};
-  QString text = droppedCopies == 1 ? tr("1 copy is gone or has changed since the results were saved and was left out.")
-                                    : tr("%1 copies are gone or have changed since the results were saved and were left out.")
-                                          .arg(droppedCopies);
-  if (droppedGroups == 1) text += QLatin1Char(' ') + tr("1 group no longer has two copies and was left out.");
+  QStringList lines;
+  if (droppedCopies == 1) lines << tr("1 copy is gone or has changed since the results were saved.");
+  else if (droppedCopies > 1) lines << tr("%1 copies are gone or have changed since the results were saved.").arg(droppedCopies);
+  if (droppedGroups == 1) lines << tr("1 group was left out: fewer than two of its copies are still in place.");
   else if (droppedGroups > 1)
-    text += QLatin1Char(' ') + tr("%1 groups no longer have two copies and were left out.").arg(droppedGroups);
-  return text;
+    lines << tr("%1 groups were left out: fewer than two of their copies are still in place.").arg(droppedGroups);
+  return lines.join(QLatin1Char(' '));
 }
 
 bool exportTo(AppDelegate& app, const std::string& path, Format format, QString* error) {

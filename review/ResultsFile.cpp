@@ -571,7 +571,6 @@ LoadedResults loadResults(const ResultsDocument& doc, const platform::FactsSourc
       seen.push_back(engine::FileIdentity::of(c.facts));
     }
     if (paths.size() < 2) {
-      out.droppedCopies += paths.size();
       ++out.droppedGroups;
       continue;
     }

@@ -89,8 +89,8 @@ struct LoadedResults {
   engine::GroupList groups;
   engine::CopyList selected;  // the document's selection, of the copies kept
   ResultTotals totals;        // recomputed for what was kept
-  size_t droppedCopies = 0;
-  size_t droppedGroups = 0;
+  size_t droppedCopies = 0;  // gone, changed, or the same item as another copy
+  size_t droppedGroups = 0;  // left with fewer than two copies
 };
 LoadedResults loadResults(const ResultsDocument& doc, const platform::FactsSource& fs = platform::systemFacts());
 

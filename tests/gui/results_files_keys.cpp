@@ -166,7 +166,8 @@ class ResultsFilesKeysTest : public QObject {
     QCOMPARE(copiesListed(s), size_t{5});
     auto* notice = waitForChild<QMessageBox>(app.window(), "openResultsNotice");
     QVERIFY(notice);
-    QVERIFY2(notice->informativeText().startsWith("2 copies"), qPrintable(notice->informativeText()));
+    QCOMPARE(notice->informativeText(), QString("1 copy is gone or has changed since the results were saved. "
+                                                "1 group was left out: fewer than two of its copies are still in place."));
     notice->close();
 
     // After the load another copy changes: its removal is refused, the

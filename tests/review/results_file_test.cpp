@@ -87,7 +87,7 @@ TEST(ResultsFile, LoadDropsWhatChangedAndGroupsLeftAlone) {
   EXPECT_EQ(loaded.groups[0]->listAll.size(), 2u);
   EXPECT_EQ(loaded.groups[1]->type, engine::kKindFolder);
   EXPECT_EQ(loaded.droppedGroups, 2u);
-  EXPECT_EQ(loaded.droppedCopies, 5u);  // a3, b2, c2, and b1, c1 left alone
+  EXPECT_EQ(loaded.droppedCopies, 3u);  // a3, b2, c2; b1 and c1 go with their groups
 }
 
 TEST(ResultsFile, OneItemNeverCountsAsTwoCopies) {
