@@ -908,10 +908,16 @@ void ClassicWindow::ScanIphotoPictures() {
   select->setDefault(true);
   buttons->addButton(tr("Close"), QDialogButtonBox::RejectRole)->setObjectName("Close");
   l->addWidget(buttons);
-  auto chageAlertText = [message, informative](const QString& title) {
+  // The libraries found on this system are named under their item's text.
+  QStringList found;
+  for (const std::string& lib : photoManagerLibraries()) found << platform::ui::displayPath(lib);
+  auto chageAlertText = [message, informative, found](const QString& title) {
     if (auto t = classic::chageAlertText(title.toStdString())) {
       message->setText(qs(t->message));
-      informative->setText(qs(t->informative));
+      QString text = qs(t->informative);
+      if (title == QLatin1String(kNewPhotoAppLibraryItem) && !found.isEmpty())
+        text += QLatin1Char('\n') + tr("Found here: %1").arg(found.join(QStringLiteral(", ")));
+      informative->setText(text);
     }
   };
   chageAlertText(popup->currentText());

@@ -110,7 +110,10 @@ class ClassicFlowTest : public QObject {
  private slots:
   void alertTextsFollowThePopup() {
     Fixture f;
+    const std::string shotwell = std::string(qgetenv("XDG_DATA_HOME").constData()) + "/shotwell";
+    testsupport::makeDirs(shotwell);
     f.w->ScanIphotoPictures();
+    testsupport::removeTree(shotwell);
     auto* popup = f.alert()->findChild<QComboBox*>("accessoryView");
     auto* message = f.alert()->findChild<QLabel*>("messageText");
     auto* info = f.alert()->findChild<QLabel*>("informativeText");
@@ -122,6 +125,7 @@ class ClassicFlowTest : public QObject {
     QCOMPARE(popup->itemText(1), QString("Photo Manager Library"));
     QCOMPARE(message->text(), QString("Select a Photo Manager Library"));
     QVERIFY(info->text().contains("Shotwell"));
+    QVERIFY2(info->text().endsWith("Found here: " + QString::fromStdString(shotwell)), qPrintable(info->text()));
     popup->setCurrentIndex(0);
     QCOMPARE(info->text(), first);
     f.alert()->findChild<QPushButton*>("Close")->click();
