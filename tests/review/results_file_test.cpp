@@ -102,6 +102,19 @@ TEST(ResultsFile, OneItemNeverCountsAsTwoCopies) {
   doc.groups.push_back({engine::kKindText, size, tree / "x", {tree / "x", tree / "y"}});
   const LoadedResults loaded = review::loadResults(doc);
   EXPECT_TRUE(loaded.groups.empty());
+
+  // A file inside a folder copy of another group goes with that folder:
+  // removing both could leave no copy of the file anywhere.
+  testsupport::writeFile(tree / "d1/f", std::string(5000, 'f'));
+  testsupport::writeFile(tree / "d2/f", std::string(5000, 'f'));
+  testsupport::writeFile(tree / "e/f", std::string(5000, 'f'));
+  ResultsDocument nested;
+  nested.groups.push_back({engine::kKindFolder, static_cast<int64_t>(engine::allocatedSizeOf(tree / "d1")), tree / "d1",
+                           {tree / "d1", tree / "d2"}});
+  nested.groups.push_back({engine::kKindText, size, tree / "d1/f", {tree / "d1/f", tree / "e/f"}});
+  const LoadedResults kept = review::loadResults(nested);
+  ASSERT_EQ(kept.groups.size(), 1u);
+  EXPECT_EQ(kept.groups[0]->type, engine::kKindFolder);
 }
 
 TEST(ResultsFile, MalformedOrUnboundedInputIsRefusedWithAReason) {
