@@ -316,7 +316,8 @@ void mainView::computeSize(const std::string& path) {
     const platform::FolderTotal sum = platform::folderTotal(path, platform::SizeResource::Allocated);
     std::string text = review::convertNumberToString(static_cast<int64_t>(sum.bytes));
     // Unreadable items are left out of the sum, which then only bounds the size.
-    if (sum.partial()) text = QObject::tr("at least %1").arg(QString::fromStdString(text)).toStdString();
+    if (sum.unreadable) text = QObject::tr("cannot be read").toStdString();
+    else if (sum.partial()) text = QObject::tr("at least %1").arg(QString::fromStdString(text)).toStdString();
     const uint64_t skipped = sum.skipped;
     std::lock_guard<std::mutex> lock(channel->mutex);
     if (!channel->screen) return;

@@ -18,6 +18,7 @@ FolderTotal folderTotal(const std::string& folder, SizeResource resource) {
   if (!first) {
     if (root >= 0) close(root);
     out.skipped = 1;
+    out.unreadable = true;
     return out;
   }
   // Explicit stack: deep trees must not exhaust the call stack.

@@ -12,6 +12,7 @@ namespace platform {
 struct FolderTotal {
   uint64_t bytes = 0;
   uint64_t skipped = 0;  // items that could not be read (folders count once)
+  bool unreadable = false;  // the folder itself could not be opened
   bool partial() const { return skipped > 0; }
 };
 

@@ -17,7 +17,7 @@ TEST(FolderTotal, SumsPastUnreadableFoldersAndSaysItIsPartial) {
   ASSERT_EQ(chmod((dir / "b-locked").c_str(), 0), 0);
 
   const auto whole = platform::folderTotal(dir.path(), platform::SizeResource::Data);
-  EXPECT_FALSE(whole.partial());
+  EXPECT_FALSE(whole.partial() || whole.unreadable);
   EXPECT_EQ(whole.bytes, 8320u);
 
   const int status = testsupport::runWithoutFileCapabilities([&] {
@@ -29,7 +29,7 @@ TEST(FolderTotal, SumsPastUnreadableFoldersAndSaysItIsPartial) {
   EXPECT_EQ(status, 0);
 
   const auto gone = platform::folderTotal(dir / "missing", platform::SizeResource::Data);
-  EXPECT_TRUE(gone.partial());
+  EXPECT_TRUE(gone.partial() && gone.unreadable);
   EXPECT_EQ(gone.bytes, 0u);
 }
 
