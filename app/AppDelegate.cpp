@@ -22,6 +22,7 @@
 #include "app/MainWindow.h"
 #include "app/RatingPrompt.h"
 #include "app/UndoAction.h"
+#include "app/ResultsFileActions.h"
 #include "app/mainView.h"
 #include "app/progressView.h"
 #include "app/toolBarView.h"
@@ -34,6 +35,7 @@
 #include "classic/ui/ClassicWindow.h"
 #include "removal/ui/AllRemovedAlert.h"
 #include "removal/ui/DeletingPanel.h"
+#include "review/ui/ResultsNotes.h"
 #include "review/ui/resultView.h"
 
 namespace {
@@ -119,6 +121,8 @@ void AppDelegate::applicationWillFinishLaunching() {
   connect(progressViewObj_, &progressView::cancelRequested, this, &AppDelegate::cancelScan);
   resultViewObj_ = new review::resultView(*resultList_, containtView_);
   resultViewObj_->setObjectName("resultView");
+  connect(static_cast<review::resultView*>(resultViewObj_)->notes, &review::ResultsNotes::openPreferences, this,
+          &AppDelegate::PreferencesbtnAction);
   containtView_->addWidget(mainViewObj_);
   containtView_->addWidget(progressViewObj_);
   containtView_->addWidget(resultViewObj_);
@@ -169,8 +173,8 @@ void AppDelegate::applicationWillFinishLaunching() {
       if (nextButton_->isVisible() && nextButton_->isEnabled()) nextButtonAction_toolbar();
     });
   }
-  buildMenus();
   connectClassicWindow();
+  buildMenus();
 }
 
 classic::ui::ClassicWindow* AppDelegate::classicWindow() const { return classicWindow_.data(); }
@@ -302,6 +306,11 @@ void AppDelegate::makeWindowFor(int64_t n) {
   window_->setGeometry(QRect(origin, newSize));
   window_->setMinimumSize(minSize);
   window_->setMaximumSize(maxSize);
+  // The keys work on the results from the start.
+  if (auto* results = qobject_cast<review::resultView*>(resultViewObj_); results && n == 2) {
+    results->duplicateListMain->setFocus(Qt::OtherFocusReason);
+    results->notes->setPreferences(*settings_.current());
+  }
   validateMenus();
 }
 
@@ -754,22 +763,35 @@ void AppDelegate::buildMenus() {
   addMenuItem(file, "&Add Folders…", kMainAddFolders, [this] { mainViewObj_->openPanelForAddFolder(1); },
               QKeySequence::Open);
   addMenuItem(file, "Scan &Home Folder", kMainScanHome, [this] { mainViewObj_->openPanelForAddFolder(2); });
+  addMenuItem(file, tr("&New Scan"), kMainNewScan, [this] { startOver(); }, QKeySequence(Qt::CTRL | Qt::Key_N));
   file->addSeparator();
-  addMenuItem(file, "&Preferences…", kAlways, [this] { PreferencesbtnAction(); }, QKeySequence::Preferences);
+  addMenuItem(file, tr("&Open Results…"), kOpenResults, [this] { results_file::chooseAndOpen(*this); },
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+  addMenuItem(file, tr("&Export Results…"), kExportResults, [this] { results_file::chooseAndExport(*this); },
+              QKeySequence(Qt::CTRL | Qt::Key_E));
+  file->addSeparator();
+  addMenuItem(file, "&Preferences…", kAlways, [this] { PreferencesbtnAction(); }, QKeySequence(Qt::CTRL | Qt::Key_Comma));
   file->addSeparator();
   addMenuItem(file, "&Quit", kAlways, [this] { window_->close(); }, QKeySequence::Quit);
 
-  QMenu* edit = bar->addMenu("&Edit");
+  QMenu* edit = bar->addMenu(tr("&Edit"));
   addMenuItem(edit, app::undoMenuTitle(), kUndoRemoval, [this] {
     app::undoLastRemoval(window_);
     validateMenus();
   }, QKeySequence::Undo);
+  edit->addSeparator();
+  addMenuItem(edit, tr("&Find"), kMainFind, [this] {
+    if (QLineEdit* search = searchField()) {
+      search->setFocus(Qt::ShortcutFocusReason);
+      search->selectAll();
+    }
+  }, QKeySequence(Qt::CTRL | Qt::Key_F));
+  addMenuItem(edit, tr("&Review Selected for Removal…"), kMainReview, [this] { removeSelectedFiles(); },
+              QKeySequence(Qt::Key_Delete));
 
-  QMenu* classic = bar->addMenu("&Classic Scan");
-  addMenuItem(classic, "Open Classic Window", kClassicWindow, [this] {
-    if (classic_.showWindow) classic_.showWindow();
-  });
-  classic->addSeparator();
+  // The classic commands act on the classic window and live in its own menu
+  // bar, so their keys work there and only there.
+  QMenu* classic = classicWindow_ ? classicWindow_->menuBar()->addMenu("&Classic Scan") : bar->addMenu("&Classic Scan");
   addMenuItem(classic, "&New Scan", kNewScan, [this] { NewScan_Menubar(); }, QKeySequence::New);
   addMenuItem(classic, "Add Files and Folders…", kAddFolder, [this] { AddFolder_Menubar(); });
   addMenuItem(classic, "&Scan", kScan, [this] { Scan_Menubar(); });
@@ -784,6 +806,9 @@ void AppDelegate::buildMenus() {
   addMenuItem(classic, "&Find", kFind, [this] { Findfile(); }, QKeySequence::Find);
 
   QMenu* win = bar->addMenu("&Window");
+  addMenuItem(win, "Open Classic Window", kClassicWindow, [this] {
+    if (classic_.showWindow) classic_.showWindow();
+  });
   addMenuItem(win, "&Minimize", kAlwaysWindow, [this] { minimizeToogle(); }, QKeySequence(Qt::CTRL | Qt::Key_M));
   addMenuItem(win, "Enter &Full Screen", kFullScreen, [this] { toggleFullScreen(); }, QKeySequence::FullScreen);
 
@@ -838,6 +863,15 @@ bool AppDelegate::validateMenuItem(QAction* item) const {
       return typewindow == 0 && !isScanRunning();
     case kUndoRemoval:
       return !isScanRunning() && app::canUndoLastRemoval();
+    case kOpenResults:
+      return !isScanRunning();
+    case kExportResults:
+    case kMainFind:
+      return typewindow == 2;
+    case kMainNewScan:
+      return typewindow != 0 && !isScanRunning();
+    case kMainReview:
+      return typewindow == 2 && typetoolbar == 6;
     case kClassicWindow:
       return static_cast<bool>(classic_.showWindow);
     case kClassicStatus:
@@ -911,6 +945,10 @@ void AppDelegate::PreferencesbtnAction() {
   }
   auto* prefs = new preferences::PreferenceWindow(settings_, *defaults_, window_);
   setting_ = prefs;
+  // The results screen's line of what the scan leaves out follows the new choices.
+  connect(prefs, &QDialog::finished, this, [this] {
+    if (auto* results = qobject_cast<review::resultView*>(resultViewObj_)) results->notes->setPreferences(*settings_.current());
+  });
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QSize s = screen->geometry().size();
     const QSize w = prefs->size();

@@ -52,7 +52,12 @@ inline constexpr int kClassicWindow = 15;  // shows the classic window
 inline constexpr int kFullScreen = 30;     // results screen only
 inline constexpr int kMainAddFolders = 40; // folder list screen, no scan running
 inline constexpr int kMainScanHome = 41;
-inline constexpr int kUndoRemoval = 42;    // a journaled removal can be undone
+inline constexpr int kOpenResults = 42;    // no scan running
+inline constexpr int kExportResults = 43;  // results screen
+inline constexpr int kMainFind = 44;       // results screen: the search field
+inline constexpr int kMainNewScan = 45;    // back to the folder list, no scan running
+inline constexpr int kMainReview = 46;     // results screen with a selection
+inline constexpr int kUndoRemoval = 47;    // a journaled removal can be undone
 }  // namespace menutag
 
 // What the menu commands of the classic flow do; each empty hook leaves its

@@ -22,6 +22,7 @@
 #include "app/AppDelegate.h"
 #include "app/CustomViews.h"
 #include "platform/FileFacts.h"
+#include "platform/FolderTotal.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "resources/Images.h"
@@ -246,11 +247,16 @@ void mainView::paintEvent(QPaintEvent*) {
 
 void mainView::openPanelForAddFolder(int tag) {
   if (tag == 2) {
-    // A confirmed location that can still be read grants access.
+    // Nothing to grant where the home folder can be read; otherwise a
+    // confirmed location that can still be read grants access.
+    if (canRead(platform::homeFolder())) {
+      scanFullSystem();
+      return;
+    }
     const auto& d = appDel->defaults();
     std::optional<std::string> saved = d.text(kSaveUserDirectory);
     if (!saved) saved = d.bytes(kSaveUserDirectory);
-    if (saved && !saved->empty() && ::access(saved->c_str(), R_OK | X_OK) == 0) {
+    if (saved && !saved->empty() && canRead(*saved)) {
       scanFullSystem();
       return;
     }
@@ -307,16 +313,26 @@ void mainView::checkAndReloadTableView(const std::vector<std::string>& paths) {
 void mainView::computeSize(const std::string& path) {
   std::shared_ptr<SizeChannel> channel = sizes_;
   (void)QtConcurrent::run(SizeChannel::pool(), [channel, path] {
-    const platform::ContentSize sum = platform::contentSize(path, platform::SizeResource::Allocated);
-    const std::string text = review::convertNumberToString(static_cast<int64_t>(sum.bytes));
+    const platform::FolderTotal sum = platform::folderTotal(path, platform::SizeResource::Allocated);
+    std::string text = review::convertNumberToString(static_cast<int64_t>(sum.bytes));
+    // Unreadable items are left out of the sum, which then only bounds the size.
+    if (sum.unreadable) text = QObject::tr("cannot be read").toStdString();
+    else if (sum.partial()) text = QObject::tr("at least %1").arg(QString::fromStdString(text)).toStdString();
+    const uint64_t skipped = sum.skipped;
     std::lock_guard<std::mutex> lock(channel->mutex);
     if (!channel->screen) return;
     mainView* screen = channel->screen;
     QMetaObject::invokeMethod(
         screen,
-        [screen, path, text] {
-          QTimer::singleShot(100, screen, [screen, path, text] {
+        [screen, path, text, skipped] {
+          QTimer::singleShot(100, screen, [screen, path, text, skipped] {
             screen->tempSizeCount[path] = text;
+            if (skipped)
+              screen->sizeToolTips[path] =
+                  skipped == 1 ? tr("1 item in this folder could not be read; its size is not counted.")
+                               : tr("%1 items in this folder could not be read; their sizes are not counted.").arg(skipped);
+            else
+              screen->sizeToolTips.erase(path);
             screen->reloadTable();
           });
         },
@@ -359,6 +375,8 @@ void mainView::reloadTable() {
     const std::string& path = folderList[r];
     auto size = tempSizeCount.find(path);
     row->SizeFolder->setText(size == tempSizeCount.end() ? QString() : QString::fromStdString(size->second));
+    auto tip = sizeToolTips.find(path);
+    row->SizeFolder->setToolTip(tip == sizeToolTips.end() ? QString() : tip->second);
     row->iconFolder->setPixmap(folderIcon(path, 38));
     row->iconFolder->setAlignment(Qt::AlignCenter);
     row->setName(qtPath(platform::lastPathComponent(path)));

@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
+#include <functional>
 #include <map>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +63,9 @@ class mainView : public QWidget {
   AppDelegate* appDel;
   std::vector<std::string> draggingList;                 // folders of the drag over the screen
   std::map<std::string, std::string> tempSizeCount;      // path -> size text
+  std::map<std::string, QString> sizeToolTips;           // path -> why its size is partial
+  // Whether a folder can be listed; tests stand in for a home folder root cannot be kept out of.
+  std::function<bool(const std::string&)> canRead = [](const std::string& p) { return ::access(p.c_str(), R_OK | X_OK) == 0; };
   std::vector<std::string> folderList;                   // absolute, normal paths
   ScrollView* mainScanList() const { return mainScanList_; }
   QPushButton* addButton() const { return addButton_; }

@@ -1,18 +1,21 @@
 #pragma once
-// Photo library sources: the Pictures folder, the "iPhoto Library" item in it,
-// the remembered choice under "iPhotoURL" and the source-choice texts. The
-// remembered choice is the library's path (bytes); access is granted when it
-// is readable.
+// Photo library sources: the Pictures folder (or a folder in it), a photo
+// manager's library folder (Shotwell's, digiKam's), the remembered choice
+// under "iPhotoURL" and the source-choice texts. The remembered choice is the
+// library's path (bytes); access is granted when it is readable.
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/UserDefaults.h"
 
 namespace classic {
 
-inline constexpr const char* kIPhotoLibraryItem = "iPhoto Library";
-inline constexpr const char* kNewPhotoAppLibraryItem = "New Photo App Library";
+// The two sources of the pop-up: the remembered one with the restricted
+// panel, and any library with the open panel.
+inline constexpr const char* kIPhotoLibraryItem = "Pictures Folder";
+inline constexpr const char* kNewPhotoAppLibraryItem = "Photo Manager Library";
 
 // The user's Pictures folder (the XDG pictures folder), symbolic links
 // resolved; the home folder when the system names none.
@@ -21,9 +24,15 @@ std::string picturesFolder();
 // The folders the iPhoto panel may show: Pictures, its parent, its parent's parent.
 std::array<std::string, 3> iPhotoFolderpath(const std::string& pictures);
 
-// The iPhoto panel's test (shouldEnableURL and validateURL alike): one of the
-// three folders, or an item named "iPhoto Library" with any extension.
-bool iPhotoPanelAccepts(const std::string& path, const std::array<std::string, 3>& folders);
+// The library folders of the photo managers found for this user: Shotwell's
+// data folder, and digiKam's database and album folders named in its rc file.
+std::vector<std::string> photoManagerLibraries();
+
+// The restricted panel's test (shouldEnableURL and validateURL alike): one of
+// the three folders, anything inside the Pictures folder (the first), or one
+// of the given library folders or anything inside one.
+bool iPhotoPanelAccepts(const std::string& path, const std::array<std::string, 3>& folders,
+                        const std::vector<std::string>& libraries = {});
 
 // The alert's texts for the selected pop-up item; nothing for another title.
 struct AlertTexts {

@@ -215,6 +215,8 @@ std::string helpText() {
          "                         is written as the escape \\udcXX (XX its hex value), the\n"
          "                         surrogateescape convention; Python gets the exact bytes\n"
          "                         back with path.encode('utf-8', 'surrogateescape').\n"
+         "                         The desktop program opens such a document with\n"
+         "                         File > Open Results… and exports its own in this form.\n"
          "  -v, --verbose          also print the engine's diagnostic log on stderr\n"
          "  -h, --help             this text\n"
          "      --version          the version\n"

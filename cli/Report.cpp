@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "cli/Escape.h"
+#include "review/ResultsFile.h"
 #include "review/SizeFormat.h"
 
 namespace cli {
@@ -35,18 +36,7 @@ void appendLine(Output& out, const char* label, const std::string& path, const s
 
 }  // namespace
 
-std::string kindName(const std::optional<int64_t>& type) {
-  if (!type) return "Unknown";
-  switch (*type) {
-    case engine::kKindFolder: return "Folder";
-    case engine::kKindArchive: return "Archive";
-    case engine::kKindText: return "Text";
-    case engine::kKindPhoto: return "Photo";
-    case engine::kKindMedia: return "Media";
-    case engine::kKindOther: return "Other";
-    default: return "Kind " + std::to_string(*type);
-  }
-}
+std::string kindName(const std::optional<int64_t>& type) { return review::kindName(type); }
 
 std::string methodTitle(removal::RemovalMethod method) {
   for (const auto& [m, title] : removal::removalChoices())
@@ -117,26 +107,8 @@ void textReport(const RunReport& r, Output& out) {
 }
 
 void jsonReport(const RunReport& r, Output& out) {
-  out += "{\"groups\": [";
-  bool firstGroup = true;
-  for (const auto& g : r.groups) {
-    out += firstGroup ? "\n  " : ",\n  ";
-    firstGroup = false;
-    out += "{\"kind\": ";
-    out += g->type ? std::to_string(*g->type) : "null";
-    out += ", \"size\": " + std::to_string(g->sizeFile);
-    out += ", \"original\": " + jsonString(g->original);
-    out += ", \"copies\": [";
-    for (size_t i = 0; i < g->listAll.size(); ++i) {
-      if (i) out += ", ";
-      out += jsonString(g->listAll[i]->urlFile);
-    }
-    out += "]}";
-  }
-  out += firstGroup ? "]" : "\n]";
-  out += ", \"totalCount\": " + std::to_string(r.totalCount);
-  out += ", \"totalDuplicateCount\": " + std::to_string(r.totalDuplicateCount);
-  out += ", \"wastedSpaceDuplicates\": " + std::to_string(r.wastedSpaceDuplicates);
+  const review::TextSink sink = [&out](std::string_view text) { out += text; };
+  review::writeResultsHead(r.groups, {r.totalCount, r.totalDuplicateCount, r.wastedSpaceDuplicates}, sink);
 
   auto pathList = [&](const char* name, auto&& pick) {
     out += ",\n\"";
@@ -165,14 +137,7 @@ void jsonReport(const RunReport& r, Output& out) {
     out += "]";
   };
 
-  if (r.selectionMade) {
-    out += ",\n\"selected\": [";
-    for (size_t i = 0; i < r.selected.size(); ++i) {
-      if (i) out += ", ";
-      out += jsonString(r.selected[i]->urlFile);
-    }
-    out += "]";
-  }
+  if (r.selectionMade) review::writeSelected(r.selected, sink);
   if (r.method) {
     out += ",\n\"dryRun\": ";
     out += r.dryRun ? "true" : "false";
@@ -180,7 +145,7 @@ void jsonReport(const RunReport& r, Output& out) {
     reasonList("kept", Handled::Kept);
     reasonList("failed", Handled::Failed);
   }
-  out += "}\n";
+  review::writeResultsEnd(sink);
 }
 
 }  // namespace cli

@@ -133,6 +133,11 @@ PreferenceWindow::PreferenceWindow(engine::ScanSettings& settings, platform::Use
   setFixedSize(kSettingsSize);
   recordPosition();
   connect(tabs, &QTabWidget::currentChanged, this, &PreferenceWindow::tabDidSelect);
+  // No default button: Enter in the extension field adds its token only.
+  for (QPushButton* b : findChildren<QPushButton*>()) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
   loading_ = false;
 }
 

@@ -971,10 +971,16 @@ void ClassicWindow::ScanIphotoPictures() {
   select->setDefault(true);
   buttons->addButton(tr("Close"), QDialogButtonBox::RejectRole)->setObjectName("Close");
   l->addWidget(buttons);
-  auto chageAlertText = [message, informative](const QString& title) {
+  // The libraries found on this system are named under their item's text.
+  QStringList found;
+  for (const std::string& lib : photoManagerLibraries()) found << platform::ui::displayPath(lib);
+  auto chageAlertText = [message, informative, found](const QString& title) {
     if (auto t = classic::chageAlertText(title.toStdString())) {
       message->setText(qs(t->message));
-      informative->setText(qs(t->informative));
+      QString text = qs(t->informative);
+      if (title == QLatin1String(kNewPhotoAppLibraryItem) && !found.isEmpty())
+        text += QLatin1Char('\n') + tr("Found here: %1").arg(found.join(QStringLiteral(", ")));
+      informative->setText(text);
     }
   };
   chageAlertText(popup->currentText());
@@ -998,12 +1004,12 @@ void ClassicWindow::ScanIphotoPictures() {
 }
 
 namespace {
-// Only the Pictures folder, the home folder, the folder above it and items
-// named "iPhoto Library" are offered in the iPhoto panel.
+// The restricted panel offers the Pictures folder and what is in it, the
+// photo managers' library folders, and the folders above that lead to them.
 class IPhotoFilter : public QSortFilterProxyModel {
  public:
-  IPhotoFilter(std::array<std::string, 3> folders, QObject* parent)
-      : QSortFilterProxyModel(parent), folders_(std::move(folders)) {}
+  IPhotoFilter(std::array<std::string, 3> folders, std::vector<std::string> libraries, QObject* parent)
+      : QSortFilterProxyModel(parent), folders_(std::move(folders)), libraries_(std::move(libraries)) {}
   bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
     auto* fs = qobject_cast<QFileSystemModel*>(sourceModel());
     if (!fs) return true;
@@ -1012,12 +1018,27 @@ class IPhotoFilter : public QSortFilterProxyModel {
     // Ancestors of the allowed folders stay so the panel can reach them.
     for (const auto& f : folders_)
       if (f.rfind(p, 0) == 0) return true;
-    return iPhotoPanelAccepts(p, folders_);
+    for (const auto& f : libraries_)
+      if (f.rfind(p, 0) == 0) return true;
+    return iPhotoPanelAccepts(p, folders_, libraries_);
   }
 
  private:
   std::array<std::string, 3> folders_;
+  std::vector<std::string> libraries_;
 };
+
+// The panel names its accept button after what is selected ("Open" on a
+// folder, which would only enter it); these panels choose folders too.
+void keepChooseTitle(QFileDialog* dlg) {
+  auto fix = [dlg] {
+    if (auto* box = dlg->findChild<QDialogButtonBox*>())
+      if (QPushButton* b = box->button(QDialogButtonBox::Open)) b->setText(QObject::tr("Choose"));
+  };
+  QObject::connect(dlg, &QFileDialog::currentChanged, dlg, [fix] { QTimer::singleShot(0, fix); });
+  QObject::connect(dlg, &QFileDialog::directoryEntered, dlg, [fix] { QTimer::singleShot(0, fix); });
+  fix();
+}
 }  // namespace
 
 void ClassicWindow::openIPhotoPanel() {
@@ -1027,9 +1048,11 @@ void ClassicWindow::openIPhotoPanel() {
   dlg->setObjectName("iPhotoPanel");
   dlg->setFileMode(QFileDialog::ExistingFile);
   dlg->setLabelText(QFileDialog::Accept, tr("Choose"));
-  dlg->setProxyModel(new IPhotoFilter(folders, dlg));
+  const std::vector<std::string> libraries = photoManagerLibraries();
+  dlg->setProxyModel(new IPhotoFilter(folders, libraries, dlg));
   dlg->setDirectory(shown(folders[0]));
-  dlg->validate = [folders](const std::string& p) { return iPhotoPanelAccepts(p, folders); };
+  keepChooseTitle(dlg);
+  dlg->validate = [folders, libraries](const std::string& p) { return iPhotoPanelAccepts(p, folders, libraries); };
   connect(dlg, &QFileDialog::accepted, this, [this, dlg] {
     const std::string chosen = dlg->chosen.front();
     iPhotoFolderURL = chosen;
@@ -1044,7 +1067,9 @@ void ClassicWindow::openOtherLibraryPanel() {
   dlg->setObjectName("otherLibraryPanel");
   dlg->setFileMode(QFileDialog::ExistingFile);  // one library at a time, as in the iPhoto panel
   dlg->setLabelText(QFileDialog::Accept, tr("Choose"));
-  dlg->setDirectory(shown(picturesFolder()));
+  const std::vector<std::string> libraries = photoManagerLibraries();
+  dlg->setDirectory(shown(libraries.empty() ? picturesFolder() : platform::stringByDeletingLastPathComponent(libraries[0])));
+  keepChooseTitle(dlg);
   connect(dlg, &QFileDialog::accepted, this, [this, dlg] {
     scanner_->PhotoDir = dlg->chosen;
     QTimer::singleShot(200, this, [this] {

@@ -22,7 +22,7 @@ QString completionText(int64_t n, int64_t bytes) {
 }
 
 QString shareText(int64_t n, const std::string& webPage) {
-  return QString("I just cleared %1 %2 using Twinsweep for Mac. Check it out here: %3 #twinsweep #quillmere")
+  return QString("I just cleared %1 %2 using Twinsweep for Linux. Check it out here: %3 #twinsweep #quillmere")
       .arg(n)
       .arg(n == 1 ? "duplicate" : "duplicates")
       .arg(QString::fromUtf8(webPage));

@@ -5,10 +5,13 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDesktopServices>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
 
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/Trash.h"
 #include "platform/ui/FileIcons.h"
 
 namespace platform::ui {
@@ -19,8 +22,24 @@ FileActionHooks& hooks() {
   return h;
 }
 
+bool openUrl(const QUrl& url) {
+  if (hooks().openUrl) return hooks().openUrl(std::string(url.toEncoded().constData()));
+  return QDesktopServices::openUrl(url);
+}
+
+void tellNobodyAnswered(const QString& title, const QString& text) {
+  platform::logf("%s", text.toUtf8().constData());
+  auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, QApplication::activeWindow());
+  box->setObjectName(QStringLiteral("fileActionFailed"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::WindowModal);
+  box->open();
+}
+
 void openContainingFolder(const std::string& path) {
-  QDesktopServices::openUrl(fileUrl(platform::stringByDeletingLastPathComponent(path)));
+  if (!openUrl(fileUrl(platform::stringByDeletingLastPathComponent(path))))
+    tellNobodyAnswered(QObject::tr("Show in File Manager"),
+                       QObject::tr("No file manager answered, so “%1” cannot be shown.").arg(displayPath(path)));
 }
 }  // namespace
 
@@ -50,7 +69,16 @@ void activateFileViewerSelectingURLs(const std::string& path) {
 
 void openInExternalDefaultApp(const std::string& path) {
   if (hooks().open) return hooks().open(path);
-  QDesktopServices::openUrl(fileUrl(path));
+  if (!openUrl(fileUrl(path)))
+    tellNobodyAnswered(QObject::tr("Open"),
+                       QObject::tr("No application is set up to open “%1”.").arg(displayPath(path)));
+}
+
+void openTrash() {
+  if (openUrl(QUrl(QStringLiteral("trash:///")))) return;
+  const std::string folder = platform::trashFolderFor(platform::homeFolder());
+  if (!folder.empty() && openUrl(fileUrl(folder + "/files"))) return;
+  tellNobodyAnswered(QObject::tr("Open Trash"), QObject::tr("No file manager answered, so the Trash cannot be shown."));
 }
 
 }  // namespace platform::ui

@@ -1,5 +1,7 @@
 #include "removal/ui/DeletingPanel.h"
 
+#include "removal/ui/RemovalSummarySheet.h"
+
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QComboBox>
@@ -297,8 +299,9 @@ QString DeletingPanel::lastCopyTextFor(RemovalMethod method, size_t groups) {
 void DeletingPanel::loadAllData() {
   model_->reset();
   const size_t n = state_.duplicateSelectedArray.size();
-  summary->setText(n == 1 ? tr("1 copy is selected for removal. Take out any you want to keep.")
-                          : tr("%1 copies are selected for removal. Take out any you want to keep.").arg(n));
+  summary->setText((n == 1 ? tr("1 copy is selected for removal. Take out any you want to keep.")
+                           : tr("%1 copies are selected for removal. Take out any you want to keep.").arg(n)) +
+                   QLatin1Char(' ') + selectionFiguresText(state_));
   tDelete->setEnabled(n > 0);
 }
 
@@ -318,6 +321,7 @@ void DeletingPanel::removeSelectedFiles() {
   if (alertConform) alertConform->deleteLater();
   auto* alert = new ConfirmRemovalAlert(state_.duplicateSelectedArray.size(), remover_.groupsLosingEveryCopy(), this);
   alertConform = alert;
+  showFiguresIn(alert, state_);
   alert->setWindowModality(Qt::WindowModal);
   connect(alert, &QDialog::finished, this, [this, alert](int result) {
     alert->deleteLater();
@@ -337,7 +341,7 @@ void DeletingPanel::runRemoval(RemovalMethod method) {
   for (const auto& o : remover_.outcomes())
     if (o.kept) kept.push_back(o);
   if ((!notRemoved.empty() || !kept.empty()) && parentWindow_) {
-    auto* r = new RemovalReport(notRemoved, kept, parentWindow_);
+    auto* r = new RemovalSummarySheet(method, remover_.outcomes(), parentWindow_);
     r->setAttribute(Qt::WA_DeleteOnClose);
     r->setWindowModality(Qt::WindowModal);
     report = r;

@@ -29,6 +29,7 @@
 #include "resources/Images.h"
 #include "review/SizeFormat.h"
 #include "review/ui/ResultCells.h"
+#include "review/ui/ResultsNotes.h"
 
 namespace review {
 
@@ -206,6 +207,8 @@ resultView::resultView(ResultList& list, QWidget* parent) : QWidget(parent), lis
   stack_->addWidget(DisplayView);
   stack_->addWidget(notfoundText);
   outer->addWidget(stack_, 1);
+  notes = new ResultsNotes(this);
+  outer->addWidget(notes);
   displayChanges();
 }
 
@@ -372,6 +375,7 @@ void resultView::buildLists() {
   sameList->setItemDelegate(new CopyDelegate(list_, sameList));
   sameList->viewport()->installEventFilter(this);
   sameList->installEventFilter(this);
+  duplicateListMain->installEventFilter(this);
   sameList->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(sameList, &QListView::customContextMenuRequested, this, &resultView::showCopyContextMenu);
   cv->addWidget(sameList, 1);
@@ -439,6 +443,7 @@ void resultView::displayChanges() {
   for (QWidget* w : std::initializer_list<QWidget*>{sortingButton, autoSelectBTN, deselectAllBtn, checkBoxAllDuplicates,
                                                     keepSegment[0], keepSegment[1], keepSegment[2]})
     w->setEnabled(!empty);
+  notes->setGroups(list_.state().duplicateMainArray);
   if (empty) {
     detailsAll->clear();
     selectedFileName->clear();
@@ -626,8 +631,24 @@ bool resultView::eventFilter(QObject* watched, QEvent* event) {
       if (index.isValid() && !copyCheckBoxRect(index.row()).contains(m->position().toPoint())) openFile(index.row());
       return true;
     }
+  } else if (watched == duplicateListMain && event->type() == QEvent::KeyPress) {
+    // Up and down move through the groups, right goes on to their copies.
+    auto* k = static_cast<QKeyEvent*>(event);
+    if (k->key() == Qt::Key_Right && list_.currentGroup()) {
+      sameList->setFocus(Qt::TabFocusReason);
+      return true;
+    }
+    if (k->key() == Qt::Key_Space && list_.currentGroup()) {
+      list_.checkBoxActionFromTableRow(list_.rowSubSave);
+      sameList->viewport()->update();
+      return true;
+    }
   } else if (watched == sameList && event->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(event);
+    if (k->key() == Qt::Key_Left) {
+      duplicateListMain->setFocus(Qt::TabFocusReason);
+      return true;
+    }
     if (k->key() == Qt::Key_Space && list_.currentGroup()) {
       list_.checkBoxActionFromTableRow(list_.rowSubSave);
       sameList->viewport()->update();

@@ -29,6 +29,7 @@ class PreviewView;
 namespace review {
 
 class GroupsModel;
+class ResultsNotes;
 class CopiesModel;
 class duplicateListRow;
 class sameListRow;
@@ -92,6 +93,7 @@ class resultView : public QWidget, public ResultObserver {
   QToolButton* keepSegment[3] = {nullptr, nullptr, nullptr};
   QToolButton* openButton = nullptr;
   QToolButton* revealButton = nullptr;
+  ResultsNotes* notes = nullptr;  // space to free, what the scan left out
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

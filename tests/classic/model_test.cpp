@@ -258,20 +258,37 @@ TEST(PhotoLibrary, PanelTestAndAlertTexts) {
   const auto folders = iPhotoFolderpath("/home/u/Pictures");
   EXPECT_EQ(folders[1], "/home/u");
   EXPECT_EQ(folders[2], "/home");
+  const std::vector<std::string> libraries{"/home/u/.local/share/shotwell"};
   const std::pair<const char*, bool> cases[] = {
-      {"/home/u/Pictures", true},        {"/home/u", true},
-      {"/home", true},                   {"/", false},
-      {"/home/u/Documents", false},      {"/home/u/Pictures/iPhoto Library.photolibrary", true},
-      {"/mnt/iPhoto Library", true},     {"/home/u/Pictures/iPhoto Library Copy", false},
+      {"/home/u/Pictures", true},          {"/home/u", true},
+      {"/home", true},                     {"/", false},
+      {"/home/u/Documents", false},        {"/home/u/Pictures/2024/Trip", true},
+      {"/home/u/Pictures Old", false},     {"/home/u/.local/share/shotwell", true},
+      {"/home/u/.local/share/shotwell/data", true}, {"/home/u/.local/share", false},
   };
-  for (const auto& [path, ok] : cases) EXPECT_EQ(iPhotoPanelAccepts(path, folders), ok) << path;
+  for (const auto& [path, ok] : cases) EXPECT_EQ(iPhotoPanelAccepts(path, folders, libraries), ok) << path;
 
   auto back = chageAlertText(kIPhotoLibraryItem);
   ASSERT_TRUE(back);
-  EXPECT_EQ(back->message, "Select iPhoto Library");
-  EXPECT_EQ(back->informative, "This option will scan all duplicates photos from iPhoto Library.");
-  EXPECT_EQ(chageAlertText(kNewPhotoAppLibraryItem)->message, "Select any New Photo Library");
+  EXPECT_EQ(back->message, "Select Pictures Folder");
+  EXPECT_EQ(chageAlertText(kNewPhotoAppLibraryItem)->message, "Select a Photo Manager Library");
   EXPECT_FALSE(chageAlertText("Something else"));
+}
+
+TEST(PhotoLibrary, FindsShotwellAndDigikamLibraries) {
+  testsupport::TempDir dir;
+  const std::string data = dir / "data", config = dir / "config";
+  testsupport::makeDirs(data + "/shotwell");
+  testsupport::makeDirs(dir / "Photos/digikam");
+  testsupport::writeFile(config + "/digikamrc", "[Database Settings]\nDatabase Name=" + (dir / "Photos/digikam") +
+                                                    "/\nDatabase Name Thumbnails=/elsewhere\nAlbum Path=/not/there\n");
+  const std::string oldData = std::getenv("XDG_DATA_HOME"), oldConfig = std::getenv("XDG_CONFIG_HOME");
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  const auto found = photoManagerLibraries();
+  setenv("XDG_DATA_HOME", oldData.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+  EXPECT_EQ(found, (std::vector<std::string>{data + "/shotwell", dir / "Photos/digikam"}));
 }
 
 TEST(PhotoLibrary, RememberedLibraryNeedsToBeReadable) {

@@ -19,6 +19,7 @@
 
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
+#include "review/ResultsFile.h"
 #include "review/SizeFormat.h"
 #include "support/TestEnv.h"
 
@@ -191,6 +192,18 @@ TEST(CliScan, NamesThatAreNotUtf8SurviveTheJsonDocument) {
   std::vector<std::string> want{a, b};
   std::sort(want.begin(), want.end());
   EXPECT_EQ(copies, want);
+
+  // The desktop program's Open Results reads the document back to the same bytes.
+  std::string error;
+  const auto doc = review::parseResults(r.out, error);
+  ASSERT_TRUE(doc) << error;
+  const auto loaded = review::loadResults(*doc);
+  ASSERT_EQ(loaded.groups.size(), 1u);
+  EXPECT_EQ(loaded.droppedCopies, 0u);
+  std::vector<std::string> read;
+  for (const auto& c : loaded.groups[0]->listAll) read.push_back(c->urlFile);
+  std::sort(read.begin(), read.end());
+  EXPECT_EQ(read, want);
 
   // The text form cannot be broken or steered by a name either.
   const Result text = runScan({"--config=" + d / "c.conf", "--min-size=0", d.path()});

@@ -3,6 +3,7 @@
 // removal on the classic selection and the completion panel with its picker.
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QPainter>
 #include <QScreen>
@@ -109,17 +110,24 @@ class ClassicFlowTest : public QObject {
  private slots:
   void alertTextsFollowThePopup() {
     Fixture f;
+    const std::string shotwell = std::string(qgetenv("XDG_DATA_HOME").constData()) + "/shotwell";
+    testsupport::makeDirs(shotwell);
     f.w->ScanIphotoPictures();
+    testsupport::removeTree(shotwell);
     auto* popup = f.alert()->findChild<QComboBox*>("accessoryView");
     auto* message = f.alert()->findChild<QLabel*>("messageText");
     auto* info = f.alert()->findChild<QLabel*>("informativeText");
     QCOMPARE(popup->count(), 2);
-    QCOMPARE(message->text(), QString("Select iPhoto Library"));
+    QCOMPARE(popup->itemText(0), QString("Pictures Folder"));
+    QCOMPARE(message->text(), QString("Select Pictures Folder"));
+    const QString first = info->text();
     popup->setCurrentIndex(1);
-    QCOMPARE(message->text(), QString("Select any New Photo Library"));
-    QCOMPARE(info->text(), QString("This option will scan all duplicates photos from selected Library."));
+    QCOMPARE(popup->itemText(1), QString("Photo Manager Library"));
+    QCOMPARE(message->text(), QString("Select a Photo Manager Library"));
+    QVERIFY(info->text().contains("Shotwell"));
+    QVERIFY2(info->text().endsWith("Found here: " + QString::fromStdString(shotwell)), qPrintable(info->text()));
     popup->setCurrentIndex(0);
-    QCOMPARE(info->text(), QString("This option will scan all duplicates photos from iPhoto Library."));
+    QCOMPARE(info->text(), first);
     f.alert()->findChild<QPushButton*>("Close")->click();
     QTest::qWait(50);
     QVERIFY(!f.w->scanner().isScanRunning());
@@ -129,10 +137,15 @@ class ClassicFlowTest : public QObject {
     Fixture f;
     QSignalSpy done(f.w.get(), &ClassicWindow::scanFinished);
     f.w->ScanIphotoPictures();
-    f.chooseInAlert("iPhoto Library");
+    f.chooseInAlert("Pictures Folder");
     auto* panel = f.waitForDialog("iPhotoPanel");
     QVERIFY(panel);
     QCOMPARE(panel->directory().absolutePath(), QString::fromStdString(classic::picturesFolder()));
+    // The folders inside Pictures are listed, and choosing one says so.
+    testsupport::makeDirs(classic::picturesFolder() + "/2024");
+    f.pick(panel, classic::picturesFolder() + "/2024");
+    QTRY_COMPARE(panel->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->text(), QString("Choose"));
+    testsupport::removeTree(classic::picturesFolder() + "/2024");
     f.pick(panel, f.library);
     QMetaObject::invokeMethod(panel, "accept");
     QVERIFY(done.wait(10000));
@@ -147,7 +160,7 @@ class ClassicFlowTest : public QObject {
     // The next choice of the same item scans at once.
     QTRY_VERIFY(!f.w->scanner().isScanRunning());
     f.w->ScanIphotoPictures();
-    f.chooseInAlert("iPhoto Library");
+    f.chooseInAlert("Pictures Folder");
     QVERIFY(done.wait(10000));
     QVERIFY(!f.w->findChild<QFileDialog*>("iPhotoPanel") || !f.w->findChild<QFileDialog*>("iPhotoPanel")->isVisible());
     QCOMPARE(f.w->scanner().PhotoDir.size(), size_t(2));
@@ -158,7 +171,7 @@ class ClassicFlowTest : public QObject {
     Fixture f;
     QSignalSpy done(f.w.get(), &ClassicWindow::scanFinished);
     f.w->ScanIphotoPictures();
-    f.chooseInAlert("New Photo App Library");
+    f.chooseInAlert("Photo Manager Library");
     auto* panel = f.waitForDialog("otherLibraryPanel");
     QVERIFY(panel);
     f.pick(panel, f.library);
@@ -204,7 +217,7 @@ class ClassicFlowTest : public QObject {
              classic::ui::completionText(4, int64_t(3 * 122880 + 204800)));  // allocated sizes of 4 entries
     QVERIFY(congo->spaceFreeText().startsWith("You have successfully removed 4 duplicate items and freedup "));
     QVERIFY(QFileInfo::exists(QString::fromStdString(kept)));
-    QVERIFY(congo->currentShareText().startsWith("I just cleared 4 duplicates using Twinsweep for Mac."));
+    QVERIFY(congo->currentShareText().startsWith("I just cleared 4 duplicates using Twinsweep for Linux."));
 
     congo->ShareResult->pressed();
     QVERIFY(congo->picker());
@@ -371,7 +384,7 @@ class ClassicFlowTest : public QObject {
     QCOMPARE(classic::ui::completionText(0, 0),
              QString("You have successfully removed 0 duplicate items and freedup Zero KB."));
     QCOMPARE(classic::ui::shareText(1, "https://example.org/t"),
-             QString("I just cleared 1 duplicate using Twinsweep for Mac. Check it out here: https://example.org/t "
+             QString("I just cleared 1 duplicate using Twinsweep for Linux. Check it out here: https://example.org/t "
                      "#twinsweep #quillmere"));
     platform::MemoryUserDefaults d;
     d.setText(platform::ui::kShareWebPageKey, "https://example.org/x");

@@ -107,6 +107,10 @@ class PrefsWindowTest : public QObject {
     field->editor()->setFocus();
     QTest::keyClicks(field->editor(), "JPG");
     QTest::keyClick(field->editor(), Qt::Key_Return);
+    // Enter adds the token and nothing else: no default button answers it.
+    QTest::qWait(50);
+    QVERIFY(!f.window->findChild<QFileDialog*>());
+    QVERIFY(f.window->isVisible());
     auto stored = f.defaults.texts("ignoreFileTypeList").value();
     QCOMPARE(stored.size(), size_t{30});
     QCOMPARE(stored.back(), std::string("jpg"));

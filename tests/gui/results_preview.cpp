@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "platform/ui/PreviewView.h"
+#include "review/SizeFormat.h"
 #include "support/QtTestMain.h"
 #include "support/TestEnv.h"
 
@@ -89,7 +90,11 @@ class ResultsPreviewTest : public QObject {
     QVERIFY(waitFor(view, binary));
     QCOMPARE(view.mode(), Mode::Generic);
     QVERIFY(view.summaryText().startsWith("blob.bin\n"));
-    QVERIFY2(view.summaryText().contains("11 bytes"), qPrintable(view.summaryText()));
+    // The figure of the copy rows: the space on disk, not the 11 bytes of data.
+    struct stat st {};
+    QCOMPARE(::lstat(binary.c_str(), &st), 0);
+    const QString onDisk = QString::fromStdString(review::convertNumberToString(st.st_blocks * 512));
+    QVERIFY2(view.summaryText().contains(onDisk), qPrintable(view.summaryText()));
     QVERIFY(waitFor(view, dir_ / "gone.txt"));
     QCOMPARE(view.mode(), Mode::Error);
     QVERIFY2(view.summaryText().contains("No such file or directory"), qPrintable(view.summaryText()));

@@ -152,7 +152,7 @@ class ResultsScreenTest : public QObject {
   void revealShowsExactlyThatCopy() {
     Fixture f;
     std::vector<std::string> revealed;
-    platform::ui::setFileActionHooks({[&](const std::string& p) { revealed.push_back(p); }, {}});
+    platform::ui::setFileActionHooks({[&](const std::string& p) { revealed.push_back(p); }, {}, {}});
     QTest::mouseClick(f.view->sameList->viewport(), Qt::LeftButton, {}, f.view->copyRevealRect(1).center());
     platform::ui::setFileActionHooks({});
     QCOMPARE(revealed, std::vector<std::string>{f.list.currentGroup()->listAll[1]->urlFile});
@@ -175,7 +175,7 @@ class ResultsScreenTest : public QObject {
     list.getDiplayListAndReloadMainList();
     QVERIFY(view.groupCellFor(0)->nameOriginal->text().contains(QChar(0xfffd)));
     std::vector<std::string> revealed;
-    platform::ui::setFileActionHooks({[&](const std::string& p) { revealed.push_back(p); }, {}});
+    platform::ui::setFileActionHooks({[&](const std::string& p) { revealed.push_back(p); }, {}, {}});
     view.revealFileInFinder(1);
     platform::ui::setFileActionHooks({});
     QCOMPARE(revealed, std::vector<std::string>{list.currentGroup()->listAll[1]->urlFile});

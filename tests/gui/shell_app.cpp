@@ -541,6 +541,17 @@ class ShellAppTest : public QObject {
 
     AppDelegate app(testDefaults());
     app.launch();
+    app.mainViewObj()->openPanelForAddFolder(2);  // a readable home needs no grant: straight to the scan
+    QCOMPARE(app.typewindow, 1);
+    QVERIFY(!app.window()->findChild<AccessPanel*>());
+    QTRY_VERIFY_WITH_TIMEOUT(app.typetoolbar == 3 || app.typetoolbar == 4, 20000);
+    app.startOver();
+
+    // Where the home folder cannot be read, the panel asks for the grant.
+    // (Here the stored grant is what makes it readable.)
+    app.mainViewObj()->canRead = [home, &app](const std::string& p) {
+      return p != home || app.defaults().has(mainView::kSaveUserDirectory);
+    };
     app.mainViewObj()->openPanelForAddFolder(2);  // nothing confirmed yet: the panel
     AccessPanel* panel = nullptr;
     QTRY_VERIFY((panel = app.window()->findChild<AccessPanel*>()) != nullptr);

@@ -1,0 +1,56 @@
+#include "removal/RemovalSummary.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+
+namespace removal {
+namespace {
+
+bool leavesACopy(RemovalMethod m) { return m != RemovalMethod::MoveToTrash && m != RemovalMethod::PermanentDelete; }
+
+bool sameItem(const engine::FileIdentity& a, const engine::FileIdentity& b) {
+  return a.known && b.known && a.device == b.device && a.inode == b.inode;
+}
+
+}  // namespace
+
+RemovalFigures removalFigures(RemovalMethod method, const engine::GroupList& groups, const engine::CopyList& selected) {
+  std::unordered_set<const engine::duplicateFile*> chosen;
+  for (const auto& c : selected) chosen.insert(c.get());
+  RemovalFigures f;
+  for (const auto& g : groups) {
+    std::vector<const engine::duplicateFile*> going, staying;
+    for (const auto& c : g->listAll) (chosen.count(c.get()) ? going : staying).push_back(c.get());
+    if (going.empty()) continue;
+    // The link methods keep the original when nothing else would stay.
+    if (staying.empty() && leavesACopy(method)) {
+      const auto kept = std::find_if(going.begin(), going.end(), [&](auto* c) { return c->urlFile == g->original; });
+      staying.push_back(kept != going.end() ? *kept : going.front());
+      going.erase(kept != going.end() ? kept : going.begin());
+    }
+    const bool folder = g->type == engine::kKindFolder;
+    for (const auto* c : going) {
+      ++f.copies;
+      if (folder) ++f.folders;
+      const bool shared = std::any_of(staying.begin(), staying.end(), [&](auto* s) { return sameItem(s->seen, c->seen); });
+      if (!shared) f.bytes += static_cast<uint64_t>(std::max<int64_t>(g->sizeFile, 0));
+    }
+  }
+  return f;
+}
+
+uint64_t reclaimableBytes(const engine::GroupList& groups) {
+  uint64_t bytes = 0;
+  for (const auto& g : groups)
+    if (g->listAll.size() > 1) bytes += static_cast<uint64_t>(std::max<int64_t>(g->sizeFile, 0)) * (g->listAll.size() - 1);
+  return bytes;
+}
+
+RunSummary summarizeRun(const std::vector<RemovalOutcome>& outcomes) {
+  RunSummary s;
+  for (const auto& o : outcomes) (o.removed ? s.done : s.stayed).push_back(o);
+  return s;
+}
+
+}  // namespace removal

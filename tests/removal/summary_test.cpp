@@ -1,0 +1,55 @@
+// The figures the confirmation shows: what a removal would free.
+#include <gtest/gtest.h>
+
+#include "removal/RemovalSummary.h"
+
+namespace {
+
+using removal::RemovalMethod;
+
+std::shared_ptr<engine::duplicateFile> copy(const std::string& path, ino_t inode) {
+  auto c = engine::duplicateFile::initWithURL(path, 0);
+  c->seen.known = true;
+  c->seen.device = 1;
+  c->seen.inode = inode;
+  return c;
+}
+
+std::shared_ptr<engine::duplicates> group(int64_t kind, int64_t size, engine::CopyList copies) {
+  auto g = std::make_shared<engine::duplicates>();
+  g->type = kind;
+  g->sizeFile = size;
+  g->listAll = std::move(copies);
+  g->original = g->listAll.front()->urlFile;
+  return g;
+}
+
+TEST(RemovalFigures, CountBytesThatLeaveTheDiskOnly) {
+  // Photos: three copies, one of them a hard link of the original.
+  auto photos = group(engine::kKindPhoto, 1000, {copy("/p/a", 1), copy("/p/b", 1), copy("/p/c", 2)});
+  auto folders = group(engine::kKindFolder, 5000, {copy("/f/x", 3), copy("/f/y", 4)});
+  const engine::GroupList groups{photos, folders};
+
+  struct Case {
+    const char* what;
+    RemovalMethod method;
+    engine::CopyList selected;
+    size_t copies, folders;
+    uint64_t bytes;
+  } cases[] = {
+      {"nothing selected", RemovalMethod::MoveToTrash, {}, 0, 0, 0},
+      {"a hard link of a kept copy frees nothing", RemovalMethod::MoveToTrash, {photos->listAll[1]}, 1, 0, 0},
+      {"a copy and a folder", RemovalMethod::PermanentDelete, {photos->listAll[2], folders->listAll[1]}, 2, 1, 6000},
+      {"every copy by trash", RemovalMethod::MoveToTrash, {folders->listAll[0], folders->listAll[1]}, 2, 2, 10000},
+      {"every copy by links keeps one", RemovalMethod::SymLink, {folders->listAll[0], folders->listAll[1]}, 1, 1, 5000},
+  };
+  for (const auto& c : cases) {
+    const auto f = removal::removalFigures(c.method, groups, c.selected);
+    EXPECT_EQ(f.copies, c.copies) << c.what;
+    EXPECT_EQ(f.folders, c.folders) << c.what;
+    EXPECT_EQ(f.bytes, c.bytes) << c.what;
+  }
+  EXPECT_EQ(removal::reclaimableBytes(groups), 2 * 1000u + 5000u);
+}
+
+}  // namespace
