@@ -232,7 +232,7 @@ class ClassicScreensTest : public QObject {
     f.w->ScanIphotoPictures();
     QDialog* alert = f.w->photoLibraryAlert();
     QVERIFY(alert);
-    alert->findChild<QComboBox*>("accessoryView")->setCurrentText("New Photo App Library");
+    alert->findChild<QComboBox*>("accessoryView")->setCurrentIndex(1);  // the photo manager library
     alert->findChild<QPushButton*>("Select")->click();
     QFileDialog* panel = nullptr;
     QTRY_VERIFY((panel = f.w->findChild<QFileDialog*>("otherLibraryPanel")) != nullptr);
