@@ -104,7 +104,7 @@ AppDelegate* AppDelegate::shared() { return sharedInstance; }
 
 void AppDelegate::applicationWillFinishLaunching() {
   window_ = new MainWindow;
-  window_->setWindowIcon(resources::image("twinsweep"));
+  window_->setWindowIcon(resources::appIcon());
   connect(window_, &MainWindow::closed, this, [this] {
     shutdown();
     QCoreApplication::quit();

@@ -24,6 +24,9 @@ inline QString imagePath(const QString& name) {
 // Crisp at any size and device pixel ratio.
 inline QIcon image(const QString& name) { return QIcon(imagePath(name)); }
 
+// The application icon: the installed theme's, else the embedded drawing.
+inline QIcon appIcon() { return QIcon::fromTheme("io.github.quillmere.Twinsweep", image("twinsweep")); }
+
 // Paints the image stretched over r (backgrounds: "BG.png", "bg1.png"...).
 inline void paintStretched(QPainter& painter, const QRectF& r, const QString& name) {
   const QString path = imagePath(name);
