@@ -75,9 +75,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/quillmere/Twinsweep)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The synopsis line comes from the summary above.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "duplicate file and folder finder\n\
-Twinsweep finds duplicate files, and whole folders whose contents are\n\
+    "Twinsweep finds duplicate files, and whole folders whose contents are\n\
 duplicated, and helps you get rid of the extra copies safely: to the Trash,\n\
 permanently, or replaced by links to the copy you keep. Every copy is checked\n\
 to be unchanged and compared byte for byte before it is removed.\n\
