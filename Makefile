@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: deps configure build run test bench package clean
+.PHONY: deps configure build run test bench package translations clean
 
 deps:
 	@scripts/install-deps
@@ -30,3 +30,9 @@ package: build
 
 clean:
 	@rm -rf $(BUILD)
+
+# Refreshes translations/*.ts from the texts in the code (then translate them
+# and commit); the build compiles them.
+LUPDATE ?= /usr/lib/qt6/bin/lupdate
+translations:
+	@$(LUPDATE) -locations none -no-obsolete -I . app platform/ui review removal classic -ts translations/twinsweep_de.ts

@@ -541,7 +541,7 @@ void resultView::selectCopyRow(int64_t row) {
   list_.rowSubSave = row;
   for (int64_t r : {row, previous}) sameList->update(copiesModel_->index(static_cast<int>(r)));
   const auto n = static_cast<int64_t>(group->listAll.size());
-  detailsAll->setText(QStringLiteral("%1 items, %2").arg(n).arg(QString::fromStdString(convertNumberToString(group->sizeFile * n))));
+  detailsAll->setText(tr("%1 items, %2").arg(n).arg(QString::fromStdString(convertNumberToString(group->sizeFile * n))));
   const std::string& path = group->listAll[static_cast<size_t>(row)]->urlFile;
   selectedFileImage->setPixmap(platform::ui::getLocalIconFor(path, 18));
   selectedFileName->setText(platform::ui::displayPath(platform::lastPathComponent(path)));
