@@ -36,7 +36,7 @@
     </message>
     <message>
         <source>Start Scan</source>
-        <translation>Suche starten</translation>
+        <translation>Suchen</translation>
     </message>
     <message>
         <source>0 Byte</source>

@@ -66,7 +66,7 @@ class GermanUiTest : public QObject {
     app.launch();
 
     QCOMPARE(menuTitles(app), QStringList({"&Datei", "&Klassische Suche", "&Fenster", "&Hilfe"}));
-    QCOMPARE(app.nextButton()->text(), QString("Suche starten"));
+    QCOMPARE(app.nextButton()->text(), QString("Suchen"));
     QCOMPARE(app.toolBarViewObj()->textProgress()->text(), QString("Wählen Sie die zu durchsuchenden Ordner."));
 
     app.mainViewObj()->checkAndReloadTableView({tree / "a", tree / "b"});
