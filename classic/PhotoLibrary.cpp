@@ -1,5 +1,6 @@
 #include "classic/PhotoLibrary.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -37,12 +38,16 @@ bool iPhotoPanelAccepts(const std::string& path, const std::array<std::string, 3
   return name == kIPhotoLibraryItem;
 }
 
+// English unless the program installed a translation.
+static std::string translated(const char* text) { return QCoreApplication::translate("classic", text).toStdString(); }
+
 std::optional<AlertTexts> chageAlertText(const std::string& itemTitle) {
   if (itemTitle == kIPhotoLibraryItem)
-    return AlertTexts{"Select iPhoto Library", "This option will scan all duplicates photos from iPhoto Library."};
+    return AlertTexts{translated(QT_TRANSLATE_NOOP("classic", "Select iPhoto Library")),
+                      translated(QT_TRANSLATE_NOOP("classic", "This option will scan all duplicates photos from iPhoto Library."))};
   if (itemTitle == kNewPhotoAppLibraryItem)
-    return AlertTexts{"Select any New Photo Library",
-                      "This option will scan all duplicates photos from selected Library."};
+    return AlertTexts{translated(QT_TRANSLATE_NOOP("classic", "Select any New Photo Library")),
+                      translated(QT_TRANSLATE_NOOP("classic", "This option will scan all duplicates photos from selected Library."))};
   return std::nullopt;
 }
 

@@ -285,6 +285,73 @@
     </message>
 </context>
 <context>
+    <name>classic</name>
+    <message>
+        <source>%ld of %ld %s (%s) selected</source>
+        <translation>%ld von %ld %s (%s) ausgewählt</translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation>Duplikat</translation>
+    </message>
+    <message>
+        <source>Duplicates</source>
+        <translation>Duplikate</translation>
+    </message>
+    <message>
+        <source>%lu of %lu</source>
+        <translation>%lu von %lu</translation>
+    </message>
+    <message>
+        <source>%s of %s selected</source>
+        <translation>%s von %s ausgewählt</translation>
+    </message>
+    <message>
+        <source>Size: %s</source>
+        <translation>Größe: %s</translation>
+    </message>
+    <message>
+        <source>No duplicate files found in selected directory</source>
+        <translation>Im ausgewählten Ordner wurden keine doppelten Dateien gefunden</translation>
+    </message>
+    <message>
+        <source>%ld %s(%s) found</source>
+        <translation>%ld %s (%s) gefunden</translation>
+    </message>
+    <message>
+        <source>duplicate</source>
+        <translation>Duplikat</translation>
+    </message>
+    <message>
+        <source>duplicates</source>
+        <translation>Duplikate</translation>
+    </message>
+    <message>
+        <source>Scan completed and no duplicate found</source>
+        <translation>Suche abgeschlossen, keine Duplikate gefunden</translation>
+    </message>
+    <message>
+        <source>Scan completed</source>
+        <translation>Suche abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Select iPhoto Library</source>
+        <translation>iPhoto-Mediathek auswählen</translation>
+    </message>
+    <message>
+        <source>This option will scan all duplicates photos from iPhoto Library.</source>
+        <translation>Damit werden alle doppelten Fotos der iPhoto-Mediathek gesucht.</translation>
+    </message>
+    <message>
+        <source>Select any New Photo Library</source>
+        <translation>Eine andere Fotomediathek auswählen</translation>
+    </message>
+    <message>
+        <source>This option will scan all duplicates photos from selected Library.</source>
+        <translation>Damit werden alle doppelten Fotos der ausgewählten Mediathek gesucht.</translation>
+    </message>
+</context>
+<context>
     <name>classic::ui::ClassicWindow</name>
     <message>
         <source>Twinsweep Classic</source>
@@ -1088,6 +1155,14 @@
     <message>
         <source>Select for Removal</source>
         <translation>Zum Entfernen auswählen</translation>
+    </message>
+    <message>
+        <source>keep Newest</source>
+        <translation>Neueste behalten</translation>
+    </message>
+    <message>
+        <source>keep Oldest</source>
+        <translation>Älteste behalten</translation>
     </message>
 </context>
 <context>

@@ -307,9 +307,9 @@ void resultView::buildLists() {
   rules->setContentsMargins(8, 6, 8, 8);
   autoSelectBTN = new QPushButton(tr("Auto Select"), left);
   autoSelectMenu = new QMenu(autoSelectBTN);
-  for (const char* title : {"keep Newest", "keep Oldest"}) {
-    QAction* a = autoSelectMenu->addAction(QString::fromLatin1(title));
-    connect(a, &QAction::triggered, this, [this, a] { list_.AutoSelectAction(a->text() == QLatin1String("keep Newest")); });
+  for (const char* title : {QT_TR_NOOP("keep Newest"), QT_TR_NOOP("keep Oldest")}) {
+    QAction* a = autoSelectMenu->addAction(tr(title));
+    connect(a, &QAction::triggered, this, [this, a] { list_.AutoSelectAction(a->text() == tr("keep Newest")); });
   }
   autoSelectBTN->setMenu(autoSelectMenu);
   autoSelectBTN->setToolTip(tr("Select every copy but one in each shown group"));
