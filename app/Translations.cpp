@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "resources/Images.h"
 #include "review/SizeFormat.h"
 
 namespace translations {
@@ -15,7 +16,10 @@ void install(QCoreApplication& app) {
   if (qt->load(locale, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QCoreApplication::installTranslator(qt);
   auto* own = new QTranslator(&app);
-  if (own->load(locale, "twinsweep", "_", ":/i18n")) QCoreApplication::installTranslator(own);
+  if (own->load(locale, "twinsweep", "_", ":/i18n")) {
+    QCoreApplication::installTranslator(own);
+    resources::imageLanguage() = own->language().section('_', 0, 0);
+  }
   review::setDecimalSeparator(locale.decimalPoint().toStdString());
 }
 

@@ -17,6 +17,7 @@
 #include "app/mainView.h"
 #include "app/toolBarView.h"
 #include "removal/ui/DeletingPanel.h"
+#include "resources/Images.h"
 #include "review/SizeFormat.h"
 #include "review/ui/resultView.h"
 #include "support/TestEnv.h"
@@ -81,6 +82,8 @@ class GermanUiTest : public QObject {
     QVERIFY2(status.contains("Wählen Sie Duplikate zum Entfernen aus."), qPrintable(status));
     auto* results = qobject_cast<review::resultView*>(app.resultViewObj());
     QCOMPARE(results->autoSelectBTN->text(), QString("Auto-Auswahl"));
+    // Toolbar images carry words: the German drawings are used.
+    QCOMPARE(resources::imagePath("btn_new_scan"), QString(":/images/de/btn_new_scan.svg"));
   }
 
   // Not a check: the German picture of the README, taken when asked for with
