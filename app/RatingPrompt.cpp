@@ -11,7 +11,7 @@
 
 std::string storePageURL(const platform::UserDefaults& defaults) {
   if (auto url = defaults.text(kRateAppURLKey); url && !url->empty()) return *url;
-  return "https://flathub.org/apps/io.github.twinsweep.Twinsweep";
+  return "https://flathub.org/apps/io.github.quillmere.Twinsweep";
 }
 
 RatingPrompt::RatingPrompt(const std::string& storeURL, QWidget* parent)
