@@ -1246,7 +1246,7 @@ bool ClassicWindow::validateMenuItem(int tag, bool isSetAsOriginal) const {
     case 12: return _scan->isEnabled();
     case 13: return _iPhoto->isEnabled();
     case 20:
-      if (isMainScreen_ || Select_Duplicate_->text() != "Select All") return false;
+      if (isMainScreen_ || Select_Duplicate_->text() != tr("Select All")) return false;
       break;  // then the context rule
     case 21:
       // The select button keeps its title; deselecting makes sense once
