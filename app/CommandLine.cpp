@@ -59,7 +59,12 @@ std::vector<std::string> folderArguments(int argc, char** argv) {
       optionsEnded = true;
       continue;
     }
-    if (!optionsEnded && isOption(argv[i])) continue;
+    if (!optionsEnded && isOption(argv[i])) {
+      const QString message = QCoreApplication::translate("commandline", "twinsweep: unknown option, left out: %1\n")
+                                  .arg(QString::fromLocal8Bit(argv[i]));
+      std::fputs(message.toLocal8Bit().constData(), stderr);
+      continue;
+    }
     const std::string path = platform::absoluteNormalPath(argv[i]);
     const auto facts = platform::lstatFacts(path);
     if (facts && facts->isFolderLike()) {

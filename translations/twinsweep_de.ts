@@ -615,6 +615,12 @@
         <translation>twinsweep: kein Ordner, ausgelassen: %1
 </translation>
     </message>
+    <message>
+        <source>twinsweep: unknown option, left out: %1
+</source>
+        <translation>twinsweep: unbekannte Option, ausgelassen: %1
+</translation>
+    </message>
 </context>
 <context>
     <name>mainView</name>
