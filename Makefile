@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test bench package translations clean
 
 deps:
 	@scripts/install-deps
@@ -24,5 +24,15 @@ test: build
 bench: build
 	@bench/run-bench
 
+# The Debian package: $(BUILD)/twinsweep_<version>_<arch>.deb.
+package: build
+	@cd $(BUILD) && cpack -G DEB
+
 clean:
 	@rm -rf $(BUILD)
+
+# Refreshes translations/*.ts from the texts in the code (then translate them
+# and commit); the build compiles them.
+LUPDATE ?= /usr/lib/qt6/bin/lupdate
+translations:
+	@$(LUPDATE) -locations none -no-obsolete -I . app platform/ui review removal classic -ts translations/twinsweep_de.ts

@@ -55,10 +55,10 @@ const char* kBorderlessStyle =
 
 // The words on each toolbar image, for screen readers and tooltips.
 QString wordsOf(const QString& image) {
-  if (image == "btn_next_step_enable") return "Next";
-  if (image == "btn_start_again") return "Start Again";
-  if (image == "btn_move_to_trash") return "Move to Trash";
-  if (image == "btn_new_scan") return "New Scan";
+  if (image == "btn_next_step_enable") return QCoreApplication::translate("AppDelegate", "Next");
+  if (image == "btn_start_again") return QCoreApplication::translate("AppDelegate", "Start Again");
+  if (image == "btn_move_to_trash") return QCoreApplication::translate("AppDelegate", "Move to Trash");
+  if (image == "btn_new_scan") return QCoreApplication::translate("AppDelegate", "New Scan");
   return {};
 }
 
@@ -108,7 +108,7 @@ AppDelegate* AppDelegate::shared() { return sharedInstance; }
 
 void AppDelegate::applicationWillFinishLaunching() {
   window_ = new MainWindow;
-  window_->setWindowIcon(resources::image("twinsweep"));
+  window_->setWindowIcon(resources::appIcon());
   connect(window_, &MainWindow::closed, this, [this] {
     shutdown();
     QCoreApplication::quit();
@@ -130,7 +130,7 @@ void AppDelegate::applicationWillFinishLaunching() {
 
   // Back, the status area and Next; each button sits in an item of its own
   // whose size the toolbar state sets.
-  auto* toolbar = window_->addToolBar("Toolbar");
+  auto* toolbar = window_->addToolBar(tr("Toolbar"));
   toolbar->setObjectName("mainToolbar");
   toolbar->setMovable(false);
   toolbar->setFloatable(false);
@@ -346,13 +346,13 @@ void AppDelegate::makeToolbarItem(int64_t n) {
   switch (n) {
     case 0:
       nextItem_->setFixedSize(94, 36);
-      setButton(nextButton_, false, true, false, {}, "Start Scan", QRect(4, 0, 94 - 4, 36));
+      setButton(nextButton_, false, true, false, {}, tr("Start Scan"), QRect(4, 0, 94 - 4, 36));
       backHidden();
       break;
     case 1:
       for (auto* key : {returnKey_, enterKey_}) key->setEnabled(true);
       nextItem_->setFixedSize(94, 36);
-      setButton(nextButton_, false, true, true, {}, "Start Scan", QRect(4, 0, 94 - 4, 36));
+      setButton(nextButton_, false, true, true, {}, tr("Start Scan"), QRect(4, 0, 94 - 4, 36));
       backHidden();
       break;
     case 2:
@@ -438,7 +438,7 @@ void AppDelegate::startOver() {
 
 void AppDelegate::resetProgressTexts() {
   progressViewObj_->scannCount()->setText("0");
-  progressViewObj_->duplicateSize()->setText("0 Byte");
+  progressViewObj_->duplicateSize()->setText(tr("0 Byte"));
   progressViewObj_->duplicateCount()->setText("0");
   progressViewObj_->hashProgress()->clear();
 }
@@ -493,14 +493,14 @@ void AppDelegate::stopTimers() {
 void AppDelegate::setScanningAnimated() {
   if (!isScanRunning() || !toolBarViewObj_) return;
   static int phase = 0;  // goes on across scans
-  static const char* const texts[] = {"Scanning.", "Scanning..", "Scanning..."};
+  static const char* const texts[] = {QT_TR_NOOP("Scanning."), QT_TR_NOOP("Scanning.."), QT_TR_NOOP("Scanning...")};
   toolBarViewObj_->setTextLeftSpace(106);
   QLabel* text = toolBarViewObj_->textProgress();
   text->setTextFormat(Qt::PlainText);
   text->setFont(toolBarView::boldFont(12.5));
   text->setStyleSheet("color: black;");
   text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  text->setText(texts[phase]);
+  text->setText(tr(texts[phase]));
   phase = (phase + 1) % 3;
 }
 
@@ -512,7 +512,7 @@ void AppDelegate::setProgressData() {
   const uint64_t dups = c.totalDuplicateCount.load(std::memory_order_relaxed);
   progressViewObj_->scannCount()->setText(QLocale().toString(static_cast<qlonglong>(total)));
   progressViewObj_->duplicateSize()->setText(
-      wasted == 0 ? QString("0 Byte") : QString::fromStdString(review::convertNumberToString(static_cast<int64_t>(wasted))));
+      wasted == 0 ? tr("0 Byte") : QString::fromStdString(review::convertNumberToString(static_cast<int64_t>(wasted))));
   progressViewObj_->duplicateCount()->setText(QString::number(static_cast<long>(dups)));
 
   // While files are digested, the bytes read out of the bytes to read.
@@ -520,7 +520,7 @@ void AppDelegate::setProgressData() {
   const uint64_t hashed = std::min(c.bytesHashed.load(std::memory_order_relaxed), toHash);
   if (toHash > 0 && !groupingStarted_) {
     progressViewObj_->hashProgress()->setText(
-        QString("Reading files: %1 of %2")
+        tr("Reading files: %1 of %2")
             .arg(QString::fromStdString(review::convertNumberToString(static_cast<int64_t>(hashed))),
                  QString::fromStdString(review::convertNumberToString(static_cast<int64_t>(toHash)))));
     QProgressBar* indicator = toolBarViewObj_->indicator();
@@ -528,7 +528,7 @@ void AppDelegate::setProgressData() {
     indicator->setValue(static_cast<int>(1000.0 * static_cast<double>(hashed) / static_cast<double>(toHash)));
     return;
   }
-  if (groupingStarted_) progressViewObj_->hashProgress()->setText(isScanRunning() ? "Comparing…" : QString());
+  if (groupingStarted_) progressViewObj_->hashProgress()->setText(isScanRunning() ? tr("Comparing…") : QString());
 
   const int64_t files = c.totalDuplicateCountFiles.load(std::memory_order_relaxed);
   const uint64_t temp = c.totalDuplicateCountTemp.load(std::memory_order_relaxed);
@@ -639,7 +639,7 @@ void AppDelegate::groupingEndNotice() {
   text->setFont(toolBarView::boldFont(12.5));
   text->setStyleSheet("color: black;");
   text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  text->setText("Done Scanning");
+  text->setText(tr("Done Scanning"));
   toolBarViewObj_->update();
 }
 
@@ -666,8 +666,8 @@ void AppDelegate::completionDidFinish(bool foundGroups, bool cancelled) {
     }
     return;
   }
-  progressViewObj_->hashProgress()->setText(foundGroups ? "Scan complete. Click Next to review the duplicates."
-                                                       : "Scan complete. Nothing here is stored twice.");
+  progressViewObj_->hashProgress()->setText(foundGroups ? tr("Scan complete. Click Next to review the duplicates.")
+                                                       : tr("Scan complete. Nothing here is stored twice."));
   makeToolbarItem(foundGroups ? 4 : 3);
 }
 
@@ -759,10 +759,10 @@ void AppDelegate::buildMenus() {
   QMenuBar* bar = window_->menuBar();
   using namespace menutag;
 
-  QMenu* file = bar->addMenu("&File");
-  addMenuItem(file, "&Add Folders…", kMainAddFolders, [this] { mainViewObj_->openPanelForAddFolder(1); },
+  QMenu* file = bar->addMenu(tr("&File"));
+  addMenuItem(file, tr("&Add Folders…"), kMainAddFolders, [this] { mainViewObj_->openPanelForAddFolder(1); },
               QKeySequence::Open);
-  addMenuItem(file, "Scan &Home Folder", kMainScanHome, [this] { mainViewObj_->openPanelForAddFolder(2); });
+  addMenuItem(file, tr("Scan &Home Folder"), kMainScanHome, [this] { mainViewObj_->openPanelForAddFolder(2); });
   addMenuItem(file, tr("&New Scan"), kMainNewScan, [this] { startOver(); }, QKeySequence(Qt::CTRL | Qt::Key_N));
   file->addSeparator();
   addMenuItem(file, tr("&Open Results…"), kOpenResults, [this] { results_file::chooseAndOpen(*this); },
@@ -770,9 +770,9 @@ void AppDelegate::buildMenus() {
   addMenuItem(file, tr("&Export Results…"), kExportResults, [this] { results_file::chooseAndExport(*this); },
               QKeySequence(Qt::CTRL | Qt::Key_E));
   file->addSeparator();
-  addMenuItem(file, "&Preferences…", kAlways, [this] { PreferencesbtnAction(); }, QKeySequence(Qt::CTRL | Qt::Key_Comma));
+  addMenuItem(file, tr("&Preferences…"), kAlways, [this] { PreferencesbtnAction(); }, QKeySequence(Qt::CTRL | Qt::Key_Comma));
   file->addSeparator();
-  addMenuItem(file, "&Quit", kAlways, [this] { window_->close(); }, QKeySequence::Quit);
+  addMenuItem(file, tr("&Quit"), kAlways, [this] { window_->close(); }, QKeySequence::Quit);
 
   QMenu* edit = bar->addMenu(tr("&Edit"));
   addMenuItem(edit, app::undoMenuTitle(), kUndoRemoval, [this] {
@@ -791,30 +791,30 @@ void AppDelegate::buildMenus() {
 
   // The classic commands act on the classic window and live in its own menu
   // bar, so their keys work there and only there.
-  QMenu* classic = classicWindow_ ? classicWindow_->menuBar()->addMenu("&Classic Scan") : bar->addMenu("&Classic Scan");
-  addMenuItem(classic, "&New Scan", kNewScan, [this] { NewScan_Menubar(); }, QKeySequence::New);
-  addMenuItem(classic, "Add Files and Folders…", kAddFolder, [this] { AddFolder_Menubar(); });
-  addMenuItem(classic, "&Scan", kScan, [this] { Scan_Menubar(); });
-  addMenuItem(classic, "Scan &Photo Library…", kScanPhotos, [this] { ScaniPhoto_Menubar(); });
-  addMenuItem(classic, "Scan S&tatus", kClassicStatus, [this] { showStatusWindow(); });
+  QMenu* classic = classicWindow_ ? classicWindow_->menuBar()->addMenu(tr("&Classic Scan")) : bar->addMenu(tr("&Classic Scan"));
+  addMenuItem(classic, tr("&New Scan"), kNewScan, [this] { NewScan_Menubar(); }, QKeySequence::New);
+  addMenuItem(classic, tr("Add Files and Folders…"), kAddFolder, [this] { AddFolder_Menubar(); });
+  addMenuItem(classic, tr("&Scan"), kScan, [this] { Scan_Menubar(); });
+  addMenuItem(classic, tr("Scan &Photo Library…"), kScanPhotos, [this] { ScaniPhoto_Menubar(); });
+  addMenuItem(classic, tr("Scan S&tatus"), kClassicStatus, [this] { showStatusWindow(); });
   classic->addSeparator();
-  addMenuItem(classic, "Select &All Duplicates", kSelectAll, [this] { SelectAllDuplicate(); },
+  addMenuItem(classic, tr("Select &All Duplicates"), kSelectAll, [this] { SelectAllDuplicate(); },
               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
-  addMenuItem(classic, "&Deselect All", kDeselectAll, [this] { DeselectAllDuplicate(); });
-  addMenuItem(classic, "&Remove Selected…", kRemove, [this] { ShowSelected(); },
+  addMenuItem(classic, tr("&Deselect All"), kDeselectAll, [this] { DeselectAllDuplicate(); });
+  addMenuItem(classic, tr("&Remove Selected…"), kRemove, [this] { ShowSelected(); },
               QKeySequence(Qt::CTRL | Qt::Key_Backspace));
-  addMenuItem(classic, "&Find", kFind, [this] { Findfile(); }, QKeySequence::Find);
+  addMenuItem(classic, tr("&Find"), kFind, [this] { Findfile(); }, QKeySequence::Find);
 
-  QMenu* win = bar->addMenu("&Window");
-  addMenuItem(win, "Open Classic Window", kClassicWindow, [this] {
+  QMenu* win = bar->addMenu(tr("&Window"));
+  addMenuItem(win, tr("Open Classic Window"), kClassicWindow, [this] {
     if (classic_.showWindow) classic_.showWindow();
   });
-  addMenuItem(win, "&Minimize", kAlwaysWindow, [this] { minimizeToogle(); }, QKeySequence(Qt::CTRL | Qt::Key_M));
-  addMenuItem(win, "Enter &Full Screen", kFullScreen, [this] { toggleFullScreen(); }, QKeySequence::FullScreen);
+  addMenuItem(win, tr("&Minimize"), kAlwaysWindow, [this] { minimizeToogle(); }, QKeySequence(Qt::CTRL | Qt::Key_M));
+  addMenuItem(win, tr("Enter &Full Screen"), kFullScreen, [this] { toggleFullScreen(); }, QKeySequence::FullScreen);
 
-  QMenu* help = bar->addMenu("&Help");
-  addMenuItem(help, "&Rate Twinsweep…", kAlwaysHelp, [this] { rateApp(); });
-  addMenuItem(help, "&About Twinsweep", kAlwaysHelp, [this] { showAbout(); });
+  QMenu* help = bar->addMenu(tr("&Help"));
+  addMenuItem(help, tr("&Rate Twinsweep…"), kAlwaysHelp, [this] { rateApp(); });
+  addMenuItem(help, tr("&About Twinsweep"), kAlwaysHelp, [this] { showAbout(); });
 
   // A removal in another window may have made a run to undo.
   connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
@@ -966,8 +966,8 @@ void AppDelegate::rateApp() {
 }
 
 void AppDelegate::showAbout() {
-  QMessageBox::about(window_, "About Twinsweep",
-                     QString("<b>Twinsweep %1</b><p>Finds duplicate files and folders and helps you remove the "
+  QMessageBox::about(window_, tr("About Twinsweep"),
+                     tr("<b>Twinsweep %1</b><p>Finds duplicate files and folders and helps you remove the "
                              "extra copies safely.</p>")
                          .arg(TWINSWEEP_VERSION));
 }

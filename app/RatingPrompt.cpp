@@ -11,7 +11,7 @@
 
 std::string storePageURL(const platform::UserDefaults& defaults) {
   if (auto url = defaults.text(kRateAppURLKey); url && !url->empty()) return *url;
-  return "https://flathub.org/apps/io.github.twinsweep.Twinsweep";
+  return "https://flathub.org/apps/io.github.quillmere.Twinsweep";
 }
 
 RatingPrompt::RatingPrompt(const std::string& storeURL, QWidget* parent)
@@ -22,7 +22,7 @@ RatingPrompt::RatingPrompt(const std::string& storeURL, QWidget* parent)
       yes_(new QPushButton(this)),
       no_(new QPushButton(this)) {
   setObjectName("ratingPrompt");
-  setWindowTitle("Rate Twinsweep");
+  setWindowTitle(tr("Rate Twinsweep"));
   setModal(false);
   auto* icon = new QLabel(this);
   icon->setPixmap(resources::image("twinsweep").pixmap(56, 56));
@@ -56,10 +56,10 @@ RatingPrompt::RatingPrompt(const std::string& storeURL, QWidget* parent)
 
 void RatingPrompt::showFirstQuestion() {
   step_ = 0;
-  question_->setText("Are you enjoying Twinsweep?");
-  detail_->setText("Your answer stays on this computer.");
-  yes_->setText("Yes!");
-  no_->setText("Not really");
+  question_->setText(tr("Are you enjoying Twinsweep?"));
+  detail_->setText(tr("Your answer stays on this computer."));
+  yes_->setText(tr("Yes!"));
+  no_->setText(tr("Not really"));
   no_->show();
   show();
   raise();
@@ -69,10 +69,10 @@ void RatingPrompt::showFirstQuestion() {
 void RatingPrompt::answerYes() {
   if (step_ == 0) {
     step_ = 1;
-    question_->setText("Would you rate Twinsweep?");
-    detail_->setText("A rating on the store page helps other people find it. It takes a minute.");
-    yes_->setText("Rate Twinsweep");
-    no_->setText("No, thanks");
+    question_->setText(tr("Would you rate Twinsweep?"));
+    detail_->setText(tr("A rating on the store page helps other people find it. It takes a minute."));
+    yes_->setText(tr("Rate Twinsweep"));
+    no_->setText(tr("No, thanks"));
     return;
   }
   if (step_ == 1) {
@@ -86,9 +86,9 @@ void RatingPrompt::answerYes() {
 void RatingPrompt::answerNo() {
   if (step_ == 0) {
     step_ = 2;
-    question_->setText("Thank you for telling us.");
-    detail_->setText("We keep working on making Twinsweep better.");
-    yes_->setText("Close");
+    question_->setText(tr("Thank you for telling us."));
+    detail_->setText(tr("We keep working on making Twinsweep better."));
+    yes_->setText(tr("Close"));
     no_->hide();
     return;
   }

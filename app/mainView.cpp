@@ -97,7 +97,7 @@ rowFolderList::rowFolderList(QWidget* parent)
   removeFolder->setIcon(resources::image("close.tiff"));
   removeFolder->setIconSize(QSize(16, 16));
   removeFolder->setCursor(Qt::PointingHandCursor);
-  removeFolder->setToolTip("Remove from the list");
+  removeFolder->setToolTip(tr("Remove from the list"));
   removeFolder->setStyleSheet("QPushButton { border: none; padding: 0; background: transparent; }");
   removeFolder->setFocusPolicy(Qt::NoFocus);
 }
@@ -125,8 +125,8 @@ AccessPanel::AccessPanel(QWidget* parent, const std::string& home) : QFileDialog
   setOption(QFileDialog::ShowDirsOnly);
   setFileMode(QFileDialog::Directory);
   setAcceptMode(QFileDialog::AcceptOpen);
-  setWindowTitle("Give access for scanning in your HardDisk");
-  setLabelText(QFileDialog::Accept, "Confirm Access");
+  setWindowTitle(tr("Give access for scanning in your HardDisk"));
+  setLabelText(QFileDialog::Accept, tr("Confirm Access"));
   setDirectory(QFile::decodeName(home.c_str()));
   setProxyModel(new AccessProxy(this));
 }
@@ -170,8 +170,8 @@ mainView::mainView(AppDelegate* del, QWidget* parent)
     : QWidget(parent),
       appDel(del),
       mainScanList_(new ScrollView(this)),
-      addButton_(new QPushButton("Add Folders…", this)),
-      homeButton_(new QPushButton("Scan Home Folder", this)),
+      addButton_(new QPushButton(tr("Add Folders…"), this)),
+      homeButton_(new QPushButton(tr("Scan Home Folder"), this)),
       hint_(new QLabel(this)),
       sizes_(std::make_shared<SizeChannel>()) {
   setObjectName("mainView");
@@ -190,7 +190,7 @@ mainView::mainView(AppDelegate* del, QWidget* parent)
   addButton_->setProperty("tag", 1);
   homeButton_->setObjectName("scanHomeFolder");
   homeButton_->setProperty("tag", 2);
-  homeButton_->setToolTip(QString("Scan everything in %1").arg(qtPath(platform::homeFolder())));
+  homeButton_->setToolTip(tr("Scan everything in %1").arg(qtPath(platform::homeFolder())));
   for (auto* b : {addButton_, homeButton_}) {
     b->setMinimumWidth(132);
     b->setCursor(Qt::PointingHandCursor);
@@ -279,8 +279,8 @@ void mainView::openPanelForAddFolder(int tag) {
   panel->setOption(QFileDialog::DontUseNativeDialog);
   panel->setOption(QFileDialog::ShowDirsOnly);
   panel->setFileMode(QFileDialog::Directory);
-  panel->setWindowTitle("Add folders for scannig");
-  panel->setLabelText(QFileDialog::Accept, "Add");
+  panel->setWindowTitle(tr("Add folders for scannig"));
+  panel->setLabelText(QFileDialog::Accept, tr("Add"));
   panel->setDirectory(QFile::decodeName(platform::homeFolder().c_str()));
   connect(panel, &QFileDialog::accepted, this, [this, panel] {
     std::vector<std::string> chosen;
@@ -302,7 +302,7 @@ void mainView::checkAndReloadTableView(const std::vector<std::string>& paths) {
       platform::logLine("added");
       continue;
     }
-    tempSizeCount[path] = "Calculating...";
+    tempSizeCount[path] = tr("Calculating...").toStdString();
     computeSize(path);
     folderList.push_back(path);
   }
@@ -350,8 +350,8 @@ void mainView::scanFullSystem() { appDel->beginScan({platform::homeFolder()}); }
 
 void mainView::showListOrPlaceholder() {
   mainScanList_->setVisible(!folderList.empty());
-  hint_->setText(folderList.empty() ? "Drop folders here, or add them with the buttons below."
-                                    : "Drop more folders here to add them.");
+  hint_->setText(folderList.empty() ? tr("Drop folders here, or add them with the buttons below.")
+                                    : tr("Drop more folders here to add them."));
   update();
 }
 

@@ -46,17 +46,17 @@ progressView::progressView(QWidget* parent)
       duplicateCount_(counter(this, "duplicateCount")),
       duplicateSize_(counter(this, "duplicateSize")),
       hashProgress_(new QLabel(this)),
-      cancelButton_(new QPushButton("Cancel", this)) {
+      cancelButton_(new QPushButton(tr("Cancel"), this)) {
   setObjectName("progressView");
-  duplicateSize_->setText("0 Byte");
+  duplicateSize_->setText(tr("0 Byte"));
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(20, 16, 20, 12);
   v->setSpacing(10);
   auto* cards = new QHBoxLayout;
   cards->setSpacing(12);
-  cards->addWidget(card(this, scannCount_, "Files scanned"));
-  cards->addWidget(card(this, duplicateCount_, "Duplicates found"));
-  cards->addWidget(card(this, duplicateSize_, "Duplicate size"));
+  cards->addWidget(card(this, scannCount_, tr("Files scanned")));
+  cards->addWidget(card(this, duplicateCount_, tr("Duplicates found")));
+  cards->addWidget(card(this, duplicateSize_, tr("Duplicate size")));
   v->addLayout(cards);
   auto* bottom = new QHBoxLayout;
   hashProgress_->setObjectName("hashProgress");
@@ -65,7 +65,7 @@ progressView::progressView(QWidget* parent)
   hashProgress_->setFont(f);
   hashProgress_->setStyleSheet("color: #6b7580;");
   cancelButton_->setObjectName("cancelScan");
-  cancelButton_->setToolTip("Stop the scan and go back to the folder list");
+  cancelButton_->setToolTip(tr("Stop the scan and go back to the folder list"));
   bottom->addWidget(hashProgress_, 1);
   bottom->addWidget(cancelButton_);
   v->addLayout(bottom);

@@ -1,5 +1,6 @@
 #include "classic/ClassicModel.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <algorithm>
@@ -11,6 +12,10 @@
 
 namespace classic {
 namespace {
+
+// English unless the program installed a translation; a translated format
+// keeps its printf conversions.
+std::string translated(const char* text) { return QCoreApplication::translate("classic", text).toStdString(); }
 
 std::string fmt(const char* format, auto... args) {
   char buf[256];
@@ -48,9 +53,14 @@ const std::vector<std::string>& sortMenuTitles() {
 
 std::string classicStatusText(int64_t selected, int64_t total, int64_t selectedBytes, int64_t wastedBytes) {
   if (selected > 0)
-    return fmt("%ld of %ld %s (%s) selected", static_cast<long>(selected), static_cast<long>(total),
-               selected == 1 ? "Duplicate" : "Duplicates", decimal(selectedBytes).c_str());
-  return fmt("%ld %s (%s)", static_cast<long>(total), total == 1 ? "Duplicate" : "Duplicates",
+    return fmt(translated(QT_TRANSLATE_NOOP("classic", "%ld of %ld %s (%s) selected")).c_str(),
+               static_cast<long>(selected), static_cast<long>(total),
+               translated(selected == 1 ? QT_TRANSLATE_NOOP("classic", "Duplicate")
+                                        : QT_TRANSLATE_NOOP("classic", "Duplicates")).c_str(),
+               decimal(selectedBytes).c_str());
+  return fmt("%ld %s (%s)", static_cast<long>(total),
+             translated(total == 1 ? QT_TRANSLATE_NOOP("classic", "Duplicate") : QT_TRANSLATE_NOOP("classic", "Duplicates"))
+                 .c_str(),
              decimal(wastedBytes).c_str());
 }
 
@@ -420,9 +430,10 @@ RowFigures ClassicModel::typeRowFigures(int64_t row) const {
   auto sizeOrZero = [](int64_t b) { return b == 0 ? std::string("0 B") : decimal(b); };
   RowFigures f;
   f.countText = selected == 0 ? fmt("%lu", static_cast<unsigned long>(entries))
-                              : fmt("%lu of %lu", static_cast<unsigned long>(selected),
-                                    static_cast<unsigned long>(entries));
-  f.sizeText = sizeOrZero(selectedBytes) + " of " + sizeOrZero(entriesBytes) + " selected";
+                              : fmt(translated(QT_TRANSLATE_NOOP("classic", "%lu of %lu")).c_str(),
+                                    static_cast<unsigned long>(selected), static_cast<unsigned long>(entries));
+  f.sizeText = fmt(translated(QT_TRANSLATE_NOOP("classic", "%s of %s selected")).c_str(),
+                   sizeOrZero(selectedBytes).c_str(), sizeOrZero(entriesBytes).c_str());
   return f;
 }
 
@@ -430,9 +441,10 @@ RowFigures ClassicModel::groupFigures(const engine::duplicates& group) const {
   const int64_t selected = selectedCountIn(group);
   RowFigures f;
   f.countText = selected == 0 ? fmt("%ld", static_cast<long>(group.listAll.size()))
-                              : fmt("%lu of %lu", static_cast<unsigned long>(selected),
+                              : fmt(translated(QT_TRANSLATE_NOOP("classic", "%lu of %lu")).c_str(),
+                                    static_cast<unsigned long>(selected),
                                     static_cast<unsigned long>(group.listAll.size()));
-  f.sizeText = "Size: " + decimal(sizeSum(group.listAll));
+  f.sizeText = fmt(translated(QT_TRANSLATE_NOOP("classic", "Size: %s")).c_str(), decimal(sizeSum(group.listAll)).c_str());
   return f;
 }
 

@@ -1,5 +1,6 @@
 #include "classic/ClassicScanner.h"
 
+#include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
 
@@ -43,11 +44,16 @@ engine::GroupList groupTable(engine::CandidateTable& table, int64_t nub, engine:
 
 }  // namespace
 
+// English unless the program installed a translation.
+std::string translated(const char* text) { return QCoreApplication::translate("classic", text).toStdString(); }
+
 std::string scanCompletedText(int64_t entries, int64_t wastedBytes) {
-  if (entries == 0) return "No duplicate files found in selected directory";
+  if (entries == 0) return translated(QT_TRANSLATE_NOOP("classic", "No duplicate files found in selected directory"));
   char buf[160];
-  std::snprintf(buf, sizeof buf, "%ld %s(%s) found", static_cast<long>(entries),
-                entries == 1 ? "duplicate" : "duplicates",
+  std::snprintf(buf, sizeof buf, translated(QT_TRANSLATE_NOOP("classic", "%ld %s(%s) found")).c_str(),
+                static_cast<long>(entries),
+                translated(entries == 1 ? QT_TRANSLATE_NOOP("classic", "duplicate") : QT_TRANSLATE_NOOP("classic", "duplicates"))
+                    .c_str(),
                 review::stringFromByteCount(wastedBytes, review::ByteCountStyle::Decimal).c_str());
   return buf;
 }
@@ -209,13 +215,13 @@ void ClassicScanner::AfterScan() {
   if (state_.duplicateDisplayArray.empty()) {
     state_.isScanRunning.store(false);
     platform::logLine("Scan completed and no duplicate found");
-    host_.scanFoundNothing("Scan completed and no duplicate found");
+    host_.scanFoundNothing(translated(QT_TRANSLATE_NOOP("classic", "Scan completed and no duplicate found")));
   } else {
     model_.makeListOfTypes();
     host_.scanFoundGroups();
   }
   const std::string text = scanCompletedText(entries, wasted);
-  scheduler_.after(0.5, [this, text] { host_.setUserNotification("Scan completed", "", text); });
+  scheduler_.after(0.5, [this, text] { host_.setUserNotification(translated(QT_TRANSLATE_NOOP("classic", "Scan completed")), "", text); });
 }
 
 engine::GroupList runPhotoScan(const engine::PreferenceSnapshot& prefs, const std::vector<std::string>& sources,

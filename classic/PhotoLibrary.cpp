@@ -1,5 +1,6 @@
 #include "classic/PhotoLibrary.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -87,14 +88,16 @@ bool iPhotoPanelAccepts(const std::string& path, const std::array<std::string, 3
   return false;
 }
 
+// English unless the program installed a translation.
+static std::string translated(const char* text) { return QCoreApplication::translate("classic", text).toStdString(); }
+
 std::optional<AlertTexts> chageAlertText(const std::string& itemTitle) {
   if (itemTitle == kIPhotoLibraryItem)
-    return AlertTexts{"Select Pictures Folder",
-                      "This option will scan all duplicate photos in your Pictures folder, or in a folder of it you choose."};
+    return AlertTexts{translated(QT_TRANSLATE_NOOP("classic", "Select Pictures Folder")),
+                      translated(QT_TRANSLATE_NOOP("classic", "This option will scan all duplicate photos in your Pictures folder, or in a folder of it you choose."))};
   if (itemTitle == kNewPhotoAppLibraryItem)
-    return AlertTexts{"Select a Photo Manager Library",
-                      "This option will scan all duplicate photos in the library folder you choose, such as Shotwell's or "
-                      "digiKam's."};
+    return AlertTexts{translated(QT_TRANSLATE_NOOP("classic", "Select a Photo Manager Library")),
+                      translated(QT_TRANSLATE_NOOP("classic", "This option will scan all duplicate photos in the library folder you choose, such as Shotwell's or digiKam's."))};
   return std::nullopt;
 }
 

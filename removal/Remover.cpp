@@ -1,5 +1,6 @@
 #include "removal/Remover.h"
 
+#include <QtGlobal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,11 +25,11 @@ using engine::duplicates;
 
 const std::vector<std::pair<RemovalMethod, std::string>>& removalChoices() {
   static const std::vector<std::pair<RemovalMethod, std::string>> choices = {
-      {RemovalMethod::MoveToTrash, "Move to Trash"},
-      {RemovalMethod::PermanentDelete, "Permanent Delete"},
-      {RemovalMethod::Alias, "Replace with Alias"},
-      {RemovalMethod::SymLink, "Replace with Symlink"},
-      {RemovalMethod::HardLink, "Replace with Hardlink"},
+      {RemovalMethod::MoveToTrash, QT_TRANSLATE_NOOP("removal::Remover", "Move to Trash")},
+      {RemovalMethod::PermanentDelete, QT_TRANSLATE_NOOP("removal::Remover", "Permanent Delete")},
+      {RemovalMethod::Alias, QT_TRANSLATE_NOOP("removal::Remover", "Replace with Alias")},
+      {RemovalMethod::SymLink, QT_TRANSLATE_NOOP("removal::Remover", "Replace with Symlink")},
+      {RemovalMethod::HardLink, QT_TRANSLATE_NOOP("removal::Remover", "Replace with Hardlink")},
   };
   return choices;
 }

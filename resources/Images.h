@@ -11,11 +11,22 @@
 
 namespace resources {
 
+// The language of the interface ("de"), set at start-up: images with words
+// in them have a drawing per language under ":/images/<language>/".
+inline QString& imageLanguage() {
+  static QString language;
+  return language;
+}
+
 // ":/images/<name>", preferring the SVG drawing of a name given with the
-// ".tiff" type of older artwork.
+// ".tiff" type of older artwork, in the interface's language where one exists.
 inline QString imagePath(const QString& name) {
   QString base = name;
   if (base.endsWith(".tiff")) base.chop(5);
+  if (!imageLanguage().isEmpty()) {
+    const QString local = ":/images/" + imageLanguage() + "/" + base + ".svg";
+    if (QFile::exists(local)) return local;
+  }
   const QString svg = ":/images/" + base + ".svg";
   if (QFile::exists(svg)) return svg;
   return ":/images/" + name;
@@ -23,6 +34,9 @@ inline QString imagePath(const QString& name) {
 
 // Crisp at any size and device pixel ratio.
 inline QIcon image(const QString& name) { return QIcon(imagePath(name)); }
+
+// The application icon: the installed theme's, else the embedded drawing.
+inline QIcon appIcon() { return QIcon::fromTheme("io.github.quillmere.Twinsweep", image("twinsweep")); }
 
 // Paints the image stretched over r (backgrounds: "BG.png", "bg1.png"...).
 inline void paintStretched(QPainter& painter, const QRectF& r, const QString& name) {

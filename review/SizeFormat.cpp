@@ -1,5 +1,6 @@
 #include "review/SizeFormat.h"
 
+#include <QCoreApplication>
 #include <cstdint>
 
 namespace review {
@@ -8,8 +9,16 @@ namespace {
 
 using u128 = unsigned __int128;
 
-constexpr const char* kUnits[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+constexpr const char* kUnits[] = {QT_TRANSLATE_NOOP("SizeFormat", "KB"), QT_TRANSLATE_NOOP("SizeFormat", "MB"),
+                                   QT_TRANSLATE_NOOP("SizeFormat", "GB"), QT_TRANSLATE_NOOP("SizeFormat", "TB"),
+                                   QT_TRANSLATE_NOOP("SizeFormat", "PB"), QT_TRANSLATE_NOOP("SizeFormat", "EB")};
 constexpr int kUnitCount = sizeof(kUnits) / sizeof(kUnits[0]);
+
+std::string gDecimalSeparator = ".";
+
+// Without an installed translation (the command line, the tests) this is the
+// English text itself.
+std::string translated(const char* text) { return QCoreApplication::translate("SizeFormat", text).toStdString(); }
 
 int decimalDigits(uint64_t v) {
   int d = 1;
@@ -41,7 +50,7 @@ std::string renderMagnitude(uint64_t bytes, uint64_t base) {
   const uint64_t scale = pow10(fraction);
   u128 scaled = (u128(bytes) * scale + divisor / 2) / divisor;
   // Rounding up can reach the next unit: 999,999 bytes read "1 MB", not "1000 KB".
-  if (scaled >= u128(base) * scale && unit < kUnitCount) return std::string("1 ") + kUnits[unit];
+  if (scaled >= u128(base) * scale && unit < kUnitCount) return "1 " + translated(kUnits[unit]);
 
   const uint64_t value = static_cast<uint64_t>(scaled);
   std::string text = std::to_string(value / scale);
@@ -53,41 +62,47 @@ std::string renderMagnitude(uint64_t bytes, uint64_t base) {
   }
   if (digits > 0) {
     std::string frac = std::to_string(rest);
-    text += '.';
+    text += gDecimalSeparator;
     text.append(static_cast<size_t>(digits) - frac.size(), '0');
     text += frac;
   }
-  return text + ' ' + kUnits[unit - 1];
+  return text + ' ' + translated(kUnits[unit - 1]);
 }
 
 }  // namespace
 
 std::string stringFromByteCount(int64_t bytes, ByteCountStyle style) {
-  if (bytes == 0) return "Zero KB";
+  if (bytes == 0) return translated(QT_TRANSLATE_NOOP("SizeFormat", "Zero KB"));
   const bool negative = bytes < 0;
   // Unsigned negation covers INT64_MIN too.
   const uint64_t magnitude = negative ? uint64_t(0) - static_cast<uint64_t>(bytes) : static_cast<uint64_t>(bytes);
   const uint64_t base = style == ByteCountStyle::Binary ? 1024 : 1000;
   std::string text;
   if (magnitude < base)
-    text = std::to_string(magnitude) + (magnitude == 1 ? " byte" : " bytes");
+    text = std::to_string(magnitude) + ' ' +
+           translated(magnitude == 1 ? QT_TRANSLATE_NOOP("SizeFormat", "byte") : QT_TRANSLATE_NOOP("SizeFormat", "bytes"));
   else
     text = renderMagnitude(magnitude, base);
   return negative ? "-" + text : text;
 }
 
 std::string convertNumberToString(int64_t bytes) {
-  return bytes == 0 ? "0 Byte" : stringFromByteCount(bytes, ByteCountStyle::Decimal);
+  return bytes == 0 ? translated(QT_TRANSLATE_NOOP("SizeFormat", "0 Byte"))
+                    : stringFromByteCount(bytes, ByteCountStyle::Decimal);
 }
 
 std::string popoverSizeString(int64_t bytes) {
-  return bytes == 0 ? "0 byte" : stringFromByteCount(bytes, ByteCountStyle::Decimal);
+  return bytes == 0 ? translated(QT_TRANSLATE_NOOP("SizeFormat", "0 byte"))
+                    : stringFromByteCount(bytes, ByteCountStyle::Decimal);
 }
 
 std::string preferenceSizeString(int64_t bytes) {
-  return bytes == 0 ? "0 byte" : stringFromByteCount(bytes, ByteCountStyle::Binary);
+  return bytes == 0 ? translated(QT_TRANSLATE_NOOP("SizeFormat", "0 byte"))
+                    : stringFromByteCount(bytes, ByteCountStyle::Binary);
 }
 
 std::string plainSizeString(int64_t bytes) { return stringFromByteCount(bytes, ByteCountStyle::Decimal); }
+
+void setDecimalSeparator(std::string separator) { gDecimalSeparator = std::move(separator); }
 
 }  // namespace review

@@ -21,4 +21,8 @@ std::string popoverSizeString(int64_t bytes);       // decimal; zero is "0 byte"
 std::string preferenceSizeString(int64_t bytes);    // binary; zero is "0 byte"
 std::string plainSizeString(int64_t bytes);         // decimal; zero is "Zero KB"
 
+// The separator of the fraction digits, "." unless the program's locale asks
+// for another; set once at start-up, before any size is shown.
+void setDecimalSeparator(std::string separator);
+
 }  // namespace review

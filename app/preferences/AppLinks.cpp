@@ -3,8 +3,8 @@
 namespace preferences {
 
 AppLinks builtInAppLinks() {
-  return {"https://github.com/twinsweep/twinsweep", "github.com/twinsweep/twinsweep",
-          "https://github.com/twinsweep/twinsweep/issues"};
+  return {"https://github.com/quillmere/Twinsweep", "github.com/quillmere/Twinsweep",
+          "https://github.com/quillmere/Twinsweep/issues"};
 }
 
 AppLinks appLinks(const platform::UserDefaults& defaults) {

@@ -1342,7 +1342,7 @@ bool ClassicWindow::validateMenuItem(int tag, bool isSetAsOriginal) const {
     case 13: return _iPhoto->isEnabled();
     case 14: return !showsStartHint();
     case 20:
-      if (isMainScreen_ || Select_Duplicate_->text() != "Select All") return false;
+      if (isMainScreen_ || Select_Duplicate_->text() != tr("Select All")) return false;
       break;  // then the context rule
     case 21:
       // The select button keeps its title; deselecting makes sense once

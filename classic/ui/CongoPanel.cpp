@@ -15,9 +15,9 @@
 namespace classic::ui {
 
 QString completionText(int64_t n, int64_t bytes) {
-  return QString("You have successfully removed %1 duplicate %2 and freedup %3.")
+  return congoPanel::tr("You have successfully removed %1 duplicate %2 and freedup %3.")
       .arg(n)
-      .arg(n == 1 ? "item" : "items")
+      .arg(n == 1 ? congoPanel::tr("item") : congoPanel::tr("items"))
       .arg(QString::fromStdString(review::plainSizeString(bytes)));
 }
 

@@ -43,7 +43,7 @@ StatusWindow::StatusWindow(const engine::ScanCounters& counters, QWidget* parent
   row(0, tr("Items scanned"), Totalscan);
   row(1, tr("Duplicates found"), duplicateFound);
   row(2, tr("Space wasted"), spaceWasted);
-  spaceWasted->setText("0 byte");
+  spaceWasted->setText(tr("0 byte"));
   outer->addLayout(grid);
 
   progressBar_ = new StripedProgressBar(this);

@@ -204,10 +204,10 @@ PreviewData load(quint64 generation, std::string path, int box) {
     if (S_ISLNK(d.facts->mode)) {
       char target[4096];
       const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
-      d.kind = QStringLiteral("Symbolic link");
-      if (n >= 0) d.kind += QStringLiteral(" to ") + QString::fromStdString(platform::displayText(std::string(target, n)));
+      d.kind = QCoreApplication::translate("platform::ui::PreviewView", "Symbolic link");
+      if (n >= 0) d.kind += QCoreApplication::translate("platform::ui::PreviewView", " to ") + QString::fromStdString(platform::displayText(std::string(target, n)));
     } else {
-      d.kind = QStringLiteral("Special file");
+      d.kind = QCoreApplication::translate("platform::ui::PreviewView", "Special file");
     }
     return d;
   }
@@ -260,7 +260,7 @@ PreviewData load(quint64 generation, std::string path, int box) {
     }
     if (mime.name().startsWith(QLatin1String("image/"))) {
       d.mode = PreviewView::Mode::Error;
-      d.error = error.isEmpty() ? QStringLiteral("The image cannot be decoded.") : error;
+      d.error = error.isEmpty() ? QCoreApplication::translate("platform::ui::PreviewView", "The image cannot be decoded.") : error;
       return d;
     }
   }

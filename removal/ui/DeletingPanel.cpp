@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kRowHeight = 24;
 
-QString items(size_t count) { return count == 1 ? QStringLiteral("item") : QStringLiteral("items"); }
+QString items(size_t count) { return count == 1 ? DeletingPanel::tr("item") : DeletingPanel::tr("items"); }
 
 bool leavesACopy(RemovalMethod m) { return m != RemovalMethod::MoveToTrash && m != RemovalMethod::PermanentDelete; }
 
@@ -130,12 +130,12 @@ ConfirmRemovalAlert::ConfirmRemovalAlert(size_t selectedCount, size_t losing, QW
   v->addWidget(undoNote);
   methodPopUp = new QComboBox(this);
   methodPopUp->setFixedSize(300, 25);
-  for (const auto& [method, title] : removalChoices()) methodPopUp->addItem(QString::fromStdString(title), static_cast<int>(method));
+  for (const auto& [method, title] : removalChoices()) methodPopUp->addItem(QCoreApplication::translate("removal::Remover", title.c_str()), static_cast<int>(method));
   methodPopUp->setCurrentIndex(0);
   v->addWidget(methodPopUp);
   auto* buttons = new QDialogButtonBox(this);
-  yesButton = buttons->addButton(QStringLiteral("Yes"), QDialogButtonBox::AcceptRole);
-  noButton = buttons->addButton(QStringLiteral("No"), QDialogButtonBox::RejectRole);
+  yesButton = buttons->addButton(tr("Yes"), QDialogButtonBox::AcceptRole);
+  noButton = buttons->addButton(tr("No"), QDialogButtonBox::RejectRole);
   yesButton->setDefault(true);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -241,8 +241,8 @@ DeletingPanel::DeletingPanel(engine::ScanState& state, Remover& remover, QWidget
   tableDeletefileList->viewport()->installEventFilter(this);
   v->addWidget(tableDeletefileList, 1);
   auto* buttons = new QHBoxLayout;
-  back = new QPushButton(QStringLiteral("Cancel"), this);
-  tDelete = new QPushButton(QStringLiteral("Remove Selected"), this);
+  back = new QPushButton(tr("Cancel"), this);
+  tDelete = new QPushButton(tr("Remove Selected"), this);
   for (QPushButton* b : {back, tDelete}) b->setMinimumWidth(120);
   tDelete->setDefault(true);
   buttons->addWidget(back);
@@ -267,11 +267,11 @@ void DeletingPanel::open() {
 QString DeletingPanel::messageTextFor(RemovalMethod method, size_t count) {
   const QString n = items(count);
   switch (method) {
-    case RemovalMethod::MoveToTrash: return QStringLiteral("Are you sure you want move selected %1 to trash?").arg(n);
-    case RemovalMethod::PermanentDelete: return QStringLiteral("Are you sure you want permanent erase selected %1?").arg(n);
-    case RemovalMethod::Alias: return QStringLiteral("Are you sure you want replace selected %1 with alias?").arg(n);
-    case RemovalMethod::SymLink: return QStringLiteral("Are you sure you want replace selected %1 with symlink?").arg(n);
-    case RemovalMethod::HardLink: return QStringLiteral("Are you sure you want replace selected %1 with hardlink?").arg(n);
+    case RemovalMethod::MoveToTrash: return tr("Are you sure you want move selected %1 to trash?").arg(n);
+    case RemovalMethod::PermanentDelete: return tr("Are you sure you want permanent erase selected %1?").arg(n);
+    case RemovalMethod::Alias: return tr("Are you sure you want replace selected %1 with alias?").arg(n);
+    case RemovalMethod::SymLink: return tr("Are you sure you want replace selected %1 with symlink?").arg(n);
+    case RemovalMethod::HardLink: return tr("Are you sure you want replace selected %1 with hardlink?").arg(n);
   }
   return {};
 }
@@ -279,21 +279,21 @@ QString DeletingPanel::messageTextFor(RemovalMethod method, size_t count) {
 QString DeletingPanel::informativeTextFor(RemovalMethod method, size_t count) {
   const QString n = items(count);
   switch (method) {
-    case RemovalMethod::MoveToTrash: return QStringLiteral("If you choose Yes, %1 will resides in Trash.\n").arg(n);
-    case RemovalMethod::PermanentDelete: return QStringLiteral("If you choose Yes, you can not recover %1.\n").arg(n);
+    case RemovalMethod::MoveToTrash: return tr("If you choose Yes, %1 will resides in Trash.\n").arg(n);
+    case RemovalMethod::PermanentDelete: return tr("If you choose Yes, you can not recover %1.\n").arg(n);
     case RemovalMethod::Alias:
-      return QStringLiteral("If you choose Yes, %1 will replaced with original file\u2019s alias.").arg(n);
+      return tr("If you choose Yes, %1 will replaced with original file\u2019s alias.").arg(n);
     case RemovalMethod::SymLink:
-      return QStringLiteral("If you choose Yes, %1 will replaced with original file\u2019s symbolic link.").arg(n);
-    case RemovalMethod::HardLink: return QStringLiteral("If you choose Yes, %1 will replaced with original file's hard link.").arg(n);
+      return tr("If you choose Yes, %1 will replaced with original file\u2019s symbolic link.").arg(n);
+    case RemovalMethod::HardLink: return tr("If you choose Yes, %1 will replaced with original file's hard link.").arg(n);
   }
   return {};
 }
 
 QString DeletingPanel::lastCopyTextFor(RemovalMethod method, size_t groups) {
   if (groups == 0 || leavesACopy(method)) return {};
-  return groups == 1 ? QStringLiteral("1 group would keep no copy on disk: every copy of it is selected.")
-                     : QStringLiteral("%1 groups would keep no copy on disk: all their copies are selected.").arg(groups);
+  return groups == 1 ? tr("1 group would keep no copy on disk: every copy of it is selected.")
+                     : tr("%1 groups would keep no copy on disk: all their copies are selected.").arg(groups);
 }
 
 void DeletingPanel::loadAllData() {

@@ -3,6 +3,7 @@
 // has. Build and run from the project folder:
 //   g++ -std=c++20 -fPIC resources/art/generate.cpp -o /tmp/twinsweep-art \
 //       $(pkg-config --cflags --libs Qt6Gui) && QT_QPA_PLATFORM=offscreen /tmp/twinsweep-art resources/images
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
@@ -180,13 +181,20 @@ int main(int argc, char** argv) {
   background("alternetWhite.png", 44, QColor("#f6f8fa"), QColor("#f6f8fa"));
   background("whiteBg.png", 44, QColor("#ffffff"), QColor("#ffffff"));
 
-  // Toolbar buttons.
-  button("btn_next_step_enable.svg", 80, 28, kPrimary, "Next", "<path d=\"M4 2l5 4-5 4\"/>", true);
+  // Toolbar buttons, in English and, under de/, with the German words the
+  // German interface shows.
+  const QString next = "<path d=\"M4 2l5 4-5 4\"/>";
+  const QString trash = "<path d=\"M1.5 3h9M4.5 3V1.5h3V3M2.8 3l.6 7.5h5.2L9.2 3\"/>";
+  const QString again = "<path d=\"M10.2 4.2A4.6 4.6 0 1 0 10.6 7.5\"/><path d=\"M10.6 1.2v3.3H7.3\"/>";
+  button("btn_next_step_enable.svg", 80, 28, kPrimary, "Next", next, true);
   button("btn_start_again.svg", 80, 28, kNeutral, "Start Again");
-  button("btn_move_to_trash.svg", 120, 28, kDanger, "Move to Trash",
-         "<path d=\"M1.5 3h9M4.5 3V1.5h3V3M2.8 3l.6 7.5h5.2L9.2 3\"/>");
-  button("btn_new_scan.svg", 84, 28, kNeutral, "New Scan",
-         "<path d=\"M10.2 4.2A4.6 4.6 0 1 0 10.6 7.5\"/><path d=\"M10.6 1.2v3.3H7.3\"/>");
+  button("btn_move_to_trash.svg", 120, 28, kDanger, "Move to Trash", trash);
+  button("btn_new_scan.svg", 84, 28, kNeutral, "New Scan", again);
+  QDir(dir).mkpath("de");
+  button("de/btn_next_step_enable.svg", 80, 28, kPrimary, "Weiter", next, true);
+  button("de/btn_start_again.svg", 80, 28, kNeutral, "Neu beginnen");
+  button("de/btn_move_to_trash.svg", 120, 28, kDanger, "In den Papierkorb", trash);
+  button("de/btn_new_scan.svg", 84, 28, kNeutral, "Neue Suche", again);
 
   // The empty folder list: an open folder over a dashed drop area.
   write("folder_img.svg", svgOpen(192, 192) + R"SVG(<defs>

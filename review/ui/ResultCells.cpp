@@ -153,7 +153,7 @@ sameListRow::sameListRow(QWidget* parent) : QWidget(parent) {
   revealButton->setIcon(resources::image(QStringLiteral("reveal")));
   revealButton->setIconSize(QSize(20, 20));
   revealButton->setAutoRaise(true);
-  revealButton->setToolTip(tr("Show in File Manager"));
+  revealButton->setToolTip(QObject::tr("Show in File Manager"));
   for (QLabel* l : {nameFile, sizeFile, pathFile}) l->setTextFormat(Qt::PlainText);
   QFont f = nameFile->font();
   f.setPixelSize(13);

@@ -310,9 +310,9 @@ void resultView::buildLists() {
   rules->setContentsMargins(8, 6, 8, 8);
   autoSelectBTN = new QPushButton(tr("Auto Select"), left);
   autoSelectMenu = new QMenu(autoSelectBTN);
-  for (const char* title : {"keep Newest", "keep Oldest"}) {
-    QAction* a = autoSelectMenu->addAction(QString::fromLatin1(title));
-    connect(a, &QAction::triggered, this, [this, a] { list_.AutoSelectAction(a->text() == QLatin1String("keep Newest")); });
+  for (const char* title : {QT_TR_NOOP("keep Newest"), QT_TR_NOOP("keep Oldest")}) {
+    QAction* a = autoSelectMenu->addAction(tr(title));
+    connect(a, &QAction::triggered, this, [this, a] { list_.AutoSelectAction(a->text() == tr("keep Newest")); });
   }
   autoSelectBTN->setMenu(autoSelectMenu);
   autoSelectBTN->setToolTip(tr("Select every copy but one in each shown group"));
@@ -548,7 +548,7 @@ void resultView::selectCopyRow(int64_t row) {
   list_.rowSubSave = row;
   for (int64_t r : {row, previous}) sameList->update(copiesModel_->index(static_cast<int>(r)));
   const auto n = static_cast<int64_t>(group->listAll.size());
-  detailsAll->setText(QStringLiteral("%1 items, %2").arg(n).arg(QString::fromStdString(convertNumberToString(group->sizeFile * n))));
+  detailsAll->setText(tr("%1 items, %2").arg(n).arg(QString::fromStdString(convertNumberToString(group->sizeFile * n))));
   const std::string& path = group->listAll[static_cast<size_t>(row)]->urlFile;
   selectedFileImage->setPixmap(platform::ui::getLocalIconFor(path, 18));
   selectedFileName->setText(platform::ui::displayPath(platform::lastPathComponent(path)));
