@@ -247,6 +247,8 @@ void AppDelegate::shutdown() {
   if (shuttingDown_) return;
   shuttingDown_ = true;
   stopTimers();
+  // A removal in progress stops after the copy in hand.
+  if (auto* panel = qobject_cast<removal::DeletingPanel*>(deleteingWindow_.data())) panel->stopRemoval();
   if (!engine_) return;
   engine_->StopScan();
   // The scan may be waiting for a step on this thread: serve it until the

@@ -301,6 +301,8 @@ ClassicWindow::ClassicWindow(engine::ScanSettings& settings, platform::UserDefau
 }
 
 ClassicWindow::~ClassicWindow() {
+  // The review window outlives the remover it works with: its removal stops here.
+  if (auto* panel = qobject_cast<DeletingPanel*>(deleteingWindow.data())) panel->stopRemoval();
   // A scan thread waiting for this thread is let go before it is joined.
   closing_.store(true);
   scanner_->stop();

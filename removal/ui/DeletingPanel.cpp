@@ -18,6 +18,7 @@
 
 #include "platform/Paths.h"
 #include "platform/ui/FileIcons.h"
+#include "removal/ui/RemovalProgressSheet.h"
 #include "resources/Images.h"
 
 namespace removal {
@@ -246,7 +247,7 @@ DeletingPanel::DeletingPanel(engine::ScanState& state, Remover& remover, QWidget
   loadAllData();
 }
 
-DeletingPanel::~DeletingPanel() = default;
+DeletingPanel::~DeletingPanel() { stopRemoval(); }
 
 void DeletingPanel::open() {
   ending_ = false;
@@ -320,10 +321,37 @@ void DeletingPanel::removeSelectedFiles() {
 }
 
 void DeletingPanel::runRemoval(RemovalMethod method) {
+  if (isRemoving()) return;
   ending_ = true;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  remover_.run(method);
-  QApplication::restoreOverrideCursor();
+  if (!worker_) worker_ = new RemovalWorker(remover_, this);
+  if (progressSheet) progressSheet->deleteLater();
+  auto* sheet = new RemovalProgressSheet(this);
+  progressSheet = sheet;
+  connect(sheet, &RemovalProgressSheet::cancelRequested, worker_, &RemovalWorker::cancel);
+  sheet->open();
+  worker_->start(
+      method,
+      [this](const RemovalProgress& p) {
+        if (progressSheet) progressSheet->showProgress(p);
+      },
+      [this] { finishRemoval(); });
+}
+
+bool DeletingPanel::isRemoving() const { return worker_ && worker_->running(); }
+
+void DeletingPanel::stopRemoval() {
+  if (!worker_) return;
+  worker_->stop();
+  if (progressSheet) progressSheet->hide();
+}
+
+void DeletingPanel::finishRemoval() {
+  if (progressSheet) {
+    progressSheet->hide();
+    progressSheet->deleteLater();
+  }
+  // The lists and screens change here, on the GUI thread, by what left the disk.
+  remover_.refreshAndReload();
   if (isVisible()) QDialog::reject();
   std::vector<RemovalOutcome> notRemoved = remover_.failures(), kept;
   for (const auto& o : remover_.outcomes())
@@ -347,7 +375,8 @@ void DeletingPanel::closewindow() {
 
 void DeletingPanel::reject() {
   // Escape and the window's close button cancel like the Cancel button; the
-  // host closing the sheet lands here too.
+  // host closing the sheet lands here too. A running removal keeps it open.
+  if (isRemoving()) return;
   if (ending_) QDialog::reject();
   else closewindow();
 }

@@ -17,6 +17,8 @@ class QPushButton;
 namespace removal {
 
 class SelectionModel;
+class RemovalProgressSheet;
+class RemovalWorker;
 
 // The confirmation alert of one attempt: message, informative text, the
 // method pop-up and, when groups would lose every copy, a warning line.
@@ -69,13 +71,20 @@ class DeletingPanel : public QDialog {
   void removefromlist(int64_t row);
   void removeSelectedFiles();
   void closewindow();
-  // Runs the method chosen in the alert, then reports what stayed.
+  // Starts the method chosen in the alert on a worker thread behind a
+  // progress sheet; when the disk work is over, updates the lists here and
+  // reports what stayed (removalFinished).
   void runRemoval(RemovalMethod method);
+  bool isRemoving() const;
+  // Quitting: stops between copies and waits for the one in hand; the lists
+  // are left as they are.
+  void stopRemoval();
   // The remove button of a row, in the list's viewport.
   QRect removeButtonRect(int64_t row) const;
 
   QPointer<ConfirmRemovalAlert> alertConform;
   QPointer<RemovalReport> report;
+  QPointer<RemovalProgressSheet> progressSheet;
   QListView* tableDeletefileList = nullptr;  // tag 20
   QPushButton* tDelete = nullptr;
   QPushButton* back = nullptr;
@@ -95,6 +104,8 @@ class DeletingPanel : public QDialog {
   QPointer<QWidget> parentWindow_;
   SelectionModel* model_ = nullptr;
   bool ending_ = false;  // the sheet is on its way out
+  RemovalWorker* worker_ = nullptr;
+  void finishRemoval();
 };
 
 }  // namespace removal
