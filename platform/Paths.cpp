@@ -136,9 +136,13 @@ std::string homeFolder() {
   return "/";
 }
 
-std::string userDataFolder() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return xdg;
-  return joinPath(homeFolder(), ".local/share");
+std::string xdgFolder(const char* variable, const char* underHome) {
+  // Relative values are invalid and ignored, as the XDG base directory rules say.
+  if (const char* xdg = std::getenv(variable); xdg && xdg[0] == '/') return xdg;
+  return joinPath(homeFolder(), underHome);
 }
+
+std::string userDataFolder() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
+std::string userConfigFolder() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
 
 }  // namespace platform
