@@ -713,6 +713,8 @@ void AppDelegate::showKindFilter(int64_t tag) {
 // --- removal::RemovalHost ---
 
 void AppDelegate::removeSelectedFiles() {
+  if (auto* running = qobject_cast<removal::DeletingPanel*>(deleteingWindow_.data()); running && running->isRemoving())
+    return;
   if (deleteingWindow_) deleteingWindow_->deleteLater();
   auto* panel = new removal::DeletingPanel(state_, *remover_, window_);
   deleteingWindow_ = panel;

@@ -1292,6 +1292,7 @@ void ClassicWindow::NewScanBack() {
 
 void ClassicWindow::ShowSelected() {
   if (state_.duplicateSelectedArray.empty()) return;
+  if (auto* running = qobject_cast<DeletingPanel*>(deleteingWindow.data()); running && running->isRemoving()) return;
   if (deleteingWindow) deleteingWindow->deleteLater();
   auto* panel = new DeletingPanel(state_, *remover_, this);
   deleteingWindow = panel;

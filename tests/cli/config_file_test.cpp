@@ -73,11 +73,14 @@ TEST(CliConfigFile, IsReadNeverWrittenAndMustBeARegularFile) {
   struct Case {
     std::string config;
     int status;
-  } cases[] = {
-      {d / "notes.txt", 0},         {d / "photo.jpg", 0},    {d / "link.conf", 0},
-      {d / "missing/none.conf", 0}, {d / "fifo", 2},         {d / "fifo-link", 2},
-      {d / "folder", 2},            {"/dev/null", 2},
   };
+  std::vector<Case> cases = {
+      {d / "notes.txt", 0},         {d / "photo.jpg", 0}, {d / "link.conf", 0},
+      {d / "missing/none.conf", 0}, {d / "fifo", 2},      {d / "fifo-link", 2},
+      {d / "folder", 2},
+  };
+  // A device node of the test's own (a null device), not the machine's.
+  if (haveDevice) cases.push_back({d / "null", 2});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.config);
     const struct stat before = statOf(c.config);
@@ -99,8 +102,6 @@ TEST(CliConfigFile, IsReadNeverWrittenAndMustBeARegularFile) {
   EXPECT_NE(lstat((d / "missing").c_str(), &st), 0) << "a missing folder was made";
   EXPECT_TRUE(S_ISFIFO(statOf(d / "fifo").st_mode));
   if (haveDevice) {
-    const ScanRun r = scan({"--config=" + d / "null", "--min-size=0", d / "tree"});
-    EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(S_ISCHR(statOf(d / "null").st_mode)) << "the device node was replaced";
   }
 }
