@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 
 #include "app/AppDelegate.h"
+#include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "resources/Images.h"
 
@@ -40,6 +41,7 @@ bool handOverToRunningCopy() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::ignoreRelativeXdgFolders();
   QApplication app(argc, argv);
   QApplication::setApplicationName("Twinsweep");
   QApplication::setOrganizationName("Twinsweep");

@@ -112,6 +112,21 @@ TEST(SettingsStore, RelativeXdgFoldersAreIgnored) {
   EXPECT_EQ(systemSettingsPath(), home + "/.config/Twinsweep/Twinsweep.conf");
   setenv("XDG_DATA_HOME", "/abs/data", 1);
   EXPECT_EQ(userDataFolder(), "/abs/data");
+
+  // For Qt's lookups too: relative values leave the environment.
+  const char* savedDirs = getenv("XDG_DATA_DIRS");
+  const std::string dirs = savedDirs ? savedDirs : "";
+  setenv("XDG_DATA_HOME", "relative/data", 1);
+  setenv("XDG_DATA_DIRS", "share:/usr/local/share::/usr/share:./x", 1);
+  setenv("XDG_CONFIG_DIRS", "etc", 1);
+  ignoreRelativeXdgFolders();
+  EXPECT_EQ(getenv("XDG_DATA_HOME"), nullptr);
+  EXPECT_EQ(getenv("XDG_CONFIG_HOME"), nullptr);
+  EXPECT_STREQ(getenv("XDG_DATA_DIRS"), "/usr/local/share:/usr/share");
+  EXPECT_EQ(getenv("XDG_CONFIG_DIRS"), nullptr);
+
   setenv("XDG_DATA_HOME", savedData.c_str(), 1);
   setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+  if (savedDirs) setenv("XDG_DATA_DIRS", dirs.c_str(), 1);
+  else unsetenv("XDG_DATA_DIRS");
 }
