@@ -20,6 +20,7 @@
 #include "platform/DirWalk.h"
 #include "platform/FileBatch.h"
 #include "platform/FileFacts.h"
+#include "platform/Log.h"
 #include "platform/PseudoFs.h"
 #include "platform/Md5Lanes.h"
 #include "platform/PageBuffer.h"
@@ -377,7 +378,10 @@ void Walker::listedPhoto(const std::string& path, uint32_t position) {
 void Walker::run(const std::vector<std::string>& items) {
   for (uint32_t i = 0; i < items.size() && !stopped(); ++i) {
     // What lies on /proc, /sys and the like is never examined.
-    if (platform::isPseudoFileSystemPath(items[i])) continue;
+    if (platform::isPseudoFileSystemPath(items[i])) {
+      platform::logf("%s lies on a pseudo file system; not scanned", platform::displayText(items[i]).c_str());
+      continue;
+    }
     switch (options_.variant) {
       case WalkOptions::Variant::Deep: listedDeep(items[i], i); break;
       case WalkOptions::Variant::Flat: listedFlat(items[i], i); break;
