@@ -79,6 +79,13 @@ TEST(CliConfigFile, IsReadNeverWrittenAndMustBeARegularFile) {
       {d / "missing/none.conf", 0}, {d / "fifo", 2},      {d / "fifo-link", 2},
       {d / "folder", 2},
   };
+  // Larger than any settings file may be (sparse: no time spent writing it).
+  {
+    const int fd = open((d / "huge.conf").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_EQ(ftruncate(fd, off_t{1} << 30), 0);
+    close(fd);
+    cases.push_back({d / "huge.conf", 2});
+  }
   // A device node of the test's own (a null device), not the machine's.
   if (haveDevice) cases.push_back({d / "null", 2});
   for (const auto& c : cases) {
