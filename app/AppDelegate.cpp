@@ -254,6 +254,8 @@ void AppDelegate::shutdown() {
   if (shuttingDown_) return;
   shuttingDown_ = true;
   stopTimers();
+  // A removal in progress stops after the copy in hand.
+  if (auto* panel = qobject_cast<removal::DeletingPanel*>(deleteingWindow_.data())) panel->stopRemoval();
   if (!engine_) return;
   engine_->StopScan();
   // The scan may be waiting for a step on this thread: serve it until the
@@ -723,6 +725,8 @@ void AppDelegate::showKindFilter(int64_t tag) {
 // --- removal::RemovalHost ---
 
 void AppDelegate::removeSelectedFiles() {
+  if (auto* running = qobject_cast<removal::DeletingPanel*>(deleteingWindow_.data()); running && running->isRemoving())
+    return;
   if (deleteingWindow_) deleteingWindow_->deleteLater();
   auto* panel = new removal::DeletingPanel(state_, *remover_, window_);
   deleteingWindow_ = panel;

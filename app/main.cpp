@@ -8,6 +8,7 @@
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
 #include "app/Translations.h"
+#include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "resources/Images.h"
 
@@ -49,6 +50,7 @@ bool handOverToRunningCopy(const std::vector<std::string>& folders) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::ignoreRelativeXdgFolders();
   if (const auto status = commandline::answerWithoutWindow(argc, argv)) return *status;
   QApplication app(argc, argv);
   QApplication::setApplicationName("Twinsweep");

@@ -97,8 +97,20 @@ int runScanCommand(const Options& o) {
   // there for --verbose.
   if (!o.verbose) platform::setLogSink([](const std::string&) {});
 
-  std::unique_ptr<platform::UserDefaults> defaults =
-      o.configFile ? platform::makeFileUserDefaults(*o.configFile) : platform::makeSystemUserDefaults();
+  // The stored preferences are only read: the defaults that a first run
+  // fills in stay in memory, and the file is never written.
+  std::string configError;
+  const std::string configPath = o.configFile ? *o.configFile : platform::systemSettingsPath();
+  std::unique_ptr<platform::UserDefaults> defaults = platform::readSettingsFile(configPath, &configError);
+  if (!defaults && o.configFile) {
+    writeOut(stderr, "twinsweep-scan: --config: " + terminalText(configPath) + ": " + configError +
+                         "\nTry 'twinsweep-scan --help' for more.\n");
+    return 2;
+  }
+  if (!defaults) {
+    complain("the settings in " + terminalText(configPath) + " are not read (" + configError + "); the defaults apply");
+    defaults = std::make_unique<platform::MemoryUserDefaults>();
+  }
 
   const std::vector<std::string> paths = existingPaths(o.paths);
 

@@ -4,8 +4,10 @@
 #include "cli/Options.h"
 #include "cli/ScanCommand.h"
 #include "cli/UndoCommand.h"
+#include "platform/Paths.h"
 
 int main(int argc, char** argv) {
+  platform::ignoreRelativeXdgFolders();
   const cli::ParseResult parsed = cli::parseArguments(argc, argv);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "twinsweep-scan: %s\n%sTry 'twinsweep-scan --help' for more.\n", parsed.error.c_str(),

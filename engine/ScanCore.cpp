@@ -20,6 +20,8 @@
 #include "platform/DirWalk.h"
 #include "platform/FileBatch.h"
 #include "platform/FileFacts.h"
+#include "platform/Log.h"
+#include "platform/PseudoFs.h"
 #include "platform/Md5Lanes.h"
 #include "platform/PageBuffer.h"
 #include "platform/Paths.h"
@@ -289,6 +291,7 @@ class Walker {
   int handleBudget_;
   std::atomic<int> openHandles_{0};
 
+  platform::PseudoFileSystemCache pseudo_;
   JobStack jobs_;
   std::vector<uint32_t> roots_;
   std::mutex pendingMutex_;
@@ -374,6 +377,11 @@ void Walker::listedPhoto(const std::string& path, uint32_t position) {
 
 void Walker::run(const std::vector<std::string>& items) {
   for (uint32_t i = 0; i < items.size() && !stopped(); ++i) {
+    // What lies on /proc, /sys and the like is never examined.
+    if (platform::isPseudoFileSystemPath(items[i])) {
+      platform::logf("%s lies on a pseudo file system; not scanned", platform::displayText(items[i]).c_str());
+      continue;
+    }
     switch (options_.variant) {
       case WalkOptions::Variant::Deep: listedDeep(items[i], i); break;
       case WalkOptions::Variant::Flat: listedFlat(items[i], i); break;
@@ -454,6 +462,10 @@ void Walker::folder(const FolderJob& job) {
       if (errno != ENOENT) self.flags |= detail::kListingFailed;
       continue;
     }
+    // A mount point: the file system below may be a pseudo one.
+    if (facts->device != self.device && facts->kind != platform::ItemKind::Other &&
+        pseudo_.onPseudoAt(facts->device, fd, name))
+      continue;
     ChildRecord rec{listing.starts[i], *facts, ChildRecord::F};
     using platform::ItemKind;
     if (photo) {

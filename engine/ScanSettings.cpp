@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/Log.h"
 #include "platform/Paths.h"
 
 namespace engine {
@@ -48,8 +49,15 @@ ScanSettings::ScanSettings() : snapshot_(std::make_shared<PreferenceSnapshot>())
 
 void ScanSettings::getAppSetting(platform::UserDefaults& d) {
   PreferenceSnapshot s;
+  // A stored value of another type counts as a bad value: its default is used
+  // (and not written over it).
+  auto wrongType = [](const char* key) { platform::logf("setting %s has the wrong type; its default is used", key); };
   auto yesNo = [&](const char* key) -> std::string {
-    if (d.has(key)) return d.text(key).value_or(std::string());
+    if (d.has(key)) {
+      if (auto v = d.text(key)) return *v;
+      wrongType(key);
+      return std::string(1, 'y');
+    }
     d.setText(key, "y");
     return std::string(1, 'y');
   };
@@ -59,25 +67,29 @@ void ScanSettings::getAppSetting(platform::UserDefaults& d) {
 
   if (d.has("SkipLessThen")) {
     // Stored as a double, read back in single precision.
-    s.SkipLessThen = static_cast<double>(static_cast<float>(d.number("SkipLessThen").value_or(0.0)));
+    if (auto v = d.number("SkipLessThen")) {
+      s.SkipLessThen = static_cast<double>(static_cast<float>(*v));
+    } else {
+      wrongType("SkipLessThen");
+      s.SkipLessThen = kDefaultSkipLessThen;
+    }
   } else {
     s.SkipLessThen = kDefaultSkipLessThen;
     d.setNumber("SkipLessThen", kDefaultSkipLessThen);
   }
   s.nub = getSizeFromslidervalue(s.SkipLessThen);
 
-  if (d.has("ignoreFileTypeList")) {
-    s.ignoreFileTypeList = d.texts("ignoreFileTypeList").value_or(std::vector<std::string>{});
-  } else {
-    s.ignoreFileTypeList = defaultIgnoreFileTypeList();
-    d.setTexts("ignoreFileTypeList", s.ignoreFileTypeList);
-  }
-  if (d.has("ignoreFolderList")) {
-    s.ignoreFolderList = d.texts("ignoreFolderList").value_or(std::vector<std::string>{});
-  } else {
-    s.ignoreFolderList = defaultIgnoreFolderList();
-    d.setTexts("ignoreFolderList", s.ignoreFolderList);
-  }
+  auto list = [&](const char* key, std::vector<std::string> fallback) {
+    if (d.has(key)) {
+      if (auto v = d.texts(key)) return std::move(*v);
+      wrongType(key);
+      return fallback;
+    }
+    d.setTexts(key, fallback);
+    return fallback;
+  };
+  s.ignoreFileTypeList = list("ignoreFileTypeList", defaultIgnoreFileTypeList());
+  s.ignoreFolderList = list("ignoreFolderList", defaultIgnoreFolderList());
   d.synchronize();
   replace(s);
 }

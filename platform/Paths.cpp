@@ -136,9 +136,36 @@ std::string homeFolder() {
   return "/";
 }
 
-std::string userDataFolder() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return xdg;
-  return joinPath(homeFolder(), ".local/share");
+std::string xdgFolder(const char* variable, const char* underHome) {
+  // Relative values are invalid and ignored, as the XDG base directory rules say.
+  if (const char* xdg = std::getenv(variable); xdg && xdg[0] == '/') return xdg;
+  return joinPath(homeFolder(), underHome);
 }
+
+void ignoreRelativeXdgFolders() {
+  for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+    if (const char* v = std::getenv(name); v && v[0] != '/') ::unsetenv(name);
+  for (const char* name : {"XDG_DATA_DIRS", "XDG_CONFIG_DIRS"}) {
+    const char* v = std::getenv(name);
+    if (!v) continue;
+    std::string kept;
+    const std::string_view all(v);
+    for (size_t at = 0; at <= all.size();) {
+      size_t end = all.find(':', at);
+      if (end == std::string_view::npos) end = all.size();
+      const std::string_view entry = all.substr(at, end - at);
+      if (!entry.empty() && entry[0] == '/') {
+        if (!kept.empty()) kept += ':';
+        kept += entry;
+      }
+      at = end + 1;
+    }
+    if (kept.empty()) ::unsetenv(name);
+    else if (kept != all) ::setenv(name, kept.c_str(), 1);
+  }
+}
+
+std::string userDataFolder() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
+std::string userConfigFolder() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
 
 }  // namespace platform

@@ -25,7 +25,17 @@ bool isValidUtf8(std::string_view bytes);
 
 // The user's home folder, from the password database, HOME as a fallback.
 std::string homeFolder();
-// $XDG_DATA_HOME, or ~/.local/share when it is unset or empty.
+// An XDG base folder: the variable when it holds an absolute path, else
+// `underHome` below the home folder (unset, empty and relative values alike).
+std::string xdgFolder(const char* variable, const char* underHome);
+// Unsets each XDG base variable that holds a relative path and drops the
+// relative entries of XDG_DATA_DIRS and XDG_CONFIG_DIRS, so that Qt's own
+// lookups (MIME database, user folders) ignore them too. Changes the
+// environment: call at the start of main, before any thread.
+void ignoreRelativeXdgFolders();
+// $XDG_DATA_HOME, or ~/.local/share.
 std::string userDataFolder();
+// $XDG_CONFIG_HOME, or ~/.config.
+std::string userConfigFolder();
 
 }  // namespace platform

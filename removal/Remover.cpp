@@ -356,13 +356,19 @@ void Remover::makeSymLink() { process(RemovalMethod::SymLink, false); }
 void Remover::makeHardLink() { process(RemovalMethod::HardLink, false); }
 
 void Remover::run(RemovalMethod method, bool dryRun) {
+  perform(method, dryRun);
+  if (!dryRun) refreshAndReload();
+}
+
+void Remover::perform(RemovalMethod method, bool dryRun) {
   process(method, dryRun);
   journalError_.clear();
-  if (!dryRun) {
-    journalError_ = recordRemovalRun(method, outcomes_);
-    refreshAndReload();
-  }
+  if (!dryRun) journalError_ = recordRemovalRun(method, outcomes_);
 }
+
+void Remover::setProgress(std::function<void(const RemovalProgress&)> fn) { progress_ = std::move(fn); }
+
+void Remover::requestCancel() { cancel_.store(true, std::memory_order_relaxed); }
 
 void Remover::process(RemovalMethod method, bool dryRun) {
   outcomes_.clear();
@@ -374,12 +380,25 @@ void Remover::process(RemovalMethod method, bool dryRun) {
   for (const auto& g : state_.duplicateMainArray)
     for (const auto& c : g->listAll) groupOf.emplace(c.get(), g);
 
+  RemovalProgress progress;
+  progress.total = selected.size() - selected.count(nullptr);
+
   Selected handled;
   for (const auto& entry : selection) {
     if (!entry || !handled.insert(entry.get()).second) continue;
     RemovalOutcome out;
     out.path = entry->urlFile;
     out.copy = entry;
+    if (cancel_.load(std::memory_order_relaxed)) {
+      out.skipped = true;
+      out.reason = kCancelled;
+      outcomes_.push_back(std::move(out));
+      continue;
+    }
+    if (progress_) {
+      progress.currentPath = entry->urlFile;
+      progress_(progress);
+    }
     Step step{method, dryRun, trash_, selected, out, *entry};
     auto found = groupOf.find(entry.get());
     if (found == groupOf.end()) {
@@ -404,8 +423,16 @@ void Remover::process(RemovalMethod method, bool dryRun) {
       } else {
         step.replace(*target, *mine);
       }
+      if (out.removed && !dryRun) progress.bytesFreed += static_cast<uint64_t>(std::max<int64_t>(group.sizeFile, 0));
     }
+    ++progress.done;
     outcomes_.push_back(std::move(out));
+  }
+  // A cancel holds for the run it came in, and for one about to start.
+  cancel_.store(false, std::memory_order_relaxed);
+  if (progress_) {
+    progress.currentPath.clear();
+    progress_(progress);
   }
 }
 

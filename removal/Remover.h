@@ -1,6 +1,10 @@
 #pragma once
 // Removal of the selected copies by one of five methods, with the checks that
 // keep the user's data safe, and the model update after it.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +33,14 @@ struct RemovalOutcome {
   std::string trashEntry;  // moved to the trash: where it now is (…/Trash/files/name)
 };
 
+// Where a removal run stands, for a progress display.
+struct RemovalProgress {
+  size_t done = 0;
+  size_t total = 0;
+  uint64_t bytesFreed = 0;
+  std::string currentPath;
+};
+
 // Reasons the checks give, for callers that tell them apart.
 inline constexpr const char* kChangedSinceScan = "changed since the scan";
 inline constexpr const char* kTargetChangedSinceScan = "the copy it would be linked to changed since the scan";
@@ -36,6 +48,7 @@ inline constexpr const char* kKeptChangedSinceScan = "the kept copy it is compar
 inline constexpr const char* kNotSameFileSystem = "not on the same file system";
 inline constexpr const char* kAlreadyHardLinked = "already a hard link of the kept copy";
 inline constexpr const char* kKeptAsTarget = "kept as the link target: every copy of its group was selected";
+inline constexpr const char* kCancelled = "cancelled";
 
 // What the closing step asks of the screens.
 class RemovalHost {
@@ -68,10 +81,18 @@ class Remover {
   void makeAlias();
   void makeSymLink();
   void makeHardLink();
-  // run(method) = the method, then refreshAndReload (which calls closewindow).
+  // run(method) = perform, then refreshAndReload (which calls closewindow).
   // A dry run makes every check, fills outcomes() with what would happen and
   // changes nothing: neither the disk nor the lists.
   void run(RemovalMethod method, bool dryRun = false);
+  // The disk work alone: reads the lists, changes neither them nor the
+  // screens, so it may run on a worker thread while the lists are left alone.
+  void perform(RemovalMethod method, bool dryRun = false);
+  // Called on the thread that performs, before each copy and once at the end.
+  void setProgress(std::function<void(const RemovalProgress&)> fn);
+  // From any thread: the run stops before its next copy; the copies not
+  // reached are reported as not removed, with the reason kCancelled.
+  void requestCancel();
   // Takes out of the lists only the copies that really left the disk in the
   // last run; failed, skipped and kept copies stay in their groups.
   void refreshAndReload();
@@ -95,6 +116,8 @@ class Remover {
   std::vector<RemovalOutcome> outcomes_;
   bool lastRunDry_ = false;
   std::string journalError_;
+  std::function<void(const RemovalProgress&)> progress_;
+  std::atomic<bool> cancel_{false};
 };
 
 }  // namespace removal

@@ -315,6 +315,8 @@ ClassicWindow::ClassicWindow(engine::ScanSettings& settings, platform::UserDefau
 }
 
 ClassicWindow::~ClassicWindow() {
+  // The review window outlives the remover it works with: its removal stops here.
+  if (auto* panel = qobject_cast<DeletingPanel*>(deleteingWindow.data())) panel->stopRemoval();
   // A scan thread waiting for this thread is let go before it is joined.
   closing_.store(true);
   scanner_->stop();
@@ -1386,6 +1388,7 @@ void ClassicWindow::NewScanBack() {
 
 void ClassicWindow::ShowSelected() {
   if (state_.duplicateSelectedArray.empty()) return;
+  if (auto* running = qobject_cast<DeletingPanel*>(deleteingWindow.data()); running && running->isRemoving()) return;
   if (deleteingWindow) deleteingWindow->deleteLater();
   auto* panel = new DeletingPanel(state_, *remover_, this);
   panel->staysOpenAfterRemoval = true;  // the completion panel comes over it

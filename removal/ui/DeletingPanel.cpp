@@ -21,6 +21,7 @@
 
 #include "platform/Paths.h"
 #include "platform/ui/FileIcons.h"
+#include "removal/ui/RemovalProgressSheet.h"
 #include "resources/Images.h"
 
 namespace removal {
@@ -255,7 +256,7 @@ DeletingPanel::DeletingPanel(engine::ScanState& state, Remover& remover, QWidget
   loadAllData();
 }
 
-DeletingPanel::~DeletingPanel() = default;
+DeletingPanel::~DeletingPanel() { stopRemoval(); }
 
 void DeletingPanel::open() {
   ending_ = false;
@@ -331,17 +332,45 @@ void DeletingPanel::removeSelectedFiles() {
 }
 
 void DeletingPanel::runRemoval(RemovalMethod method) {
+  if (isRemoving()) return;
   ending_ = true;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  remover_.run(method);
-  QApplication::restoreOverrideCursor();
+  runningMethod_ = method;
+  if (!worker_) worker_ = new RemovalWorker(remover_, this);
+  if (progressSheet) progressSheet->deleteLater();
+  auto* sheet = new RemovalProgressSheet(this);
+  progressSheet = sheet;
+  connect(sheet, &RemovalProgressSheet::cancelRequested, worker_, &RemovalWorker::cancel);
+  sheet->open();
+  worker_->start(
+      method,
+      [this](const RemovalProgress& p) {
+        if (progressSheet) progressSheet->showProgress(p);
+      },
+      [this] { finishRemoval(); });
+}
+
+bool DeletingPanel::isRemoving() const { return worker_ && worker_->running(); }
+
+void DeletingPanel::stopRemoval() {
+  if (!worker_) return;
+  worker_->stop();
+  if (progressSheet) progressSheet->hide();
+}
+
+void DeletingPanel::finishRemoval() {
+  if (progressSheet) {
+    progressSheet->hide();
+    progressSheet->deleteLater();
+  }
+  // The lists and screens change here, on the GUI thread, by what left the disk.
+  remover_.refreshAndReload();
   if (isVisible() && !staysOpenAfterRemoval) QDialog::reject();
   if (staysOpenAfterRemoval) loadAllData();  // what is left: nothing to remove again
   std::vector<RemovalOutcome> notRemoved = remover_.failures(), kept;
   for (const auto& o : remover_.outcomes())
     if (o.kept) kept.push_back(o);
   if ((!notRemoved.empty() || !kept.empty()) && parentWindow_) {
-    auto* r = new RemovalSummarySheet(method, remover_.outcomes(), parentWindow_);
+    auto* r = new RemovalSummarySheet(runningMethod_, remover_.outcomes(), parentWindow_);
     r->setAttribute(Qt::WA_DeleteOnClose);
     r->setWindowModality(Qt::WindowModal);
     report = r;
@@ -368,7 +397,8 @@ void DeletingPanel::closewindow() {
 
 void DeletingPanel::reject() {
   // Escape and the window's close button cancel like the Cancel button; the
-  // host closing the sheet lands here too.
+  // host closing the sheet lands here too. A running removal keeps it open.
+  if (isRemoving()) return;
   if (ending_) QDialog::reject();
   else closewindow();
 }

@@ -17,6 +17,8 @@ class QPushButton;
 namespace removal {
 
 class SelectionModel;
+class RemovalProgressSheet;
+class RemovalWorker;
 
 // The confirmation alert of one attempt: message, informative text, the
 // method pop-up and, when groups would lose every copy, a warning line.
@@ -70,8 +72,14 @@ class DeletingPanel : public QDialog {
   void removefromlist(int64_t row);
   void removeSelectedFiles();
   void closewindow();
-  // Runs the method chosen in the alert, then reports what stayed.
+  // Starts the method chosen in the alert on a worker thread behind a
+  // progress sheet; when the disk work is over, updates the lists here and
+  // reports what stayed (removalFinished).
   void runRemoval(RemovalMethod method);
+  bool isRemoving() const;
+  // Quitting: stops between copies and waits for the one in hand; the lists
+  // are left as they are.
+  void stopRemoval();
   // The remove button of a row, in the list's viewport.
   QRect removeButtonRect(int64_t row) const;
 
@@ -81,6 +89,7 @@ class DeletingPanel : public QDialog {
 
   QPointer<ConfirmRemovalAlert> alertConform;
   QPointer<RemovalReport> report;
+  QPointer<RemovalProgressSheet> progressSheet;
   QListView* tableDeletefileList = nullptr;  // tag 20
   QPushButton* tDelete = nullptr;
   QPushButton* back = nullptr;
@@ -100,6 +109,9 @@ class DeletingPanel : public QDialog {
   QPointer<QWidget> parentWindow_;
   SelectionModel* model_ = nullptr;
   bool ending_ = false;  // the sheet is on its way out
+  RemovalWorker* worker_ = nullptr;
+  RemovalMethod runningMethod_ = RemovalMethod::MoveToTrash;  // the run the worker is doing
+  void finishRemoval();
 };
 
 }  // namespace removal

@@ -267,9 +267,11 @@ TEST(CliScan, OptionsOverrideTheStoredSettingsForOneRunOnly) {
         EXPECT_EQ(store->texts(key).value_or(std::vector<std::string>{}).size(), 1u);
       }
     }
-    EXPECT_NE(store->number("SkipLessThen").value_or(-1), 0.0);
+    // Nor the defaults of a first run: with nothing stored, nothing is made.
     if (c.stored.empty()) {
-      EXPECT_EQ(store->text("checkSubDir").value_or(""), "y");
+      EXPECT_FALSE(exists(t.config));
+    } else {
+      EXPECT_FALSE(store->has("SkipLessThen"));
     }
   }
 }

@@ -188,6 +188,7 @@ class ResultsMainRoadTest : public QObject {
     QVERIFY(alert && alert->isVisible());
     QCOMPARE(alert->messageText->text(), QString("Are you sure you want move selected item to trash?"));
     alert->yesButton->click();
+    QTRY_VERIFY(!panel->isRemoving());
 
     // The report left for the trash; its group stays with two copies.
     QVERIFY(!fs::exists(older));
@@ -216,6 +217,7 @@ class ResultsMainRoadTest : public QObject {
     QCOMPARE(alert->messageText->text(), QString("Are you sure you want move selected items to trash?"));
     resultstest::saveShot(alert, "review-confirm");
     alert->yesButton->click();
+    QTRY_VERIFY(!panel->isRemoving());
     QVERIFY(!fs::exists(tree / "Pictures/lake.jpg"));
     QVERIFY(fs::exists(tree / "Backup/lake copy.jpg"));
     QVERIFY(fs::exists(trashed("AlbumA")));

@@ -191,7 +191,7 @@ class ReviewPanelTest : public QObject {
     f.openPanel();
     QSignalSpy finished(f.panel.data(), &DeletingPanel::removalFinished);
     f.confirm()->yesButton->click();
-    QCOMPARE(finished.count(), 1);
+    QTRY_COMPARE(finished.count(), 1);
     QVERIFY(!std::filesystem::exists(f.a[2]));
     const std::string trashed = std::string(qgetenv("XDG_DATA_HOME").constData()) + "/Trash/files/a2.txt";
     QVERIFY(std::filesystem::exists(trashed));
@@ -207,8 +207,8 @@ class ReviewPanelTest : public QObject {
     f.select({{0, 1}});
     f.openPanel();
     f.confirm()->yesButton->click();
+    QTRY_VERIFY(f.panel->report);
     QVERIFY(std::filesystem::exists(f.a[1]));
-    QVERIFY(f.panel->report);
     QVERIFY(f.panel->report->isVisible());
     QCOMPARE(f.panel->report->list->model()->rowCount(), 1);
     const QString row = f.panel->report->list->model()->index(0, 0).data().toString();
