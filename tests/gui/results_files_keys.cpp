@@ -194,10 +194,11 @@ class ResultsFilesKeysTest : public QObject {
     alert->methodPopUp->setCurrentIndex(0);
     resultstest::saveShot(alert, "review-confirm-figures");
     alert->yesButton->click();
-    QVERIFY(!fs::exists(tree / "Backup/b.jpg"));
+    QTRY_VERIFY(!fs::exists(tree / "Backup/b.jpg"));
     QVERIFY(fs::exists(tree / "Backup/a.jpg"));
     QVERIFY(fs::exists(keptPhoto));
 
+    QTRY_VERIFY(review->report);
     auto* sheet = qobject_cast<removal::RemovalSummarySheet*>(review->report.data());
     QVERIFY(sheet);
     QTRY_VERIFY(sheet->isVisible());

@@ -132,9 +132,9 @@ class UndoActionTest : public QObject {
     auto* panel = new DeletingPanel(state, remover, &window);
     panel->open();
     panel->runRemoval(removal::RemovalMethod::MoveToTrash);
+    QTRY_VERIFY(window.findChild<QMessageBox*>("journalWarning"));
     QVERIFY(!std::filesystem::exists(b));
     auto* box = window.findChild<QMessageBox*>("journalWarning");
-    QVERIFY(box);
     QVERIFY(box->text().startsWith("The removal was done, but it could not be recorded, so it cannot be undone: cannot make "));
     setenv("XDG_STATE_HOME", state_.path().c_str(), 1);
   }
