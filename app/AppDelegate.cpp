@@ -35,6 +35,7 @@
 #include "classic/ui/ClassicWindow.h"
 #include "removal/ui/AllRemovedAlert.h"
 #include "removal/ui/DeletingPanel.h"
+#include "removal/ui/RemovalSummarySheet.h"
 #include "review/ui/ResultsNotes.h"
 #include "review/ui/resultView.h"
 
@@ -760,6 +761,10 @@ QAction* AppDelegate::addMenuItem(QMenu* menu, const QString& title, int tag, co
 }
 
 void AppDelegate::buildMenus() {
+  removal::setSummaryUndoHandler([](QWidget* over) {
+    app::undoLastRemoval(over);
+    if (AppDelegate* app = AppDelegate::shared()) app->validateMenus();
+  });
   QMenuBar* bar = window_->menuBar();
   using namespace menutag;
 

@@ -1,5 +1,7 @@
 #include "removal/ui/DeletingPanel.h"
 
+#include <algorithm>
+
 #include "removal/ui/RemovalSummarySheet.h"
 
 #include <QAbstractListModel>
@@ -371,6 +373,11 @@ void DeletingPanel::finishRemoval() {
     if (o.kept) kept.push_back(o);
   if ((!notRemoved.empty() || !kept.empty()) && parentWindow_) {
     auto* r = new RemovalSummarySheet(runningMethod_, remover_.outcomes(), parentWindow_);
+    // Undo takes the journal's last run, so it is offered only when this run is that run.
+    const bool changedSomething = std::any_of(remover_.outcomes().begin(), remover_.outcomes().end(),
+                                              [](const RemovalOutcome& o) { return o.removed; });
+    if (runningMethod_ != RemovalMethod::PermanentDelete && changedSomething && remover_.journalError().empty())
+      r->offerUndo(summaryUndoHandler());
     r->setAttribute(Qt::WA_DeleteOnClose);
     r->setWindowModality(Qt::WindowModal);
     report = r;

@@ -120,4 +120,25 @@ RemovalSummarySheet::RemovalSummarySheet(RemovalMethod method, const std::vector
   resize(680, 460);
 }
 
+void RemovalSummarySheet::offerUndo(std::function<void(QWidget* parent)> undo) {
+  if (!undoButton || !undo) return;
+  undoButton->setVisible(true);
+  undoButton->setEnabled(true);
+  connect(undoButton, &QPushButton::clicked, this, [this, undo = std::move(undo)] {
+    QWidget* over = parentWidget();
+    close();
+    undo(over);
+  });
+}
+
+namespace {
+std::function<void(QWidget*)>& undoHandlerSlot() {
+  static std::function<void(QWidget*)> handler;
+  return handler;
+}
+}  // namespace
+
+void setSummaryUndoHandler(std::function<void(QWidget* parent)> undo) { undoHandlerSlot() = std::move(undo); }
+const std::function<void(QWidget* parent)>& summaryUndoHandler() { return undoHandlerSlot(); }
+
 }  // namespace removal

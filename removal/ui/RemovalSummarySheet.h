@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // What a removal will do and what it did: the figures in the confirmation
 // and the review sheet, and the sheet after a run that left copies in place.
 #include <QString>
@@ -32,6 +33,14 @@ class RemovalSummarySheet : public RemovalReport {
   QListView* doneList = nullptr;
   QPushButton* openTrashButton = nullptr;
   QPushButton* undoButton = nullptr;  // hidden until the journal can undo a run
+
+  // Shows Undo, which runs `undo` over the sheet's parent after closing it.
+  void offerUndo(std::function<void(QWidget* parent)> undo);
 };
+
+// What Undo on a summary sheet runs: the application's undo of the last run
+// (set once at start; without it the button stays hidden).
+void setSummaryUndoHandler(std::function<void(QWidget* parent)> undo);
+const std::function<void(QWidget* parent)>& summaryUndoHandler();
 
 }  // namespace removal

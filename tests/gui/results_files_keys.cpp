@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "app/AppDelegate.h"
+#include "app/UndoAction.h"
 #include "app/ResultsFileActions.h"
 #include "app/mainView.h"
 #include "classic/ui/ClassicWindow.h"
@@ -206,7 +207,7 @@ class ResultsFilesKeysTest : public QObject {
     QCOMPARE(sheet->doneList->model()->rowCount(), 1);
     QCOMPARE(sheet->list->model()->rowCount(), 1);
     QVERIFY(sheet->list->model()->index(0, 0).data().toString().contains(removal::kChangedSinceScan));
-    QVERIFY(sheet->undoButton && !sheet->undoButton->isVisible() && !sheet->undoButton->isEnabled());
+    QVERIFY(sheet->undoButton && sheet->undoButton->isVisible() && sheet->undoButton->isEnabled());
     QCOMPARE(sheet->undoButton->objectName(), QString("undoButton"));
     resultstest::saveShot(sheet, "removal-summary");
     std::vector<std::string> opened;
@@ -218,7 +219,11 @@ class ResultsFilesKeysTest : public QObject {
     QCOMPARE(opened.size(), size_t{2});
     QVERIFY2(QString::fromStdString(opened[1]).endsWith("/Trash/files"), opened[1].c_str());
     platform::ui::setFileActionHooks({});
-    sheet->close();
+    // Undo on the sheet puts the trashed copy back and says so.
+    sheet->undoButton->click();
+    QTRY_VERIFY(fs::exists(tree / "Backup/b.jpg"));
+    QTRY_VERIFY(app.window()->findChild<app::UndoResultDialog*>());
+    delete app.window()->findChild<app::UndoResultDialog*>();
   }
 
   void openAndShowSayWhenNothingAnswers() {
