@@ -36,6 +36,7 @@ engine::GroupList groupTable(engine::CandidateTable& table, int64_t nub, engine:
     counters.totalDuplicateCount.fetch_add(n, std::memory_order_relaxed);
     counters.wastedSpaceDuplicates.fetch_add(static_cast<uint64_t>(g.size) * n, std::memory_order_relaxed);
     groups.push_back(makeGroupRecord(g.paths, g.size, g.seen));
+    groups.back()->matchedBy = g.matchedBy;
   }
   platform::logf("duplicate time %f", secondsSince(t0));
   return groups;

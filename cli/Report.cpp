@@ -126,6 +126,7 @@ void jsonReport(const RunReport& r, Output& out) {
     out += g->type ? std::to_string(*g->type) : "null";
     out += ", \"size\": " + std::to_string(g->sizeFile);
     out += ", \"original\": " + jsonString(g->original);
+    out += g->matchedBy == engine::MatchedBy::Content ? ", \"matchedBy\": \"content\"" : ", \"matchedBy\": \"size\"";
     out += ", \"copies\": [";
     for (size_t i = 0; i < g->listAll.size(); ++i) {
       if (i) out += ", ";

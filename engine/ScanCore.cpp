@@ -250,6 +250,7 @@ class Walker {
     n.device = f.device;
     n.inode = f.inode;
     n.modifiedNanos = f.modifiedNanos;
+    n.changedNanos = f.changedNanos;
     n.flags |= detail::kFactsKnown;
     if (f.kind == platform::ItemKind::Regular) n.flags |= detail::kRegular;
     if (f.isFolderLike()) n.flags |= detail::kFolder;
@@ -946,6 +947,7 @@ void Walker::makeFolderKeys() {
         comparable = false;
         break;
       }
+      if (k.form == KeyForm::Size || (nodes[c].flags & detail::kRestsOnSize)) n.flags |= detail::kRestsOnSize;
       keys.push_back(k);
     }
     if (!comparable) {
@@ -980,6 +982,7 @@ GroupList makeGroupRecords(std::vector<FoundGroup>&& groups, const std::atomic<b
   parallelFor(groups.size(), workerCount(WalkOptions{}), [&](size_t i) {
     if (stop.load(std::memory_order_relaxed)) return;
     out[i] = duplicates::initWithURL(std::move(groups[i].paths), groups[i].size, groups[i].seen, groups[i].created);
+    out[i]->matchedBy = groups[i].matchedBy;
     groups[i] = FoundGroup{};  // the record holds the paths now
   });
   if (stop.load()) out.clear();

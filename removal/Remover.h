@@ -1,6 +1,7 @@
 #pragma once
 // Removal of the selected copies by one of five methods, with the checks that
 // keep the user's data safe, and the model update after it.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ inline constexpr const char* kKeptChangedSinceScan = "the kept copy it is compar
 inline constexpr const char* kNotSameFileSystem = "not on the same file system";
 inline constexpr const char* kAlreadyHardLinked = "already a hard link of the kept copy";
 inline constexpr const char* kKeptAsTarget = "kept as the link target: every copy of its group was selected";
+inline constexpr const char* kNotExactName = "its folder lists no entry of exactly this name";
 
 // What the closing step asks of the screens.
 class RemovalHost {
@@ -47,6 +49,8 @@ class RemovalHost {
   // Groups left: rebuild the display list, then toolbar 6 or 5.
   virtual void rebuildDisplayList() {}
   virtual void setToolbarState(int state) { (void)state; }
+  // The run did not start (another removal is running); nothing changed.
+  virtual void removalRefused(const std::string& why) { (void)why; }
 };
 
 class Remover {
@@ -55,13 +59,19 @@ class Remover {
   // With another trash (tests inject one that fails).
   Remover(engine::ScanState& state, RemovalHost& host, platform::Trash& trash);
 
-  // Each works through the whole selection, in its stored order. Right before
-  // a copy is touched it must still be the item the scan saw; Permanent
-  // Delete and the replace methods also prove that a kept copy holds its
-  // contents (ContentCheck.h). The replace methods link to an unselected copy
-  // (the original first), or keep the original when every copy is selected.
-  // Links and aliases are made beside the copy and then put in its place. A
-  // folder copy is hard-linked file by file to the kept folder's equal files.
+  // Each works through the whole selection, in its stored order, holding the
+  // removal lock (platform/RemovalLock.h). Right before a copy is touched it
+  // and its kept copy must still be the items the scan saw, reached through
+  // folders opened without following links, under names their folders list
+  // exactly. Permanent Delete and the replace methods prove that a kept copy
+  // holds the copy's contents (ContentCheck.h), every method does for a group
+  // matched by size; the copy is looked at again right after. A folder copy
+  // is renamed aside first, compared there and deleted entry by entry, only
+  // what was compared; anything else puts it back. The replace methods link
+  // to an unselected copy (the original first), or keep the original when
+  // every copy is selected. Links and aliases are made beside the copy and
+  // then put in its place. A folder copy is hard-linked file by file to the
+  // kept folder's equal files.
   void movetotrash();
   void PermanentDelete();
   void makeAlias();
@@ -75,6 +85,14 @@ class Remover {
   // last run; failed, skipped and kept copies stay in their groups.
   void refreshAndReload();
   void closewindow();
+
+  // Why the last run did not start (the removal lock was held elsewhere);
+  // empty when it ran. A refused run changes neither disk nor lists.
+  const std::string& refusal() const { return refusal_; }
+
+  // Called with where a copy now is, after its checks and right before it
+  // is acted on; tests change the tree there.
+  void setBeforeActHook(std::function<void(const std::string&)> hook) { beforeAct_ = std::move(hook); }
 
   // What the last run did to each selected copy; failures and skips carry a reason.
   const std::vector<RemovalOutcome>& outcomes() const { return outcomes_; }
@@ -91,6 +109,8 @@ class Remover {
   platform::Trash& trash_;
   std::vector<RemovalOutcome> outcomes_;
   bool lastRunDry_ = false;
+  std::string refusal_;
+  std::function<void(const std::string&)> beforeAct_;
 };
 
 }  // namespace removal
