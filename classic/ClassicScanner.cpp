@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/ExactNames.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "review/SizeFormat.h"
@@ -134,6 +135,7 @@ void ClassicScanner::runVariant(const std::vector<std::string>& items, const eng
   std::vector<std::string> normal;
   normal.reserve(items.size());
   for (const auto& i : items) normal.push_back(platform::absoluteNormalPath(i));
+  normal = platform::exactSpellings(normal);
   engine::fillCandidateTable(normal, *prefs_, options, state_.counters, stop_, table_);
   platform::logf("scannig time %f", secondsSince(t0));
   scanAddedFolder();
@@ -229,6 +231,7 @@ engine::GroupList runPhotoScan(const engine::PreferenceSnapshot& prefs, const st
   o.variant = engine::WalkOptions::Variant::Photo;
   std::vector<std::string> normal;
   for (const auto& s : sources) normal.push_back(platform::absoluteNormalPath(s));
+  normal = platform::exactSpellings(normal);
   engine::fillCandidateTable(normal, prefs, o, c, stop, table);
   return groupTable(table, prefs.nub, c, stop, {});
 }

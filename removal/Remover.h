@@ -38,6 +38,12 @@ inline constexpr const char* kAlreadyHardLinked = "already a hard link of the ke
 inline constexpr const char* kKeptAsTarget = "kept as the link target: every copy of its group was selected";
 inline constexpr const char* kNotExactName = "its folder lists no entry of exactly this name";
 
+// The sentence a screen shows for a run that did not start.
+inline std::string removalRefusalText(const std::string& refusal) {
+  if (refusal == "another removal is running") return "Another removal is running. Try again when it has finished.";
+  return "The removal did not start: " + refusal + ".";
+}
+
 // What the closing step asks of the screens.
 class RemovalHost {
  public:

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -324,6 +325,16 @@ void DeletingPanel::runRemoval(RemovalMethod method) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   remover_.run(method);
   QApplication::restoreOverrideCursor();
+  if (!remover_.refusal().empty()) {
+    // Nothing was touched: the sheet stays for another try.
+    ending_ = false;
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Alert"),
+                                QString::fromStdString(removalRefusalText(remover_.refusal())), QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
+    return;
+  }
   if (isVisible()) QDialog::reject();
   std::vector<RemovalOutcome> notRemoved = remover_.failures(), kept;
   for (const auto& o : remover_.outcomes())
