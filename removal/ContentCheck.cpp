@@ -494,6 +494,21 @@ bool stillAsChecked(int dirFd, const CheckedItem& checked, const std::string& pa
   return true;
 }
 
+std::string firstUndeletable(int dirFd, const CheckedItem& checked, const std::string& path) {
+  if (::faccessat(dirFd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    const int rc = errno;
+    return shown(path) + ": " + platform::errorText(rc);
+  }
+  for (const auto& rec : checked.children) {
+    if (!rec.stat.isDir()) continue;
+    platform::UniqueFd sub;
+    const std::string at = platform::joinPath(path, rec.name);
+    if (int rc = platform::openFolderAt(dirFd, rec.name, sub)) return shown(at) + ": " + platform::errorText(rc);
+    if (std::string why = firstUndeletable(sub.get(), rec, at); !why.empty()) return why;
+  }
+  return {};
+}
+
 int deleteAsChecked(int dirFd, const CheckedItem& checked, const std::string& path, std::string& why) {
   for (const auto& rec : checked.children) {
     const std::string at = platform::joinPath(path, rec.name);

@@ -69,6 +69,11 @@ bool recordFolder(int fd, const std::string& path, FolderUse use, CheckedItem& t
 // recorded and unchanged, nothing new. `why` names what differs.
 bool stillAsChecked(int dirFd, const CheckedItem& checked, const std::string& path, std::string& why);
 
+// The first folder of the tree (the open folder included) whose entries
+// cannot be deleted, with the reason; empty when every one can. Checked
+// before deleting, so that a folder is rarely left half deleted.
+std::string firstUndeletable(int dirFd, const CheckedItem& checked, const std::string& path);
+
 // Deletes the entries of the open folder that were compared, deepest first,
 // each looked at again right before it goes; stops at the first entry that
 // is new, changed or cannot be deleted. 0, or the errno value (-1 for a

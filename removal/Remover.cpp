@@ -303,6 +303,14 @@ struct Step {
       act(aside.path);
       ok = stillAsChecked(aside.fd.get(), tree, copy.urlFile, why);
     }
+    if (ok) {
+      // Found now, nothing of the copy is deleted yet.
+      const std::string locked = firstUndeletable(aside.fd.get(), tree, copy.urlFile);
+      if (!locked.empty()) {
+        ok = false;
+        why = "cannot delete " + locked;
+      }
+    }
     if (!ok) {
       const std::string left = putBack(mine, aside);
       refuse(why + left);
@@ -345,6 +353,7 @@ struct Step {
         return refuse(rc ? "cannot open the copy: " + platform::errorText(rc) : std::string(kChangedSinceScan));
       std::string why;
       bool ok;
+      CheckedItem tree;
       if (bySize && kept) {
         platform::UniqueFd keptFd;
         rc = platform::openFolderAt(theirs.parent.get(), theirs.name, keptFd);
@@ -352,11 +361,17 @@ struct Step {
         ContentMatch m = folderHeldAt(fd.get(), copy.urlFile, keptFd.get(), kept->urlFile, FolderUse::Move);
         ok = m.same;
         why = m.reason;
+        tree = std::move(m.tree);
       } else {
-        CheckedItem tree;
         ok = recordFolder(fd.get(), copy.urlFile, FolderUse::Move, tree, why);
       }
       if (!ok) return refuse(why);
+      if (dryRun) return done();
+      act(copy.urlFile);
+      if (!stillAsChecked(fd.get(), tree, copy.urlFile, why)) return refuse(why);
+      if (!stillThere(mine) || (kept && !stillThere(theirs)))
+        return refuse(stillThere(mine) ? kKeptChangedSinceScan : kChangedSinceScan);
+      return trashNow(mine);
     } else if (bySize && kept && !fileHeld(mine, theirs, *kept)) {
       return;
     }
@@ -364,6 +379,10 @@ struct Step {
     act(copy.urlFile);
     if (!stillThere(mine) || (kept && !stillThere(theirs)))
       return refuse(stillThere(mine) ? kKeptChangedSinceScan : kChangedSinceScan);
+    trashNow(mine);
+  }
+
+  void trashNow(const Spot& mine) {
     const platform::TrashResult r = trashCan.moveEntryToTrash(mine.parent.get(), mine.name, copy.urlFile);
     if (r.ok) return done();
     fail("cannot move to the trash: " + r.error);
