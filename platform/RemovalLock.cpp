@@ -52,7 +52,8 @@ std::unique_ptr<RemovalLock> RemovalLock::tryAcquire(std::string& whyNot) {
   if (holders > 0) {
     const int fd = ::fcntl(heldFd, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) {
-      whyNot = "cannot take the removal lock: " + errorText(errno);
+      const int rc = errno;
+      whyNot = "cannot take the removal lock: " + errorText(rc);
       return nullptr;
     }
     ++holders;
@@ -65,7 +66,8 @@ std::unique_ptr<RemovalLock> RemovalLock::tryAcquire(std::string& whyNot) {
   }
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
   if (fd < 0) {
-    whyNot = "cannot take the removal lock " + displayText(path) + ": " + errorText(errno);
+    const int rc = errno;
+    whyNot = "cannot take the removal lock " + displayText(path) + ": " + errorText(rc);
     return nullptr;
   }
   struct stat st;
@@ -83,8 +85,9 @@ std::unique_ptr<RemovalLock> RemovalLock::tryAcquire(std::string& whyNot) {
   }
   const int mine = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (mine < 0) {
-    whyNot = "cannot take the removal lock: " + errorText(errno);
+    const int rc = errno;
     ::close(fd);
+    whyNot = "cannot take the removal lock: " + errorText(rc);
     return nullptr;
   }
   heldFd = fd;

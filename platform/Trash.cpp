@@ -51,9 +51,14 @@ int prepareTrashFolder(const std::string& trash) {
   return 0;
 }
 
-std::string realPath(const std::string& path) {
-  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-  return resolved ? std::string(resolved.get()) : std::string();
+std::string realPath(const std::string& path, int* error = nullptr) {
+  char* found = ::realpath(path.c_str(), nullptr);
+  if (!found) {
+    if (error) *error = errno;
+    return {};
+  }
+  std::unique_ptr<char, decltype(&std::free)> resolved(found, &std::free);
+  return std::string(resolved.get());
 }
 
 // The highest folder above `folder` (itself real) that is still on `device`.
@@ -82,9 +87,10 @@ TrashPlace placeFor(const std::string& path) {
     return place;
   }
   const std::string absolute = absoluteNormalPath(path);
-  const std::string parent = realPath(stringByDeletingLastPathComponent(absolute));
+  int failed = 0;
+  const std::string parent = realPath(stringByDeletingLastPathComponent(absolute), &failed);
   if (parent.empty()) {
-    place.error = errorText(errno);
+    place.error = errorText(failed);
     return place;
   }
   place.realItem = joinPath(parent, lastPathComponent(absolute));
@@ -188,7 +194,8 @@ TrashResult FreedesktopTrash::moveEntryToTrash(int parentFd, const std::string& 
 
   UniqueFd filesFd(::open(files.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!filesFd.valid()) {
-    result.error = "cannot open " + files + ": " + errorText(errno);
+    const int rc = errno;
+    result.error = "cannot open " + files + ": " + errorText(rc);
     return result;
   }
   // The plain name first, then random numbers: a few tries whatever the

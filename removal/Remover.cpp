@@ -86,6 +86,34 @@ bool seenAs(const engine::FileIdentity& seen, const platform::ItemStat& now) {
   }
 }
 
+// The names of the folders met in one run, read once each: many copies
+// share a folder, and whether a name is spelled as its folder lists it does
+// not change when other entries go.
+class FolderNames {
+ public:
+  int isExact(int dirFd, const platform::ItemStat& folder, const std::string& name, bool& exact) {
+    const auto key = std::make_pair(folder.device, folder.inode);
+    auto it = names_.find(key);
+    if (it != names_.end() && it->second.count(name)) {
+      exact = true;
+      return 0;
+    }
+    // Unknown folder, or an entry made since it was read.
+    std::vector<std::string> list;
+    if (int rc = platform::listNames(dirFd, list)) return rc;
+    auto& set = names_[key];
+    set.clear();
+    set.insert(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    exact = set.count(name) > 0;
+    return 0;
+  }
+
+ private:
+  std::map<std::pair<dev_t, ino_t>, std::unordered_set<std::string>> names_;
+};
+
+thread_local FolderNames* folderNames = nullptr;
+
 // Finds the copy as the scan saw it; the reason when not.
 std::string locate(const duplicateFile& copy, Spot& spot, const char* changed) {
   int rc = platform::openParent(copy.urlFile, spot.parent, spot.name);
@@ -94,7 +122,9 @@ std::string locate(const duplicateFile& copy, Spot& spot, const char* changed) {
   if ((rc = platform::statOpen(spot.parent.get(), spot.parentStat)))
     return "cannot open the folder of " + shown(copy.urlFile) + ": " + platform::errorText(rc);
   bool exact = false;
-  if ((rc = platform::isExactEntry(spot.parent.get(), spot.name, exact)))
+  rc = folderNames ? folderNames->isExact(spot.parent.get(), spot.parentStat, spot.name, exact)
+                   : platform::isExactEntry(spot.parent.get(), spot.name, exact);
+  if (rc)
     return "cannot read the folder of " + shown(copy.urlFile) + ": " + platform::errorText(rc);
   rc = platform::statAt(spot.parent.get(), spot.name, spot.st);
   if (rc == ENOENT) return changed;
@@ -665,6 +695,11 @@ void Remover::process(RemovalMethod method, bool dryRun) {
 
   Selected handled;
   std::string why;
+  FolderNames names;
+  folderNames = &names;
+  struct Forget {
+    ~Forget() { folderNames = nullptr; }
+  } forget;
   for (const auto& entry : selection) {
     if (!entry || !handled.insert(entry.get()).second) continue;
     RemovalOutcome out;
