@@ -78,6 +78,11 @@ int openFileAt(int dirFd, const std::string& name, UniqueFd& out) {
 }
 
 int openParent(const std::string& path, UniqueFd& parent, std::string& name) {
+  return openParent(path, parent, name, nullptr);
+}
+
+int openParent(const std::string& path, UniqueFd& parent, std::string& name,
+               const std::function<int(int folderFd, const std::string& name)>& spelled) {
   const std::string absolute = absoluteNormalPath(path);
   if (absolute == "/") return EINVAL;
   const size_t cut = absolute.rfind('/');
@@ -91,6 +96,8 @@ int openParent(const std::string& path, UniqueFd& parent, std::string& name) {
     if (slash == std::string::npos || slash > cut) slash = cut;
     const std::string part = absolute.substr(pos, slash - pos);
     pos = slash + 1;
+    if (spelled)
+      if (int rc = spelled(at.get(), part)) return rc;
     const int fd = ::openat(at.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
       const int rc = errno;

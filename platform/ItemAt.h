@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,10 @@ int statOpen(int fd, ItemStat& out);
 // folder), one name at a time without following links: ELOOP or ENOTDIR
 // when a name on the way is a link or no folder. `name` gets the last name.
 int openParent(const std::string& path, UniqueFd& parent, std::string& name);
+// The same, asking `spelled(folderFd, name)` about every folder name on the
+// way before it is opened; a non-zero answer ends the walk with that value.
+int openParent(const std::string& path, UniqueFd& parent, std::string& name,
+               const std::function<int(int folderFd, const std::string& name)>& spelled);
 // A folder entry of an open folder, not followed (ELOOP/ENOTDIR otherwise).
 int openFolderAt(int dirFd, const std::string& name, UniqueFd& out);
 // A regular file of an open folder for reading, not followed.

@@ -114,9 +114,26 @@ class FolderNames {
 
 thread_local FolderNames* folderNames = nullptr;
 
+// Marks a name on the way that its folder does not list as spelled.
+constexpr int kMisspelled = -1;
+
 // Finds the copy as the scan saw it; the reason when not.
 std::string locate(const duplicateFile& copy, Spot& spot, const char* changed) {
-  int rc = platform::openParent(copy.urlFile, spot.parent, spot.name);
+  // Every folder on the way must be spelled as its own folder lists it: a
+  // folder that ignores case gives each spelling an identity of its own on
+  // some drivers. Folders that cannot be read are taken as they are.
+  auto spelled = [](int folderFd, const std::string& part) {
+    if (!folderNames) return 0;
+    platform::ItemStat folder;
+    bool exact = true;
+    if (platform::statOpen(folderFd, folder) != 0 || folderNames->isExact(folderFd, folder, part, exact) != 0)
+      return 0;
+    // A missing folder is a change, not a spelling.
+    platform::ItemStat there;
+    return exact || platform::statAt(folderFd, part, there) == ENOENT ? 0 : kMisspelled;
+  };
+  int rc = platform::openParent(copy.urlFile, spot.parent, spot.name, spelled);
+  if (rc == kMisspelled) return kNotExactName;
   if (rc == ENOENT || rc == ELOOP || rc == ENOTDIR) return changed;
   if (rc) return "cannot open the folder of " + shown(copy.urlFile) + ": " + platform::errorText(rc);
   if ((rc = platform::statOpen(spot.parent.get(), spot.parentStat)))

@@ -90,7 +90,8 @@ TEST(RemovalSpelling, OneItemUnderTwoSpellingsIsNeverItsOwnDuplicate) {
                                RemovalMethod::HardLink}) {
     for (const auto& [kept, copy] : {std::pair{tc + "/photo.jpg", tc + "/PHOTO.JPG"},
                                      std::pair{tc + "/PHOTO.JPG", tc + "/photo.jpg"},
-                                     std::pair{tc + "/a", tc + "/A"}}) {
+                                     std::pair{tc + "/a", tc + "/A"},
+                                     std::pair{tc + "/photo.jpg", fs.at + "/TC/photo.jpg"}}) {
       Model m;
       m.add({kept, copy});
       m.select(copy);
