@@ -273,6 +273,11 @@ ContentMatch compareFilesAt(int copyDir, const std::string& copyName, const plat
     result.reason = kContentsDiffer;
     return result;
   }
+  // Empty files are equal; pseudo files that say 0 may never end.
+  if (sa.size == 0) {
+    result.same = true;
+    return result;
+  }
   if (!bytesEqual(a.get(), b.get(), copyPath, keptPath, result.reason)) return result;
   // An edit while it was read leaves other times or another size behind.
   platform::ItemStat afterA, afterB;

@@ -468,6 +468,7 @@ struct Step {
     if (!mine.st.isDir()) {
       act(copy.urlFile);
       if (!stillThere(mine)) return refuse(kChangedSinceScan);
+      if (kept && !stillThere(theirs)) return refuse(kKeptChangedSinceScan);
       if (::unlinkat(mine.parent.get(), mine.name.c_str(), 0) == 0) return done();
       const int rc = errno;
       fail("cannot delete: " + platform::errorText(rc));
@@ -476,6 +477,7 @@ struct Step {
     Aside aside;
     CheckedItem tree;
     if (!takeAside(mine, aside) || !folderHeld(mine, aside, theirs, kept.get(), tree)) return;
+    if (kept && !stillThere(theirs)) return refuse(kKeptChangedSinceScan + putBack(mine, aside));
     if (deleteAside(mine, aside, tree)) done();
   }
 
@@ -502,12 +504,14 @@ struct Step {
     Aside aside;
     CheckedItem tree;
     if (folder && (!takeAside(mine, aside) || !folderHeld(mine, aside, theirs, &target, tree))) return;
-    if (method == RemovalMethod::Alias) return alias(target, mine, folder ? &aside : nullptr, tree);
+    if (folder && !stillThere(theirs)) return refuse(kTargetChangedSinceScan + putBack(mine, aside));
+    if (method == RemovalMethod::Alias) return alias(target, mine, theirs, folder ? &aside : nullptr, tree);
 
     // The link is made under a temporary name beside the copy, then put in
     // its place: a file is replaced in one rename.
     const std::string targetPath = platform::absoluteNormalPath(target.urlFile);
     const int dir = mine.parent.get();
+    if (!folder && !stillThere(theirs)) return refuse(kTargetChangedSinceScan);
     std::string made;
     int rc = makeTemporary(dir, mine.name,
                            [&](const std::string& at) {
@@ -527,9 +531,14 @@ struct Step {
     }
     if (!folder) {
       act(copy.urlFile);
-      if (!stillThere(mine)) {
+      // A hard link moves its target's change time: it must be that target.
+      platform::ItemStat link;
+      const bool targetHeld = method == RemovalMethod::HardLink
+                                  ? platform::statAt(dir, made, link) == 0 && link.sameInode(theirs.st)
+                                  : stillThere(theirs);
+      if (!stillThere(mine) || !targetHeld) {
         ::unlinkat(dir, made.c_str(), 0);
-        return refuse(kChangedSinceScan);
+        return refuse(stillThere(mine) ? kTargetChangedSinceScan : kChangedSinceScan);
       }
       if (::renameat(dir, made.c_str(), dir, mine.name.c_str()) == 0) return done();
       rc = errno;
@@ -620,7 +629,7 @@ struct Step {
   }
 
   // The alias is written first; the copy goes only once it is in place.
-  void alias(const duplicateFile& target, Spot& mine, Aside* aside, const CheckedItem& tree) {
+  void alias(const duplicateFile& target, Spot& mine, const Spot& theirs, Aside* aside, const CheckedItem& tree) {
     const int dir = mine.parent.get();
     const std::string aliasName = mine.name + ".Alise";
     const std::string aliasPath = copy.urlFile + ".Alise";
@@ -640,9 +649,9 @@ struct Step {
     std::string detail;
     if (!aside) {
       act(copy.urlFile);
-      if (!stillThere(mine)) {
+      if (!stillThere(mine) || !stillThere(theirs)) {
         ::unlinkat(dir, aliasName.c_str(), 0);
-        return refuse(kChangedSinceScan);
+        return refuse(stillThere(mine) ? kTargetChangedSinceScan : kChangedSinceScan);
       }
       rc = ::unlinkat(dir, mine.name.c_str(), 0) == 0 ? 0 : errno;
       if (rc) detail = platform::errorText(rc);
