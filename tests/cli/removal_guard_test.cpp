@@ -104,3 +104,37 @@ TEST(CliRemovalGuard, SizeMatchesAreReportedAndProvenBeforeTheTrash) {
   EXPECT_TRUE(exists(t / "Taxes/return.pdf"));
   EXPECT_FALSE(exists(t / "two.txt"));
 }
+
+// Two runs at once over the same pair, each keeping the other copy: one
+// copy always stays, a real file with its bytes.
+TEST(CliRemovalGuard, TwoRunsAtOnceNeverTakeBothCopies) {
+  for (const char* method : {"delete", "symlink", "trash"}) {
+    SCOPED_TRACE(method);
+    TempDir t;
+    const std::string payload(2 << 20, 'p');
+    writeFile(t / "a.bin", payload);
+    usleep(20000);
+    writeFile(t / "b.bin", payload);
+    std::vector<pid_t> runs;
+    for (const char* keep : {"--keep=oldest", "--keep=newest"}) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        const ScanRun r = scan({"--config=" + t / "none.conf", "--min-size=0", keep,
+                                std::string("--remove=") + method, t / "a.bin", t / "b.bin"});
+        _exit(r.status == 0 || r.status == 1 ? 0 : 3);
+      }
+      runs.push_back(pid);
+    }
+    for (pid_t pid : runs) {
+      int status = -1;
+      waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no crash, exit 0 or 1";
+    }
+    int realCopies = 0;
+    for (const char* name : {"a.bin", "b.bin"}) {
+      struct stat st;
+      if (lstat((t / name).c_str(), &st) == 0 && S_ISREG(st.st_mode) && readFile(t / name) == payload) ++realCopies;
+    }
+    EXPECT_GE(realCopies, 1);
+  }
+}
