@@ -204,16 +204,14 @@ int writeNewFileAt(int dirFd, const std::string& name, const std::string& bytes)
   return rc;
 }
 
-// Makes an item under a fresh hidden name in an open folder.
-int makeTemporary(int dirFd, const std::string& near, const std::function<int(const std::string&)>& create,
-                  std::string& made) {
+// Makes an item under a fresh hidden name (`create` makes it in the folder).
+int makeTemporary(const std::string& near, const std::function<int(const std::string&)>& create, std::string& made) {
   int rc = EEXIST;
   for (int attempt = 0; attempt < 100 && rc == EEXIST; ++attempt) {
     const std::string name = platform::temporaryName(near);
     rc = create(name);
     if (rc == 0) made = name;
   }
-  (void)dirFd;
   return rc;
 }
 
@@ -513,7 +511,7 @@ struct Step {
     const int dir = mine.parent.get();
     if (!folder && !stillThere(theirs)) return refuse(kTargetChangedSinceScan);
     std::string made;
-    int rc = makeTemporary(dir, mine.name,
+    int rc = makeTemporary(mine.name,
                            [&](const std::string& at) {
                              const int r = method == RemovalMethod::SymLink
                                                ? ::symlinkat(targetPath.c_str(), dir, at.c_str())
@@ -603,7 +601,7 @@ struct Step {
         if (!again.same) rc = -1;
       }
       if (!rc)
-        rc = makeTemporary(file.parent.get(), file.name,
+        rc = makeTemporary(file.name,
                            [&](const std::string& at) {
                              return ::linkat(keptSpot.parent.get(), keptSpot.name.c_str(), file.parent.get(), at.c_str(), 0) == 0
                                         ? 0
@@ -635,7 +633,7 @@ struct Step {
     const std::string aliasPath = copy.urlFile + ".Alise";
     const std::string entry = aliasEntry(copy.urlFile, target.urlFile);
     std::string made;
-    int rc = makeTemporary(dir, aliasName, [&](const std::string& at) { return writeNewFileAt(dir, at, entry); }, made);
+    int rc = makeTemporary(aliasName, [&](const std::string& at) { return writeNewFileAt(dir, at, entry); }, made);
     if (rc == 0) {
       rc = platform::renameNoReplaceAt(dir, made, dir, aliasName);
       if (rc) ::unlinkat(dir, made.c_str(), 0);
