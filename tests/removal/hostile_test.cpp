@@ -480,3 +480,58 @@ TEST(RemovalHostile, FolderThatCannotBeDeletedWholeIsLeftWhole) {
   ::chmod((t / "B/locked").c_str(), 0755);
   EXPECT_EQ(bad, 0);
 }
+
+namespace {
+// An ext4 image on a loop device, for what tmpfs cannot do (immutable files).
+struct Ext4Mount {
+  TempDir dir;
+  std::string at = dir / "mnt", why;
+  bool mounted = false;
+  Ext4Mount() {
+    testsupport::makeDirs(at);
+    const std::string image = dir / "fs.img";
+    if (std::system(("truncate -s 32M '" + image + "' && mkfs.ext4 -q -F '" + image + "' >/dev/null 2>&1").c_str()) != 0) {
+      why = "mkfs.ext4 is not available";
+      return;
+    }
+    if (std::system(("mount -o loop '" + image + "' '" + at + "' >/dev/null 2>&1").c_str()) != 0) {
+      why = "loop mounts are not permitted here";
+      return;
+    }
+    mounted = true;
+  }
+  ~Ext4Mount() {
+    if (mounted) ::umount2(at.c_str(), MNT_DETACH);
+  }
+};
+}  // namespace
+
+// Deletion that fails part way (an immutable file deep inside): the copy goes
+// back under its name with what is left, and the reason says so.
+TEST(RemovalHostile, FolderDeletionThatFailsPartWayIsPutBackAndSaysWhatRemains) {
+  for (RemovalMethod method : kFolderDestroying) {
+    Ext4Mount fs;
+    if (!fs.mounted) GTEST_SKIP() << fs.why;
+    const std::string A = fs.at + "/A", B = fs.at + "/B";
+    for (const auto& top : {A, B}) {
+      writeFile(top + "/a", "1");
+      writeFile(top + "/sub/z", "2");
+    }
+    if (std::system(("chattr +i '" + B + "/sub/z'").c_str()) != 0) GTEST_SKIP() << "chattr +i is not permitted";
+    Model m;
+    m.add({A, B});
+    m.select(B);
+    m.remover->run(method);
+    const auto* o = m.outcome(B);
+    EXPECT_FALSE(o->removed) << label(method);
+    EXPECT_NE(o->reason.find("only partly deleted (" + B + "/sub/z: "), std::string::npos) << label(method) << ": " << o->reason;
+    EXPECT_NE(o->reason.find("what remains is back at " + B), std::string::npos) << o->reason;
+    EXPECT_EQ(readFile(B + "/sub/z"), "2") << label(method);
+    EXPECT_FALSE(isSymlink(B));
+    EXPECT_FALSE(exists(B + ".Alise"));
+    EXPECT_EQ(readFile(A + "/a"), "1");
+    EXPECT_FALSE(leftovers(fs.at));
+    EXPECT_TRUE(m.listed(B));
+    EXPECT_EQ(std::system(("chattr -i '" + B + "/sub/z'").c_str()), 0);
+  }
+}
