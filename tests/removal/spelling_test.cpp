@@ -1,6 +1,6 @@
-// One item under two spellings on a folder that ignores case: an exFAT image
-// through its FUSE driver, which even gives each spelling its own inode
-// number. The scan makes them one item; removal never takes one for a copy
+// One item under two spellings on a folder that ignores case (ext4 casefold,
+// or exFAT through its FUSE driver, which even gives each spelling its own
+// inode number). The scan makes them one item; removal never takes one for a copy
 // of the other.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,16 +31,18 @@ std::string output(const std::string& command) {
   return out;
 }
 
-// An exFAT image mounted through exfat-fuse on a loop device; `why` says
-// what was missing when it could not be.
-struct ExfatMount {
+// A folder that ignores case: an ext4 image with casefold where the kernel
+// has it, else an exFAT image through exfat-fuse, each on a loop device.
+// `base` is the folder; `why` says what was missing when there is none.
+struct CaseInsensitiveFolder {
   TempDir dir;
-  std::string image = dir / "fs.img", at = dir / "mnt", device, why;
-  bool mounted = false;
-  ExfatMount() {
+  std::string image = dir / "fs.img", at = dir / "mnt", base, device, why;
+  bool fuse = false, mounted = false;
+  CaseInsensitiveFolder() {
     testsupport::makeDirs(at);
+    if (tryCasefold()) return;
     if (std::system(("truncate -s 16M '" + image + "' && mkfs.exfat '" + image + "' >/dev/null 2>&1").c_str()) != 0) {
-      why = "mkfs.exfat is not available";
+      why = "no casefold in this kernel, and mkfs.exfat is not available";
       return;
     }
     device = output("losetup -f --show '" + image + "' 2>/dev/null");
@@ -49,25 +51,46 @@ struct ExfatMount {
       return;
     }
     if (std::system(("mount.exfat-fuse '" + device + "' '" + at + "' >/dev/null 2>&1").c_str()) != 0) {
-      why = "exfat-fuse cannot mount here";
+      why = "no casefold in this kernel, and exfat-fuse cannot mount here";
       return;
     }
-    mounted = true;
+    fuse = mounted = true;
+    base = at;
   }
-  ~ExfatMount() {
-    if (mounted && std::system(("fusermount -u '" + at + "' 2>/dev/null || umount '" + at + "'").c_str()) != 0)
+  ~CaseInsensitiveFolder() {
+    if (mounted && fuse && std::system(("fusermount -u '" + at + "' 2>/dev/null || umount '" + at + "'").c_str()) != 0)
+      std::fprintf(stderr, "cannot unmount %s\n", at.c_str());
+    if (mounted && !fuse && std::system(("umount '" + at + "'").c_str()) != 0)
       std::fprintf(stderr, "cannot unmount %s\n", at.c_str());
     if (!device.empty() && std::system(("losetup -d '" + device + "'").c_str()) != 0)
       std::fprintf(stderr, "cannot detach %s\n", device.c_str());
+  }
+
+ private:
+  bool tryCasefold() {
+    if (std::system(("truncate -s 32M '" + image + "' && mkfs.ext4 -q -F -O casefold '" + image +
+                     "' >/dev/null 2>&1 && mount -o loop '" + image + "' '" + at + "' >/dev/null 2>&1")
+                        .c_str()) != 0) {
+      ::unlink(image.c_str());
+      return false;
+    }
+    mounted = true;
+    base = at + "/cf";
+    testsupport::makeDirs(base);
+    if (std::system(("chattr +F '" + base + "' 2>/dev/null").c_str()) == 0) return true;
+    if (std::system(("umount '" + at + "'").c_str()) != 0) std::fprintf(stderr, "cannot unmount %s\n", at.c_str());
+    mounted = false;
+    ::unlink(image.c_str());
+    return false;
   }
 };
 
 }  // namespace
 
 TEST(RemovalSpelling, OneItemUnderTwoSpellingsIsNeverItsOwnDuplicate) {
-  ExfatMount fs;
+  CaseInsensitiveFolder fs;
   if (!fs.mounted) GTEST_SKIP() << "no case-insensitive folder to test on: " << fs.why;
-  const std::string tc = fs.at + "/tc";
+  const std::string tc = fs.base + "/tc";
   writeFile(tc + "/photo.jpg", std::string(5000, 'p'));
   writeFile(tc + "/a/inside.txt", std::string(3000, 'i'));
   ASSERT_TRUE(exists(tc + "/PHOTO.JPG")) << "the folder ignores case";
@@ -91,7 +114,7 @@ TEST(RemovalSpelling, OneItemUnderTwoSpellingsIsNeverItsOwnDuplicate) {
     for (const auto& [kept, copy] : {std::pair{tc + "/photo.jpg", tc + "/PHOTO.JPG"},
                                      std::pair{tc + "/PHOTO.JPG", tc + "/photo.jpg"},
                                      std::pair{tc + "/a", tc + "/A"},
-                                     std::pair{tc + "/photo.jpg", fs.at + "/TC/photo.jpg"}}) {
+                                     std::pair{tc + "/photo.jpg", fs.base + "/TC/photo.jpg"}}) {
       Model m;
       m.add({kept, copy});
       m.select(copy);
