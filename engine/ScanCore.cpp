@@ -267,8 +267,14 @@ class Walker {
     n.flags |= detail::kInTable;
   }
   void pend(uint32_t id) {
+    // A path listed twice is one node: read it once.
+    if (table_.nodes[id].flags & detail::kPendingContent) return;
     table_.nodes[id].flags |= detail::kPendingContent | detail::kInTable;
     pending_.push_back(id);
+  }
+  // A folder listed twice is one node: walk it once.
+  void addRoot(uint32_t id) {
+    if (rootSet_.insert(id).second) roots_.push_back(id);
   }
 
   void listedDeep(const std::string& path, uint32_t position);
@@ -292,6 +298,7 @@ class Walker {
 
   JobStack jobs_;
   std::vector<uint32_t> roots_;
+  std::unordered_set<uint32_t> rootSet_;
   std::mutex pendingMutex_;
   std::vector<uint32_t> pending_;  // regular files keyed by content
 };
@@ -331,8 +338,9 @@ void Walker::listedDeep(const std::string& path, uint32_t position) {
     } else {
       const uint32_t id = listed(path, position, *facts);
       table_.nodes[id].flags |= detail::kInTable;
-      roots_.push_back(id);
-      if (options_.keepRootNodes) table_.keptRoots.push_back(path);
+      const size_t before = roots_.size();
+      addRoot(id);
+      if (options_.keepRootNodes && roots_.size() > before) table_.keptRoots.push_back(path);
     }
   }
 }
@@ -369,7 +377,7 @@ void Walker::listedPhoto(const std::string& path, uint32_t position) {
     pend(listed(path, position, *facts));
     count();
   } else if (facts->isFolderLike()) {
-    roots_.push_back(listed(path, position, *facts));
+    addRoot(listed(path, position, *facts));
   }
 }
 
