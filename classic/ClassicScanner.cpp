@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/ExactNames.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "review/SizeFormat.h"
@@ -37,6 +38,7 @@ engine::GroupList groupTable(engine::CandidateTable& table, int64_t nub, engine:
     counters.totalDuplicateCount.fetch_add(n, std::memory_order_relaxed);
     counters.wastedSpaceDuplicates.fetch_add(static_cast<uint64_t>(g.size) * n, std::memory_order_relaxed);
     groups.push_back(makeGroupRecord(g.paths, g.size, g.seen));
+    groups.back()->matchedBy = g.matchedBy;
   }
   platform::logf("duplicate time %f", secondsSince(t0));
   return groups;
@@ -139,6 +141,7 @@ void ClassicScanner::runVariant(const std::vector<std::string>& items, const eng
   std::vector<std::string> normal;
   normal.reserve(items.size());
   for (const auto& i : items) normal.push_back(platform::absoluteNormalPath(i));
+  normal = platform::exactSpellings(normal);
   engine::fillCandidateTable(normal, *prefs_, options, state_.counters, stop_, table_);
   platform::logf("scannig time %f", secondsSince(t0));
   scanAddedFolder();
@@ -234,6 +237,7 @@ engine::GroupList runPhotoScan(const engine::PreferenceSnapshot& prefs, const st
   o.variant = engine::WalkOptions::Variant::Photo;
   std::vector<std::string> normal;
   for (const auto& s : sources) normal.push_back(platform::absoluteNormalPath(s));
+  normal = platform::exactSpellings(normal);
   engine::fillCandidateTable(normal, prefs, o, c, stop, table);
   return groupTable(table, prefs.nub, c, stop, {});
 }

@@ -19,6 +19,7 @@
 #include "classic/ClassicScanner.h"
 #include "engine/ScanEngine.h"
 #include "platform/Log.h"
+#include "platform/RemovalLock.h"
 #include "platform/UserDefaults.h"
 #include "review/ResultList.h"
 #include "review/SizeFormat.h"
@@ -207,9 +208,21 @@ int runScanCommand(const Options& o) {
     report.selected = state.duplicateSelectedArray;
   }
   if (o.remove) {
+    // Held from here to the end of the removal; the remover takes it again.
+    std::string whyNot;
+    const auto lock = platform::RemovalLock::tryAcquire(whyNot);
+    if (!lock) {
+      complain(whyNot == "another removal is running" ? "another removal is running; nothing was removed"
+                                                       : "nothing was removed: " + whyNot);
+      return 1;
+    }
     SilentRemovalHost removalHost;
     removal::Remover remover(state, removalHost);
     remover.run(*o.remove, o.dryRun);
+    if (!remover.refusal().empty()) {
+      complain("nothing was removed: " + remover.refusal());
+      return 1;
+    }
     report.method = o.remove;
     report.dryRun = o.dryRun;
     report.outcomes = remover.outcomes();

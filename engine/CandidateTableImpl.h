@@ -57,6 +57,7 @@ enum NodeFlags : uint16_t {
   kHidden = 1 << 6,
   kPendingContent = 1 << 7,  // a regular file compared by content: key made after the walk
   kFactsKnown = 1 << 8,
+  kRestsOnSize = 1 << 9,  // a size key, or a folder key with one below it
 };
 
 constexpr uint32_t kNoNode = 0xffffffffu;
@@ -102,6 +103,7 @@ struct Node {
   uint64_t device = 0;
   uint64_t inode = 0;
   int64_t modifiedNanos = 0;
+  int64_t changedNanos = 0;
   Key key;
 };
 

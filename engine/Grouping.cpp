@@ -126,6 +126,7 @@ FileIdentity identityOf(const Node& n) {
   id.inode = static_cast<ino_t>(n.inode);
   id.dataSize = n.dataSize;
   id.modifiedNanos = n.modifiedNanos;
+  id.changedNanos = n.changedNanos;
   id.known = true;
   return id;
 }
@@ -306,6 +307,9 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
       for (size_t i = 0; i < formed.size(); ++i) {
         FoundGroup& g = groups[i];
         g.size = formed[i].size;
+        const Node& first = t.nodes[memberNodes[formed[i].first]];
+        if (first.key.form == detail::KeyForm::Size || (first.flags & detail::kRestsOnSize))
+          g.matchedBy = MatchedBy::Size;
         for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k) {
           g.paths.push_back(t.pathOf(memberNodes[k]));
           g.seen.push_back(identityOf(t.nodes[memberNodes[k]]));

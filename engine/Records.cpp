@@ -15,6 +15,7 @@ FileIdentity FileIdentity::of(const platform::FileFacts& f) {
   id.inode = f.inode;
   id.dataSize = f.dataSize;
   id.modifiedNanos = f.modifiedNanos;
+  id.changedNanos = f.changedNanos;
   id.known = true;
   return id;
 }
@@ -22,9 +23,12 @@ FileIdentity FileIdentity::of(const platform::FileFacts& f) {
 bool FileIdentity::sameItem(const platform::FileFacts& f) const {
   if (!known) return false;
   if (kind != f.kind || device != f.device || inode != f.inode) return false;
-  // A folder's size and time change with its listing; the content check covers it.
-  if (kind == platform::ItemKind::Regular) return dataSize == f.dataSize && modifiedNanos == f.modifiedNanos;
-  return true;
+  if (kind == platform::ItemKind::Regular)
+    return dataSize == f.dataSize && modifiedNanos == f.modifiedNanos && changedNanos == f.changedNanos;
+  // A folder's modification time moves when an entry is added, removed or
+  // renamed; its size and change time follow its listing and renames, and
+  // the content check covers what lies below.
+  return modifiedNanos == f.modifiedNanos;
 }
 
 std::shared_ptr<duplicateFile> duplicateFile::initWithURL(std::string url, double date) {

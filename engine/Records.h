@@ -30,6 +30,7 @@ struct FileIdentity {
   ino_t inode = 0;
   uint64_t dataSize = 0;
   int64_t modifiedNanos = 0;
+  int64_t changedNanos = 0;  // st_ctim: catches edits that put the modification time back
   bool known = false;
 
   static FileIdentity of(const platform::FileFacts& f);
@@ -48,6 +49,12 @@ class duplicateFile {
 };
 
 using CopyList = std::vector<std::shared_ptr<duplicateFile>>;
+
+// What made the copies of a group one key. Content: every file's bytes
+// were digested. Size: the key (or a key it rests on, for folders) is a byte
+// total, which proves nothing, so removal compares the copies first. Groups
+// of unknown origin count as Size.
+enum class MatchedBy { Content, Size };
 
 class duplicates {
  public:
@@ -72,6 +79,7 @@ class duplicates {
   int64_t sizeFile = 0;        // size of one copy
   std::string original;        // urlFile of listAll's first entry
   std::optional<int64_t> type; // kind code; empty when original was gone
+  MatchedBy matchedBy = MatchedBy::Size;
 };
 
 using GroupList = std::vector<std::shared_ptr<duplicates>>;

@@ -252,6 +252,7 @@ class Walker {
     n.device = f.device;
     n.inode = f.inode;
     n.modifiedNanos = f.modifiedNanos;
+    n.changedNanos = f.changedNanos;
     n.flags |= detail::kFactsKnown;
     if (f.kind == platform::ItemKind::Regular) n.flags |= detail::kRegular;
     if (f.isFolderLike()) n.flags |= detail::kFolder;
@@ -268,8 +269,14 @@ class Walker {
     n.flags |= detail::kInTable;
   }
   void pend(uint32_t id) {
+    // A path listed twice is one node: read it once.
+    if (table_.nodes[id].flags & detail::kPendingContent) return;
     table_.nodes[id].flags |= detail::kPendingContent | detail::kInTable;
     pending_.push_back(id);
+  }
+  // A folder listed twice is one node: walk it once.
+  void addRoot(uint32_t id) {
+    if (rootSet_.insert(id).second) roots_.push_back(id);
   }
 
   void listedDeep(const std::string& path, uint32_t position);
@@ -294,6 +301,7 @@ class Walker {
   platform::PseudoFileSystemCache pseudo_;
   JobStack jobs_;
   std::vector<uint32_t> roots_;
+  std::unordered_set<uint32_t> rootSet_;
   std::mutex pendingMutex_;
   std::vector<uint32_t> pending_;  // regular files keyed by content
 };
@@ -333,8 +341,9 @@ void Walker::listedDeep(const std::string& path, uint32_t position) {
     } else {
       const uint32_t id = listed(path, position, *facts);
       table_.nodes[id].flags |= detail::kInTable;
-      roots_.push_back(id);
-      if (options_.keepRootNodes) table_.keptRoots.push_back(path);
+      const size_t before = roots_.size();
+      addRoot(id);
+      if (options_.keepRootNodes && roots_.size() > before) table_.keptRoots.push_back(path);
     }
   }
 }
@@ -371,7 +380,7 @@ void Walker::listedPhoto(const std::string& path, uint32_t position) {
     pend(listed(path, position, *facts));
     count();
   } else if (facts->isFolderLike()) {
-    roots_.push_back(listed(path, position, *facts));
+    addRoot(listed(path, position, *facts));
   }
 }
 
@@ -958,6 +967,7 @@ void Walker::makeFolderKeys() {
         comparable = false;
         break;
       }
+      if (k.form == KeyForm::Size || (nodes[c].flags & detail::kRestsOnSize)) n.flags |= detail::kRestsOnSize;
       keys.push_back(k);
     }
     if (!comparable) {
@@ -992,6 +1002,7 @@ GroupList makeGroupRecords(std::vector<FoundGroup>&& groups, const std::atomic<b
   parallelFor(groups.size(), workerCount(WalkOptions{}), [&](size_t i) {
     if (stop.load(std::memory_order_relaxed)) return;
     out[i] = duplicates::initWithURL(std::move(groups[i].paths), groups[i].size, groups[i].seen, groups[i].created);
+    out[i]->matchedBy = groups[i].matchedBy;
     groups[i] = FoundGroup{};  // the record holds the paths now
   });
   if (stop.load()) out.clear();

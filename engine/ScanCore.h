@@ -98,6 +98,7 @@ struct FoundGroup {
   // fileSizeOf of the first member: a file's allocated size as the walk saw
   // it, a folder's or package's allocated total measured by the pass.
   int64_t size = 0;
+  MatchedBy matchedBy = MatchedBy::Content;
 };
 
 struct GroupingProgress {

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/ExactNames.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/TypeClassifier.h"
@@ -18,7 +19,8 @@ std::vector<std::string> normalised(const std::vector<std::string>& items) {
   std::vector<std::string> out;
   out.reserve(items.size());
   for (const auto& p : items) out.push_back(platform::absoluteNormalPath(p));
-  return out;
+  // Removal reaches items without following links and by exact names.
+  return platform::exactSpellings(out);
 }
 
 std::string listText(const std::vector<std::string>& items) {

@@ -1,5 +1,6 @@
 #include "platform/Trash.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +9,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <random>
 
 #include "platform/FileOps.h"
+#include "platform/ItemAt.h"
 #include "platform/Paths.h"
 
 namespace platform {
@@ -48,9 +51,14 @@ int prepareTrashFolder(const std::string& trash) {
   return 0;
 }
 
-std::string realPath(const std::string& path) {
-  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-  return resolved ? std::string(resolved.get()) : std::string();
+std::string realPath(const std::string& path, int* error = nullptr) {
+  char* found = ::realpath(path.c_str(), nullptr);
+  if (!found) {
+    if (error) *error = errno;
+    return {};
+  }
+  std::unique_ptr<char, decltype(&std::free)> resolved(found, &std::free);
+  return std::string(resolved.get());
 }
 
 // The highest folder above `folder` (itself real) that is still on `device`.
@@ -79,9 +87,10 @@ TrashPlace placeFor(const std::string& path) {
     return place;
   }
   const std::string absolute = absoluteNormalPath(path);
-  const std::string parent = realPath(stringByDeletingLastPathComponent(absolute));
+  int failed = 0;
+  const std::string parent = realPath(stringByDeletingLastPathComponent(absolute), &failed);
   if (parent.empty()) {
-    place.error = errorText(errno);
+    place.error = errorText(failed);
     return place;
   }
   place.realItem = joinPath(parent, lastPathComponent(absolute));
@@ -158,6 +167,17 @@ std::string trashFolderFor(const std::string& path, std::string* error) {
 }
 
 TrashResult FreedesktopTrash::moveToTrash(const std::string& path) {
+  UniqueFd parent;
+  std::string name;
+  if (int rc = openParent(path, parent, name)) {
+    TrashResult result;
+    result.error = errorText(rc);
+    return result;
+  }
+  return moveEntryToTrash(parent.get(), name, path);
+}
+
+TrashResult FreedesktopTrash::moveEntryToTrash(int parentFd, const std::string& name, const std::string& path) {
   TrashResult result;
   const TrashPlace place = placeFor(path);
   if (place.trash.empty()) {
@@ -172,10 +192,20 @@ TrashResult FreedesktopTrash::moveToTrash(const std::string& path) {
   const std::string base = lastPathComponent(place.realItem);
   const std::string files = joinPath(place.trash, "files"), info = joinPath(place.trash, "info");
 
-  for (int n = 1; n < 100000; ++n) {
-    const std::string name = candidateName(base, n);
-    const std::string infoPath = joinPath(info, name + ".trashinfo");
-    const std::string filesPath = joinPath(files, name);
+  UniqueFd filesFd(::open(files.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!filesFd.valid()) {
+    const int rc = errno;
+    result.error = "cannot open " + files + ": " + errorText(rc);
+    return result;
+  }
+  // The plain name first, then random numbers: a few tries whatever the
+  // trash already holds.
+  thread_local std::mt19937_64 rng{std::random_device{}()};
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    const int n = attempt == 0 ? 1 : 2 + static_cast<int>(rng() % 999999998u);
+    const std::string taken = candidateName(base, n);
+    const std::string infoPath = joinPath(info, taken + ".trashinfo");
+    const std::string filesPath = joinPath(files, taken);
     // The record comes first and claims the name; the item follows it.
     int rc = writeNewFile(infoPath, record);
     if (rc == EEXIST) continue;
@@ -183,7 +213,7 @@ TrashResult FreedesktopTrash::moveToTrash(const std::string& path) {
       result.error = "cannot write " + infoPath + ": " + errorText(rc);
       return result;
     }
-    rc = renameNoReplace(path, filesPath);
+    rc = renameNoReplaceAt(parentFd, name, filesFd.get(), taken);
     if (rc == 0) {
       result.ok = true;
       result.trashedPath = filesPath;

@@ -24,12 +24,20 @@ class Trash {
  public:
   virtual ~Trash() = default;
   virtual TrashResult moveToTrash(const std::string& path) = 0;
+  // The entry `name` of an open folder, known as `path`: what the caller
+  // just checked is what moves, whatever the path now leads to.
+  virtual TrashResult moveEntryToTrash(int parentFd, const std::string& name, const std::string& path) {
+    (void)parentFd;
+    (void)name;
+    return moveToTrash(path);
+  }
 };
 
 // The trash described above.
 class FreedesktopTrash final : public Trash {
  public:
   TrashResult moveToTrash(const std::string& path) override;
+  TrashResult moveEntryToTrash(int parentFd, const std::string& name, const std::string& path) override;
 };
 
 Trash& systemTrash();

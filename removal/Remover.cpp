@@ -1,6 +1,7 @@
 #include "removal/Remover.h"
 
 #include <QtGlobal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,8 +13,10 @@
 
 #include "platform/FileFacts.h"
 #include "platform/FileOps.h"
+#include "platform/ItemAt.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/RemovalLock.h"
 #include "platform/Trash.h"
 #include "removal/ContentCheck.h"
 #include "removal/Journal.h"
@@ -62,56 +65,111 @@ std::shared_ptr<duplicateFile> originalOf(const duplicates& group) {
   return group.listAll.empty() ? nullptr : group.listAll.front();
 }
 
-// Still the item the scan saw; nothing when not.
-std::optional<platform::FileFacts> unchanged(const duplicateFile& copy) {
-  auto facts = platform::lstatFacts(copy.urlFile);
-  if (!facts || !copy.seen.sameItem(*facts)) return std::nullopt;
-  return facts;
-}
+// A copy reached by descriptor: the folder that holds it, opened one name at
+// a time without following links, its exact name there, and how it looks.
+struct Spot {
+  platform::UniqueFd parent;
+  platform::ItemStat parentStat;
+  std::string name;
+  platform::ItemStat st;
+};
 
-bool sameInode(const platform::FileFacts& a, const platform::FileFacts& b) {
-  return a.device == b.device && a.inode == b.inode;
-}
-
-// Puts the new item made at `made` in place of the copy. A file is replaced
-// in one rename; a folder is swapped out and then deleted. On failure the
-// copy is back where it was and `made` is gone.
-int putInPlace(const std::string& copy, const std::string& made, bool folder, std::string& detail) {
-  if (!folder) {
-    if (::rename(made.c_str(), copy.c_str()) == 0) return 0;
-    const int rc = errno;
-    ::unlink(made.c_str());
-    return rc;
+bool seenAs(const engine::FileIdentity& seen, const platform::ItemStat& now) {
+  if (!seen.known || seen.device != now.device || seen.inode != now.inode) return false;
+  switch (seen.kind) {
+    case platform::ItemKind::Regular:
+      return now.isRegular() && seen.dataSize == now.size && seen.modifiedNanos == now.modifiedNanos &&
+             seen.changedNanos == now.changedNanos;
+    case platform::ItemKind::Folder:
+    case platform::ItemKind::Package:
+      return now.isDir() && seen.modifiedNanos == now.modifiedNanos;
+    default:
+      return false;
   }
-  std::string old = made;
-  int rc = platform::renameExchange(made, copy);
-  const bool swapped = rc == 0;
-  if (rc == EINVAL || rc == ENOSYS) {
-    rc = platform::createTemporarySibling(
-        copy, [&](const std::string& aside) { return platform::renameNoReplace(copy, aside); }, old);
-    if (rc == 0 && ::rename(made.c_str(), copy.c_str()) != 0) {
-      rc = errno;
-      ::rename(old.c_str(), copy.c_str());
+}
+
+// The names of the folders met in one run, read once each: many copies
+// share a folder, and whether a name is spelled as its folder lists it does
+// not change when other entries go.
+class FolderNames {
+ public:
+  int isExact(int dirFd, const platform::ItemStat& folder, const std::string& name, bool& exact) {
+    const auto key = std::make_pair(folder.device, folder.inode);
+    auto it = names_.find(key);
+    if (it != names_.end() && it->second.count(name)) {
+      exact = true;
+      return 0;
     }
+    // Unknown folder, or an entry made since it was read.
+    std::vector<std::string> list;
+    if (int rc = platform::listNames(dirFd, list)) return rc;
+    auto& set = names_[key];
+    set.clear();
+    set.insert(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    exact = set.count(name) > 0;
+    return 0;
   }
-  if (rc) {
-    ::unlink(made.c_str());
-    return rc;
-  }
-  std::string failed;
-  rc = platform::removeTree(old, &failed);
-  if (rc == 0) return 0;
-  // What is left of the folder goes back to its place.
-  detail = "cannot delete " + shown(failed) + ": " + platform::errorText(rc);
-  if (swapped) {
-    platform::renameExchange(made, copy);
-    ::unlink(made.c_str());
-  } else {
-    ::unlink(copy.c_str());
-    ::rename(old.c_str(), copy.c_str());
-  }
-  return rc;
+
+ private:
+  std::map<std::pair<dev_t, ino_t>, std::unordered_set<std::string>> names_;
+};
+
+thread_local FolderNames* folderNames = nullptr;
+
+// Marks a name on the way that its folder does not list as spelled.
+constexpr int kMisspelled = -1;
+
+// Finds the copy as the scan saw it; the reason when not.
+std::string locate(const duplicateFile& copy, Spot& spot, const char* changed) {
+  // Every folder on the way must be spelled as its own folder lists it: a
+  // folder that ignores case gives each spelling an identity of its own on
+  // some drivers. Folders that cannot be read are taken as they are.
+  auto spelled = [](int folderFd, const std::string& part) {
+    if (!folderNames) return 0;
+    platform::ItemStat folder;
+    bool exact = true;
+    if (platform::statOpen(folderFd, folder) != 0 || folderNames->isExact(folderFd, folder, part, exact) != 0)
+      return 0;
+    // A missing folder is a change, not a spelling.
+    platform::ItemStat there;
+    return exact || platform::statAt(folderFd, part, there) == ENOENT ? 0 : kMisspelled;
+  };
+  int rc = platform::openParent(copy.urlFile, spot.parent, spot.name, spelled);
+  if (rc == kMisspelled) return kNotExactName;
+  if (rc == ENOENT || rc == ELOOP || rc == ENOTDIR) return changed;
+  if (rc) return "cannot open the folder of " + shown(copy.urlFile) + ": " + platform::errorText(rc);
+  if ((rc = platform::statOpen(spot.parent.get(), spot.parentStat)))
+    return "cannot open the folder of " + shown(copy.urlFile) + ": " + platform::errorText(rc);
+  bool exact = false;
+  rc = folderNames ? folderNames->isExact(spot.parent.get(), spot.parentStat, spot.name, exact)
+                   : platform::isExactEntry(spot.parent.get(), spot.name, exact);
+  if (rc)
+    return "cannot read the folder of " + shown(copy.urlFile) + ": " + platform::errorText(rc);
+  rc = platform::statAt(spot.parent.get(), spot.name, spot.st);
+  if (rc == ENOENT) return changed;
+  if (rc) return "cannot examine " + shown(copy.urlFile) + ": " + platform::errorText(rc);
+  // A folder that ignores case opens other spellings of a name as well.
+  if (!exact) return kNotExactName;
+  if (!seenAs(copy.seen, spot.st)) return changed;
+  return {};
 }
+
+// Still what was checked, looked at through the same folder descriptor.
+bool stillThere(const Spot& spot) {
+  platform::ItemStat now;
+  if (platform::statAt(spot.parent.get(), spot.name, now) != 0) return false;
+  return spot.st.isDir() ? now.sameInode(spot.st) && now.type == spot.st.type &&
+                               now.modifiedNanos == spot.st.modifiedNanos
+                         : now.sameAs(spot.st);
+}
+
+// A folder copy renamed aside in its own folder, out of reach of anything
+// that writes by its name.
+struct Aside {
+  std::string name;
+  platform::UniqueFd fd;
+  std::string path;
+};
 
 // A freedesktop link entry: file managers open the kept copy through it.
 std::string aliasEntry(const std::string& copy, const std::string& target) {
@@ -129,13 +187,45 @@ std::string aliasEntry(const std::string& copy, const std::string& target) {
          "\nURL=" + platform::fileUrlFromPath(platform::absoluteNormalPath(target)) + "\n";
 }
 
+// Writes bytes to a new file of an open folder (O_EXCL).
+int writeNewFileAt(int dirFd, const std::string& name, const std::string& bytes) {
+  const int fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  int rc = 0;
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      rc = errno;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0 && rc == 0) rc = errno;
+  if (rc) ::unlinkat(dirFd, name.c_str(), 0);
+  return rc;
+}
+
+// Makes an item under a fresh hidden name (`create` makes it in the folder).
+int makeTemporary(const std::string& near, const std::function<int(const std::string&)>& create, std::string& made) {
+  int rc = EEXIST;
+  for (int attempt = 0; attempt < 100 && rc == EEXIST; ++attempt) {
+    const std::string name = platform::temporaryName(near);
+    rc = create(name);
+    if (rc == 0) made = name;
+  }
+  return rc;
+}
+
 struct Step {
   RemovalMethod method;
   bool dryRun;
+  bool bySize;
   platform::Trash& trashCan;
   const Selected& selected;
   RemovalOutcome& out;
   const duplicateFile& copy;
+  const std::function<void(const std::string&)>& beforeAct;
 
   void fail(std::string reason) {
     out.removed = false;
@@ -170,22 +260,177 @@ struct Step {
   void logLinkFailure(const std::string& why) const {
     platform::logf("erroring for file alising %s with error %s", shown(copy.urlFile).c_str(), why.c_str());
   }
+  void refuse(std::string reason) {
+    skip(std::move(reason));
+    logNotRemoved(out.reason);
+  }
+  void act(const std::string& where) const {
+    if (beforeAct) beforeAct(where);
+  }
 
-  // Compares the copy with the kept copy before it is destroyed.
-  bool contentsHeld(const platform::FileFacts& mine, const duplicateFile& kept, const platform::FileFacts& theirs) {
-    if (mine.isFolderLike() != theirs.isFolderLike() || (!mine.isFolderLike() && mine.kind != theirs.kind)) {
-      skip("not the same kind of item as the kept copy");
+  // The kept copy found as the scan saw it, and not the copy itself by any
+  // means: one folder entry, one folder, or one lying inside the other.
+  bool keptFound(const duplicateFile& kept, const Spot& mine, Spot& theirs, const char* changed) {
+    out.target = kept.urlFile;
+    if (std::string why = locate(kept, theirs, changed); !why.empty()) {
+      refuse(why);
       return false;
     }
-    const ContentMatch m = mine.isFolderLike() ? folderHeldBy(copy.urlFile, kept.urlFile)
-                                               : compareFiles(copy.urlFile, kept.urlFile);
-    if (!m.same) skip(m.reason);
+    if (mine.parentStat.sameInode(theirs.parentStat) && mine.name == theirs.name) {
+      refuse(kSameEntry);
+      return false;
+    }
+    if (mine.st.isDir() != theirs.st.isDir() || mine.st.type != theirs.st.type) {
+      refuse("not the same kind of item as the kept copy");
+      return false;
+    }
+    if (mine.st.isDir() || mine.st.sameInode(theirs.st)) {
+      std::string overlap = mine.st.sameInode(theirs.st) && mine.st.isDir() ? kSameEntry : overlapOf(copy.urlFile, kept.urlFile);
+      if (!overlap.empty()) {
+        refuse(overlap);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Proves a file copy equal to the kept file.
+  bool fileHeld(const Spot& mine, const Spot& theirs, const duplicateFile& kept) {
+    const ContentMatch m = compareFilesAt(mine.parent.get(), mine.name, mine.st, copy.urlFile, theirs.parent.get(),
+                                          theirs.name, theirs.st, kept.urlFile);
+    if (!m.same) refuse(m.reason);
     return m.same;
   }
 
-  void moveToTrash() {
+  bool takeAside(Spot& mine, Aside& aside) {
+    if (int rc = platform::renameAside(mine.parent.get(), mine.name, aside.name)) {
+      refuse("cannot move the copy aside: " + platform::errorText(rc));
+      return false;
+    }
+    aside.path = platform::joinPath(platform::stringByDeletingLastPathComponent(copy.urlFile), aside.name);
+    platform::ItemStat now;
+    const int rc = platform::openFolderAt(mine.parent.get(), aside.name, aside.fd);
+    if (rc || platform::statOpen(aside.fd.get(), now) != 0 || !now.sameInode(mine.st)) {
+      putBack(mine, aside);
+      refuse(rc ? "cannot open the copy: " + platform::errorText(rc) : std::string(kChangedSinceScan));
+      return false;
+    }
+    return true;
+  }
+
+  // The folder back under its own name; what to tell when it cannot be.
+  std::string putBack(const Spot& mine, Aside& aside) {
+    aside.fd.reset();
+    if (platform::renameNoReplaceAt(mine.parent.get(), aside.name, mine.parent.get(), mine.name) == 0) return {};
+    return "; what remains is at " + shown(aside.path);
+  }
+
+  // Compares a folder copy moved aside with the kept folder and makes sure
+  // nothing changed in it since; the tree to delete.
+  bool folderHeld(Spot& mine, Aside& aside, const Spot& theirs, const duplicateFile* kept, CheckedItem& tree) {
+    std::string why;
+    bool ok;
+    if (kept) {
+      platform::UniqueFd keptFd;
+      platform::ItemStat now;
+      int rc = platform::openFolderAt(theirs.parent.get(), theirs.name, keptFd);
+      if (rc || platform::statOpen(keptFd.get(), now) != 0 || !now.sameInode(theirs.st)) {
+        why = rc ? cannotCompare(kept->urlFile, rc) : std::string(kKeptChangedSinceScan);
+        ok = false;
+      } else {
+        ContentMatch m = folderHeldAt(aside.fd.get(), copy.urlFile, keptFd.get(), kept->urlFile, FolderUse::Destroy);
+        ok = m.same;
+        why = m.reason;
+        tree = std::move(m.tree);
+      }
+    } else {
+      ok = recordFolder(aside.fd.get(), copy.urlFile, FolderUse::Destroy, tree, why);
+    }
+    if (ok) {
+      act(aside.path);
+      ok = stillAsChecked(aside.fd.get(), tree, copy.urlFile, why);
+    }
+    if (ok) {
+      // Found now, nothing of the copy is deleted yet.
+      const std::string locked = firstUndeletable(aside.fd.get(), tree, copy.urlFile);
+      if (!locked.empty()) {
+        ok = false;
+        why = "cannot delete " + locked;
+      }
+    }
+    if (!ok) {
+      const std::string left = putBack(mine, aside);
+      refuse(why + left);
+    }
+    return ok;
+  }
+
+  static std::string cannotCompare(const std::string& path, int rc) {
+    return "cannot be compared with the kept copy (" + shown(path) + ": " + platform::errorText(rc) + ")";
+  }
+
+  // Deletes what was compared, then the emptied folder. On failure the rest
+  // goes back under the copy's name and the reason says what is left.
+  bool deleteAside(Spot& mine, Aside& aside, const CheckedItem& tree) {
+    std::string why;
+    int rc = deleteAsChecked(aside.fd.get(), tree, copy.urlFile, why);
+    if (rc == 0 && ::unlinkat(mine.parent.get(), aside.name.c_str(), AT_REMOVEDIR) != 0) {
+      rc = errno;
+      why = rc == ENOTEMPTY ? shown(copy.urlFile) + " gained an entry during the removal"
+                            : shown(copy.urlFile) + ": " + platform::errorText(rc);
+    }
+    if (rc == 0) return true;
+    const std::string left = putBack(mine, aside);
+    fail("only partly deleted (" + why + ")" + (left.empty() ? "; what remains is back at " + shown(copy.urlFile) : left));
+    logNotRemoved(out.reason);
+    return false;
+  }
+
+  void moveToTrash(const duplicates& group, Spot& mine) {
+    Spot theirs;
+    const auto kept = keptCopyOf(group, selected);
+    if (kept && !keptFound(*kept, mine, theirs, kKeptChangedSinceScan)) return;
+    if (mine.st.isDir()) {
+      // The trash takes the folder whole: nothing of another mount may go
+      // with it, and a size match must hold up first.
+      platform::UniqueFd fd;
+      platform::ItemStat now;
+      int rc = platform::openFolderAt(mine.parent.get(), mine.name, fd);
+      if (rc || platform::statOpen(fd.get(), now) != 0 || !now.sameInode(mine.st))
+        return refuse(rc ? "cannot open the copy: " + platform::errorText(rc) : std::string(kChangedSinceScan));
+      std::string why;
+      bool ok;
+      CheckedItem tree;
+      if (bySize && kept) {
+        platform::UniqueFd keptFd;
+        rc = platform::openFolderAt(theirs.parent.get(), theirs.name, keptFd);
+        if (rc) return refuse(cannotCompare(kept->urlFile, rc));
+        ContentMatch m = folderHeldAt(fd.get(), copy.urlFile, keptFd.get(), kept->urlFile, FolderUse::Move);
+        ok = m.same;
+        why = m.reason;
+        tree = std::move(m.tree);
+      } else {
+        ok = recordFolder(fd.get(), copy.urlFile, FolderUse::Move, tree, why);
+      }
+      if (!ok) return refuse(why);
+      if (dryRun) return done();
+      act(copy.urlFile);
+      if (!stillAsChecked(fd.get(), tree, copy.urlFile, why)) return refuse(why);
+      if (!stillThere(mine) || (kept && !stillThere(theirs)))
+        return refuse(stillThere(mine) ? kKeptChangedSinceScan : kChangedSinceScan);
+      return trashNow(mine);
+    } else if (bySize && kept && !fileHeld(mine, theirs, *kept)) {
+      return;
+    }
     if (dryRun) return done();
-    const platform::TrashResult r = trashCan.moveToTrash(copy.urlFile);
+    act(copy.urlFile);
+    if (!stillThere(mine) || (kept && !stillThere(theirs)))
+      return refuse(stillThere(mine) ? kKeptChangedSinceScan : kChangedSinceScan);
+    trashNow(mine);
+  }
+
+  void trashNow(const Spot& mine) {
+    const platform::TrashResult r = trashCan.moveEntryToTrash(mine.parent.get(), mine.name, copy.urlFile);
     if (r.ok) {
       out.trashEntry = r.trashedPath;
       return done();
@@ -194,71 +439,133 @@ struct Step {
     logNotRemoved(r.error);
   }
 
-  void destroy(const duplicates& group, const platform::FileFacts& mine) {
-    if (auto kept = keptCopyOf(group, selected)) {
-      out.target = kept->urlFile;
-      auto theirs = unchanged(*kept);
-      if (!theirs) {
-        skip(kKeptChangedSinceScan);
-        return logNotRemoved(out.reason);
-      }
-      if (!contentsHeld(mine, *kept, *theirs)) return logNotRemoved(out.reason);
+  void destroy(const duplicates& group, Spot& mine) {
+    Spot theirs;
+    const auto kept = keptCopyOf(group, selected);
+    if (kept) {
+      if (!keptFound(*kept, mine, theirs, kKeptChangedSinceScan)) return;
+      if (!mine.st.isDir() && !fileHeld(mine, theirs, *kept)) return;
     }
-    if (dryRun) return done();
-    std::string failed;
-    const int rc = mine.isFolderLike() ? platform::removeTree(copy.urlFile, &failed)
-                                       : (::unlink(copy.urlFile.c_str()) == 0 ? 0 : errno);
-    if (rc == 0) return done();
-    if (mine.isFolderLike() && ::access(copy.urlFile.c_str(), F_OK) == 0)
-      fail("only partly deleted (" + shown(failed) + ": " + platform::errorText(rc) + ")");
-    else
+    if (dryRun) {
+      if (mine.st.isDir()) {
+        // Compared in place: a dry run renames nothing.
+        platform::UniqueFd fd, keptFd;
+        std::string why;
+        bool ok;
+        int rc = platform::openFolderAt(mine.parent.get(), mine.name, fd);
+        if (rc) return refuse("cannot open the copy: " + platform::errorText(rc));
+        if (kept) {
+          if ((rc = platform::openFolderAt(theirs.parent.get(), theirs.name, keptFd)))
+            return refuse(cannotCompare(kept->urlFile, rc));
+          ContentMatch m = folderHeldAt(fd.get(), copy.urlFile, keptFd.get(), kept->urlFile, FolderUse::Destroy);
+          ok = m.same;
+          why = m.reason;
+        } else {
+          CheckedItem tree;
+          ok = recordFolder(fd.get(), copy.urlFile, FolderUse::Destroy, tree, why);
+        }
+        if (!ok) return refuse(why);
+      }
+      return done();
+    }
+    if (!mine.st.isDir()) {
+      act(copy.urlFile);
+      if (!stillThere(mine)) return refuse(kChangedSinceScan);
+      if (kept && !stillThere(theirs)) return refuse(kKeptChangedSinceScan);
+      if (::unlinkat(mine.parent.get(), mine.name.c_str(), 0) == 0) return done();
+      const int rc = errno;
       fail("cannot delete: " + platform::errorText(rc));
-    logNotRemoved(out.reason);
-  }
-
-  void replace(const duplicateFile& target, const platform::FileFacts& mine) {
-    out.target = target.urlFile;
-    auto theirs = unchanged(target);
-    if (!theirs) {
-      skip(kTargetChangedSinceScan);
       return logNotRemoved(out.reason);
     }
+    Aside aside;
+    CheckedItem tree;
+    if (!takeAside(mine, aside) || !folderHeld(mine, aside, theirs, kept.get(), tree)) return;
+    if (kept && !stillThere(theirs)) return refuse(kKeptChangedSinceScan + putBack(mine, aside));
+    if (deleteAside(mine, aside, tree)) done();
+  }
+
+  void replace(const duplicateFile& target, Spot& mine) {
+    Spot theirs;
+    if (!keptFound(target, mine, theirs, kTargetChangedSinceScan)) return;
     if (method == RemovalMethod::HardLink) {
-      if (sameInode(mine, *theirs) && !mine.isFolderLike()) return leaveAlone(kAlreadyHardLinked);
-      if (mine.device != theirs->device) {
+      if (mine.st.sameInode(theirs.st) && !mine.st.isDir()) return leaveAlone(kAlreadyHardLinked);
+      if (mine.st.device != theirs.st.device) {
         fail(kNotSameFileSystem);
         return logLinkFailure(kNotSameFileSystem);
       }
-      if (mine.isFolderLike() && !sameInode(mine, *theirs)) return hardLinkFolder(target);
+      if (mine.st.isDir()) return hardLinkFolder(target);
     }
-    if (!contentsHeld(mine, target, *theirs)) return logNotRemoved(out.reason);
-    if (dryRun) return done();
-    const bool folder = mine.isFolderLike();
-    if (method == RemovalMethod::Alias) return alias(target, folder);
+    const bool folder = mine.st.isDir();
+    if (!folder && !fileHeld(mine, theirs, target)) return;
+    if (dryRun) {
+      if (folder) {
+        const ContentMatch m = folderHeldBy(copy.urlFile, target.urlFile);
+        if (!m.same) return refuse(m.reason);
+      }
+      return done();
+    }
+    Aside aside;
+    CheckedItem tree;
+    if (folder && (!takeAside(mine, aside) || !folderHeld(mine, aside, theirs, &target, tree))) return;
+    if (folder && !stillThere(theirs)) return refuse(kTargetChangedSinceScan + putBack(mine, aside));
+    if (method == RemovalMethod::Alias) return alias(target, mine, theirs, folder ? &aside : nullptr, tree);
 
     // The link is made under a temporary name beside the copy, then put in
-    // its place: no moment without the file.
+    // its place: a file is replaced in one rename.
     const std::string targetPath = platform::absoluteNormalPath(target.urlFile);
+    const int dir = mine.parent.get();
+    if (!folder && !stillThere(theirs)) return refuse(kTargetChangedSinceScan);
     std::string made;
-    int rc = platform::createTemporarySibling(
-        copy.urlFile,
-        [&](const std::string& at) {
-          const int r = method == RemovalMethod::SymLink ? ::symlink(targetPath.c_str(), at.c_str())
-                                                         : ::link(targetPath.c_str(), at.c_str());
-          return r == 0 ? 0 : errno;
-        },
-        made);
+    int rc = makeTemporary(mine.name,
+                           [&](const std::string& at) {
+                             const int r = method == RemovalMethod::SymLink
+                                               ? ::symlinkat(targetPath.c_str(), dir, at.c_str())
+                                               : ::linkat(theirs.parent.get(), theirs.name.c_str(), dir, at.c_str(), 0);
+                             return r == 0 ? 0 : errno;
+                           },
+                           made);
     if (rc) {
       const std::string why = rc == EXDEV ? kNotSameFileSystem : platform::errorText(rc);
+      const std::string left = folder ? putBack(mine, aside) : std::string();
       fail((method == RemovalMethod::SymLink ? "cannot make the symbolic link: " : "cannot make the hard link: ") +
-           why);
+           why + left);
       if (rc == EXDEV) out.reason = kNotSameFileSystem;
       return logLinkFailure(why);
     }
-    std::string detail;
-    rc = putInPlace(copy.urlFile, made, folder, detail);
+    if (!folder) {
+      act(copy.urlFile);
+      // A hard link moves its target's change time: it must be that target.
+      platform::ItemStat link;
+      const bool targetHeld = method == RemovalMethod::HardLink
+                                  ? platform::statAt(dir, made, link) == 0 && link.sameInode(theirs.st)
+                                  : stillThere(theirs);
+      if (!stillThere(mine) || !targetHeld) {
+        ::unlinkat(dir, made.c_str(), 0);
+        return refuse(stillThere(mine) ? kTargetChangedSinceScan : kChangedSinceScan);
+      }
+      if (::renameat(dir, made.c_str(), dir, mine.name.c_str()) == 0) return done();
+      rc = errno;
+      ::unlinkat(dir, made.c_str(), 0);
+      fail("cannot replace the copy: " + platform::errorText(rc));
+      return logNotRemoved(out.reason);
+    }
+    // The folder's name is free while it sits aside.
+    if ((rc = platform::renameNoReplaceAt(dir, made, dir, mine.name))) {
+      ::unlinkat(dir, made.c_str(), 0);
+      fail("cannot replace the copy: " + platform::errorText(rc) + putBack(mine, aside));
+      return logNotRemoved(out.reason);
+    }
+    std::string why;
+    rc = deleteAsChecked(aside.fd.get(), tree, copy.urlFile, why);
+    if (rc == 0 && ::unlinkat(dir, aside.name.c_str(), AT_REMOVEDIR) != 0) {
+      rc = errno;
+      why = shown(copy.urlFile) + ": " + platform::errorText(rc);
+    }
     if (rc == 0) return done();
-    fail("cannot replace the copy: " + (detail.empty() ? platform::errorText(rc) : detail));
+    ::unlinkat(dir, mine.name.c_str(), 0);
+    const std::string left = putBack(mine, aside);
+    fail("cannot replace the copy: only partly deleted (" + why + ")" +
+         (left.empty() ? "; what remains is back at " + shown(copy.urlFile) : left));
     logNotRemoved(out.reason);
   }
 
@@ -274,24 +581,49 @@ struct Step {
     std::vector<std::pair<std::string, std::string>> pending;
     for (const auto& pair : m.filePairs) {
       auto a = platform::lstatFacts(pair.first), b = platform::lstatFacts(pair.second);
-      if (!a || !b || !sameInode(*a, *b)) pending.push_back(pair);
+      if (!a || !b || a->device != b->device || a->inode != b->inode) pending.push_back(pair);
     }
     if (pending.empty()) {
       if (m.filePairs.empty()) return skip("the folder holds no file to hard-link");
       return leaveAlone(kAlreadyHardLinked);
     }
     if (dryRun) return done();
+    act(copy.urlFile);
     size_t failures = 0;
     std::string firstError;
     for (const auto& [mineFile, keptFile] : pending) {
-      std::string made, detail;
-      int rc = platform::createTemporarySibling(
-          mineFile, [&](const std::string& at) { return ::link(keptFile.c_str(), at.c_str()) == 0 ? 0 : errno; },
-          made);
-      if (rc == 0) rc = putInPlace(mineFile, made, false, detail);
-      if (rc) {
-        if (!failures++) firstError = shown(mineFile) + ": " + (rc == EXDEV ? kNotSameFileSystem : platform::errorText(rc));
+      int rc = 0;
+      Spot file, keptSpot;
+      rc = platform::openParent(mineFile, file.parent, file.name);
+      if (!rc) rc = platform::statAt(file.parent.get(), file.name, file.st);
+      if (!rc) rc = platform::openParent(keptFile, keptSpot.parent, keptSpot.name);
+      if (!rc) rc = platform::statAt(keptSpot.parent.get(), keptSpot.name, keptSpot.st);
+      // Each file as the comparison left it, unless it is already the link.
+      std::string made;
+      if (!rc) {
+        const ContentMatch again = compareFilesAt(file.parent.get(), file.name, file.st, mineFile,
+                                                  keptSpot.parent.get(), keptSpot.name, keptSpot.st, keptFile);
+        if (!again.same) rc = -1;
       }
+      if (!rc)
+        rc = makeTemporary(file.name,
+                           [&](const std::string& at) {
+                             return ::linkat(keptSpot.parent.get(), keptSpot.name.c_str(), file.parent.get(), at.c_str(), 0) == 0
+                                        ? 0
+                                        : errno;
+                           },
+                           made);
+      if (!rc) {
+        if (!stillThere(file)) {
+          rc = -1;
+        } else if (::renameat(file.parent.get(), made.c_str(), file.parent.get(), file.name.c_str()) != 0) {
+          rc = errno;
+        }
+        if (rc) ::unlinkat(file.parent.get(), made.c_str(), 0);
+      }
+      if (rc && !failures++)
+        firstError = shown(mineFile) + ": " +
+                     (rc == -1 ? std::string(kChangedSinceScan) : rc == EXDEV ? kNotSameFileSystem : platform::errorText(rc));
     }
     if (!failures) return done();
     fail(std::to_string(failures) + " of " + std::to_string(pending.size()) +
@@ -300,40 +632,47 @@ struct Step {
   }
 
   // The alias is written first; the copy goes only once it is in place.
-  void alias(const duplicateFile& target, bool folder) {
+  void alias(const duplicateFile& target, Spot& mine, const Spot& theirs, Aside* aside, const CheckedItem& tree) {
+    const int dir = mine.parent.get();
+    const std::string aliasName = mine.name + ".Alise";
     const std::string aliasPath = copy.urlFile + ".Alise";
     const std::string entry = aliasEntry(copy.urlFile, target.urlFile);
     std::string made;
-    int rc = platform::createTemporarySibling(
-        aliasPath, [&](const std::string& at) { return platform::writeNewFile(at, entry); }, made);
+    int rc = makeTemporary(aliasName, [&](const std::string& at) { return writeNewFileAt(dir, at, entry); }, made);
     if (rc == 0) {
-      rc = platform::renameNoReplace(made, aliasPath);
-      if (rc) ::unlink(made.c_str());
+      rc = platform::renameNoReplaceAt(dir, made, dir, aliasName);
+      if (rc) ::unlinkat(dir, made.c_str(), 0);
     }
     if (rc) {
       const std::string why = shown(aliasPath) + (rc == EEXIST ? " already exists" : ": " + platform::errorText(rc));
       platform::logf("::: %s", why.c_str());
-      return fail("cannot write the alias: " + why);
+      const std::string left = aside ? putBack(mine, *aside) : std::string();
+      return fail("cannot write the alias: " + why + left);
     }
     std::string detail;
-    if (!folder) {
-      rc = ::unlink(copy.urlFile.c_str()) == 0 ? 0 : errno;
+    if (!aside) {
+      act(copy.urlFile);
+      if (!stillThere(mine) || !stillThere(theirs)) {
+        ::unlinkat(dir, aliasName.c_str(), 0);
+        return refuse(stillThere(mine) ? kTargetChangedSinceScan : kChangedSinceScan);
+      }
+      rc = ::unlinkat(dir, mine.name.c_str(), 0) == 0 ? 0 : errno;
+      if (rc) detail = platform::errorText(rc);
     } else {
-      std::string aside;
-      rc = platform::createTemporarySibling(
-          copy.urlFile, [&](const std::string& at) { return platform::renameNoReplace(copy.urlFile, at); }, aside);
-      if (rc == 0) {
-        std::string failed;
-        rc = platform::removeTree(aside, &failed);
-        if (rc) {
-          detail = "cannot delete " + shown(failed) + ": " + platform::errorText(rc);
-          ::rename(aside.c_str(), copy.urlFile.c_str());
-        }
+      rc = deleteAsChecked(aside->fd.get(), tree, copy.urlFile, detail);
+      if (rc == 0 && ::unlinkat(dir, aside->name.c_str(), AT_REMOVEDIR) != 0) {
+        rc = errno;
+        detail = shown(copy.urlFile) + ": " + platform::errorText(rc);
+      }
+      if (rc) {
+        const std::string left = putBack(mine, *aside);
+        detail = "only partly deleted (" + detail + ")" +
+                 (left.empty() ? "; what remains is back at " + shown(copy.urlFile) : left);
       }
     }
     if (rc == 0) return done();
-    ::unlink(aliasPath.c_str());
-    fail("cannot remove the copy: " + (detail.empty() ? platform::errorText(rc) : detail));
+    ::unlinkat(dir, aliasName.c_str(), 0);
+    fail("cannot remove the copy: " + detail);
     logNotRemoved(out.reason);
   }
 
@@ -357,13 +696,17 @@ void Remover::makeHardLink() { process(RemovalMethod::HardLink, false); }
 
 void Remover::run(RemovalMethod method, bool dryRun) {
   perform(method, dryRun);
+  if (!refusal_.empty()) {
+    host_.removalRefused(refusal_);
+    return;
+  }
   if (!dryRun) refreshAndReload();
 }
 
 void Remover::perform(RemovalMethod method, bool dryRun) {
   process(method, dryRun);
   journalError_.clear();
-  if (!dryRun) journalError_ = recordRemovalRun(method, outcomes_);
+  if (!dryRun && refusal_.empty()) journalError_ = recordRemovalRun(method, outcomes_);
 }
 
 void Remover::setProgress(std::function<void(const RemovalProgress&)> fn) { progress_ = std::move(fn); }
@@ -373,6 +716,15 @@ void Remover::requestCancel() { cancel_.store(true, std::memory_order_relaxed); 
 void Remover::process(RemovalMethod method, bool dryRun) {
   outcomes_.clear();
   lastRunDry_ = dryRun;
+  refusal_.clear();
+  // Two runs at once, each keeping another copy, would leave none.
+  std::string whyNot;
+  const auto lock = platform::RemovalLock::tryAcquire(whyNot);
+  if (!lock) {
+    refusal_ = whyNot;
+    platform::logf("removal not started: %s", whyNot.c_str());
+    return;
+  }
   const engine::CopyList selection = state_.duplicateSelectedArray;
   Selected selected;
   for (const auto& c : selection) selected.insert(c.get());
@@ -384,6 +736,12 @@ void Remover::process(RemovalMethod method, bool dryRun) {
   progress.total = selected.size() - selected.count(nullptr);
 
   Selected handled;
+  std::string why;
+  FolderNames names;
+  folderNames = &names;
+  struct Forget {
+    ~Forget() { folderNames = nullptr; }
+  } forget;
   for (const auto& entry : selection) {
     if (!entry || !handled.insert(entry.get()).second) continue;
     RemovalOutcome out;
@@ -399,13 +757,14 @@ void Remover::process(RemovalMethod method, bool dryRun) {
       progress.currentPath = entry->urlFile;
       progress_(progress);
     }
-    Step step{method, dryRun, trash_, selected, out, *entry};
+    Step step{method, dryRun, false, trash_, selected, out, *entry, beforeAct_};
     auto found = groupOf.find(entry.get());
+    std::shared_ptr<duplicateFile> target;
     if (found == groupOf.end()) {
       step.skip("no longer in the results");
     } else {
       const duplicates& group = *found->second;
-      std::shared_ptr<duplicateFile> target;
+      step.bySize = group.matchedBy != engine::MatchedBy::Content;
       if (isReplace(method)) {
         target = keptCopyOf(group, selected);
         if (!target) target = originalOf(group);
@@ -413,18 +772,29 @@ void Remover::process(RemovalMethod method, bool dryRun) {
       if (target.get() == entry.get()) {
         out.kept = true;
         out.reason = kKeptAsTarget;
-      } else if (auto mine = unchanged(*entry); !mine) {
-        step.skip(kChangedSinceScan);
-        step.logNotRemoved(out.reason);
+      } else if (Spot mine; (why = locate(*entry, mine, kChangedSinceScan)), !why.empty()) {
+        step.refuse(why);
       } else if (method == RemovalMethod::MoveToTrash) {
-        step.moveToTrash();
+        step.moveToTrash(group, mine);
       } else if (method == RemovalMethod::PermanentDelete) {
-        step.destroy(group, *mine);
+        step.destroy(group, mine);
       } else {
-        step.replace(*target, *mine);
+        step.replace(*target, mine);
       }
       if (out.removed && !dryRun) progress.bytesFreed += static_cast<uint64_t>(std::max<int64_t>(group.sizeFile, 0));
     }
+    // Linking or unlinking a name of a file moves that file's change time:
+    // other names of it in the group stay as the scan saw them.
+    if (out.removed && found != groupOf.end())
+      for (const auto& c : found->second->listAll) {
+        const auto& seen = c->seen;
+        const bool shares = (seen.device == entry->seen.device && seen.inode == entry->seen.inode) ||
+                            (target && seen.device == target->seen.device && seen.inode == target->seen.inode);
+        if (c == entry || !shares || seen.kind != platform::ItemKind::Regular) continue;
+        if (auto now = platform::lstatFacts(c->urlFile);
+            now && now->inode == seen.inode && now->dataSize == seen.dataSize && now->modifiedNanos == seen.modifiedNanos)
+          c->seen.changedNanos = now->changedNanos;
+      }
     ++progress.done;
     outcomes_.push_back(std::move(out));
   }

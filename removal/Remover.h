@@ -49,6 +49,13 @@ inline constexpr const char* kNotSameFileSystem = "not on the same file system";
 inline constexpr const char* kAlreadyHardLinked = "already a hard link of the kept copy";
 inline constexpr const char* kKeptAsTarget = "kept as the link target: every copy of its group was selected";
 inline constexpr const char* kCancelled = "cancelled";
+inline constexpr const char* kNotExactName = "its folder lists no entry of exactly this name";
+
+// The sentence a screen shows for a run that did not start.
+inline std::string removalRefusalText(const std::string& refusal) {
+  if (refusal == "another removal is running") return "Another removal is running. Try again when it has finished.";
+  return "The removal did not start: " + refusal + ".";
+}
 
 // What the closing step asks of the screens.
 class RemovalHost {
@@ -61,6 +68,8 @@ class RemovalHost {
   // Groups left: rebuild the display list, then toolbar 6 or 5.
   virtual void rebuildDisplayList() {}
   virtual void setToolbarState(int state) { (void)state; }
+  // The run did not start (another removal is running); nothing changed.
+  virtual void removalRefused(const std::string& why) { (void)why; }
 };
 
 class Remover {
@@ -69,13 +78,19 @@ class Remover {
   // With another trash (tests inject one that fails).
   Remover(engine::ScanState& state, RemovalHost& host, platform::Trash& trash);
 
-  // Each works through the whole selection, in its stored order. Right before
-  // a copy is touched it must still be the item the scan saw; Permanent
-  // Delete and the replace methods also prove that a kept copy holds its
-  // contents (ContentCheck.h). The replace methods link to an unselected copy
-  // (the original first), or keep the original when every copy is selected.
-  // Links and aliases are made beside the copy and then put in its place. A
-  // folder copy is hard-linked file by file to the kept folder's equal files.
+  // Each works through the whole selection, in its stored order, holding the
+  // removal lock (platform/RemovalLock.h). Right before a copy is touched it
+  // and its kept copy must still be the items the scan saw, reached through
+  // folders opened without following links, under names their folders list
+  // exactly. Permanent Delete and the replace methods prove that a kept copy
+  // holds the copy's contents (ContentCheck.h), every method does for a group
+  // matched by size; the copy is looked at again right after. A folder copy
+  // is renamed aside first, compared there and deleted entry by entry, only
+  // what was compared; anything else puts it back. The replace methods link
+  // to an unselected copy (the original first), or keep the original when
+  // every copy is selected. Links and aliases are made beside the copy and
+  // then put in its place. A folder copy is hard-linked file by file to the
+  // kept folder's equal files.
   void movetotrash();
   void PermanentDelete();
   void makeAlias();
@@ -98,6 +113,14 @@ class Remover {
   void refreshAndReload();
   void closewindow();
 
+  // Why the last run did not start (the removal lock was held elsewhere);
+  // empty when it ran. A refused run changes neither disk nor lists.
+  const std::string& refusal() const { return refusal_; }
+
+  // Called with where a copy now is, after its checks and right before it
+  // is acted on; tests change the tree there.
+  void setBeforeActHook(std::function<void(const std::string&)> hook) { beforeAct_ = std::move(hook); }
+
   // What the last run did to each selected copy; failures and skips carry a reason.
   const std::vector<RemovalOutcome>& outcomes() const { return outcomes_; }
   std::vector<RemovalOutcome> failures() const;
@@ -118,6 +141,8 @@ class Remover {
   std::string journalError_;
   std::function<void(const RemovalProgress&)> progress_;
   std::atomic<bool> cancel_{false};
+  std::string refusal_;
+  std::function<void(const std::string&)> beforeAct_;
 };
 
 }  // namespace removal

@@ -435,6 +435,7 @@ void writeResultsHead(const engine::GroupList& groups, const ResultTotals& total
     line += g->type ? std::to_string(*g->type) : "null";
     line += ", \"size\": " + std::to_string(g->sizeFile);
     line += ", \"original\": " + jsonString(g->original);
+    line += g->matchedBy == engine::MatchedBy::Content ? ", \"matchedBy\": \"content\"" : ", \"matchedBy\": \"size\"";
     line += ", \"copies\": [";
     for (size_t i = 0; i < g->listAll.size(); ++i) {
       if (i) line += ", ";
@@ -577,6 +578,8 @@ LoadedResults loadResults(const ResultsDocument& doc, const platform::FactsSourc
     auto group = engine::duplicates::initWithURL(paths, doc.groups[gi].size, seen, fs);
     const auto& g = doc.groups[gi];
     group->type = g.kind ? g.kind : engine::kindCodeFor(group->original, fs);
+    // A file says nothing the scan proved: every method compares its copies first.
+    group->matchedBy = engine::MatchedBy::Size;
     for (const auto& c : group->listAll)
       if (selectedPaths.count(c->urlFile)) out.selected.push_back(c);
     out.totals.totalDuplicateCount += group->listAll.size();

@@ -364,6 +364,18 @@ void DeletingPanel::finishRemoval() {
     progressSheet->hide();
     progressSheet->deleteLater();
   }
+  if (!remover_.refusal().empty()) {
+    // Nothing was touched: the sheet stays for another try.
+    ending_ = false;
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Alert"),
+                                tr(removalRefusalText(remover_.refusal()).c_str()), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("removalRefused"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
+    emit removalFinished();
+    return;
+  }
   // The lists and screens change here, on the GUI thread, by what left the disk.
   remover_.refreshAndReload();
   if (isVisible() && !staysOpenAfterRemoval) QDialog::reject();

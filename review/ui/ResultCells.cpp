@@ -74,7 +74,10 @@ duplicateListRow::duplicateListRow(QWidget* parent) : QWidget(parent) {
   nameOriginal = new QLabel(this);
   sizeOriginal = new QLabel(this);
   selectedView = new selectedCountView(this);
-  for (QLabel* l : {nameOriginal, sizeOriginal}) l->setTextFormat(Qt::PlainText);
+  sizeMatch = new QLabel(tr("size match"), this);
+  sizeMatch->setToolTip(tr("Matched by size only: their contents are compared before anything is removed."));
+  sizeMatch->hide();
+  for (QLabel* l : {nameOriginal, sizeOriginal, sizeMatch}) l->setTextFormat(Qt::PlainText);
   QFont f = nameOriginal->font();
   f.setPixelSize(13);
   f.setWeight(QFont::DemiBold);
@@ -82,6 +85,9 @@ duplicateListRow::duplicateListRow(QWidget* parent) : QWidget(parent) {
   QFont small = sizeOriginal->font();
   small.setPixelSize(11);
   sizeOriginal->setFont(small);
+  QFont tag = small;
+  tag.setItalic(true);
+  sizeMatch->setFont(tag);
   resize(300, kHeight);
 }
 
@@ -101,6 +107,7 @@ void duplicateListRow::fill(ResultList& list, int64_t row) {
   nameOriginal->setToolTip(platform::ui::displayPath(g.original));
   sizeOriginal->setText(QString::fromStdString(convertNumberToString(g.sizeFile * copies)));
   sizeOriginal->setProperty("tag", QVariant::fromValue<qlonglong>(row));
+  sizeMatch->setVisible(g.matchedBy == engine::MatchedBy::Size);
   QPixmap icon;
   if (g.type == engine::kKindPhoto) {
     const qreal dpr = devicePixelRatioF();
@@ -118,6 +125,7 @@ void duplicateListRow::fill(ResultList& list, int64_t row) {
                    {QStringLiteral("all"), QVariant::fromValue<qlonglong>(copies)}};
   setColour(nameOriginal, rowTextColour(this, current_));
   setColour(sizeOriginal, rowDimColour(this, current_));
+  setColour(sizeMatch, rowDimColour(this, current_));
   place();
   selectedView->update();
   update();
@@ -130,6 +138,8 @@ void duplicateListRow::place() {
   const int textWidth = std::max(10, w - 60 - widthSelected - 22);
   nameOriginal->setGeometry(60, h / 2 - 19, textWidth, 20);
   sizeOriginal->setGeometry(60, h / 2 + 1, textWidth, 18);
+  const int sizeWidth = sizeOriginal->fontMetrics().horizontalAdvance(sizeOriginal->text());
+  sizeMatch->setGeometry(60 + sizeWidth + 8, h / 2 + 1, std::max(0, textWidth - sizeWidth - 8), 18);
   const QString full = nameOriginal->toolTip();
   nameOriginal->setText(nameOriginal->fontMetrics().elidedText(platform::ui::displayPath(platform::lastPathComponent(full.toStdString())),
                                                                 Qt::ElideMiddle, textWidth));

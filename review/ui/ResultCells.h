@@ -48,6 +48,7 @@ class duplicateListRow : public QWidget {
   QLabel* mainIcon;
   QLabel* nameOriginal;
   QLabel* sizeOriginal;  // its "tag" property holds the row
+  QLabel* sizeMatch;     // shown for groups matched by size only
   selectedCountView* selectedView;
   int widthSelected = 0;
   QVariantMap selectedFiles;  // "selected", "all"

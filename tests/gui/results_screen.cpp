@@ -115,6 +115,19 @@ class ResultsScreenTest : public QObject {
     QVERIFY(!f.view->groupCellFor(photos == 0 ? 1 : 0)->isCurrent());
   }
 
+  void sizeMatchedGroupsAreMarked() {
+    Fixture f;
+    auto& shown = f.state.duplicateDisplayArray;
+    QVERIFY(shown.size() >= 2);
+    shown[0]->matchedBy = engine::MatchedBy::Size;
+    shown[1]->matchedBy = engine::MatchedBy::Content;
+    duplicateListRow* marked = f.view->groupCellFor(0);
+    QVERIFY(marked->sizeMatch->isVisibleTo(marked));
+    QVERIFY(marked->sizeMatch->toolTip().contains("compared before anything is removed"));
+    duplicateListRow* plain = f.view->groupCellFor(1);
+    QVERIFY(!plain->sizeMatch->isVisibleTo(plain));
+  }
+
   void badgeColoursMarkTheCurrentRow() {
     Fixture f;
     const int photos = f.rowOfKind(engine::kKindPhoto);

@@ -61,6 +61,7 @@ inline std::shared_ptr<engine::duplicates> groupOf(const std::vector<std::string
   }
   g->sizeFile = size;
   g->original = paths.front();
+  g->matchedBy = engine::MatchedBy::Content;
   return g;
 }
 

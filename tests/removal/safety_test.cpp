@@ -368,7 +368,8 @@ TEST(RemovalSafety, OneItemReachedByTwoPathsIsNeverDestroyed) {
     EXPECT_FALSE(m.outcome(t / "via/a.txt")->removed) << label(method);
     EXPECT_EQ(readFile(t / "A/inner/B/f"), "1") << label(method);
     if (method != RemovalMethod::HardLink) {
-      EXPECT_EQ(m.outcome(t / "via/a.txt")->reason, "the same item as the kept copy, reached by another path");
+      // A path through a link is never followed to act on.
+      EXPECT_EQ(m.outcome(t / "via/a.txt")->reason, removal::kChangedSinceScan);
       EXPECT_EQ(m.outcome(t / "A/inner/B")->reason, "one copy lies inside the other") << label(method);
     }
   }

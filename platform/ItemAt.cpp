@@ -1,0 +1,204 @@
+#include "platform/ItemAt.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "platform/Paths.h"
+
+namespace platform {
+
+void UniqueFd::reset(int fd) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+}
+
+bool ItemStat::isDir() const { return type == S_IFDIR; }
+bool ItemStat::isRegular() const { return type == S_IFREG; }
+bool ItemStat::isLink() const { return type == S_IFLNK; }
+bool ItemStat::isSpecial() const {
+  return type == S_IFSOCK || type == S_IFIFO || type == S_IFCHR || type == S_IFBLK;
+}
+bool ItemStat::sameAs(const ItemStat& o) const {
+  return type == o.type && device == o.device && inode == o.inode && size == o.size &&
+         modifiedNanos == o.modifiedNanos && changedNanos == o.changedNanos;
+}
+
+namespace {
+int statxInto(int dirFd, const char* name, int flags, ItemStat& out) {
+  struct statx st {};
+  if (::statx(dirFd, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+              STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_MNT_ID, &st) != 0)
+    return errno;
+  out.type = st.stx_mode & S_IFMT;
+  out.device = makedev(st.stx_dev_major, st.stx_dev_minor);
+  out.inode = st.stx_ino;
+  out.rdev = makedev(st.stx_rdev_major, st.stx_rdev_minor);
+  out.size = st.stx_size;
+  out.modifiedNanos = static_cast<int64_t>(st.stx_mtime.tv_sec) * 1000000000LL + st.stx_mtime.tv_nsec;
+  out.changedNanos = static_cast<int64_t>(st.stx_ctime.tv_sec) * 1000000000LL + st.stx_ctime.tv_nsec;
+  out.mountId = (st.stx_mask & STATX_MNT_ID) ? st.stx_mnt_id : 0;
+  return 0;
+}
+}  // namespace
+
+int statAt(int dirFd, const std::string& name, ItemStat& out) { return statxInto(dirFd, name.c_str(), 0, out); }
+int statOpen(int fd, ItemStat& out) { return statxInto(fd, "", AT_EMPTY_PATH, out); }
+
+int openFolderAt(int dirFd, const std::string& name, UniqueFd& out) {
+  const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno;
+  out.reset(fd);
+  return 0;
+}
+
+int openFileAt(int dirFd, const std::string& name, UniqueFd& out) {
+  // O_NONBLOCK: a FIFO swapped in never blocks the open.
+  const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const int rc = errno;
+    ::close(fd);
+    return rc;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return EINVAL;
+  }
+  out.reset(fd);
+  return 0;
+}
+
+int openParent(const std::string& path, UniqueFd& parent, std::string& name) {
+  return openParent(path, parent, name, nullptr);
+}
+
+int openParent(const std::string& path, UniqueFd& parent, std::string& name,
+               const std::function<int(int folderFd, const std::string& name)>& spelled) {
+  const std::string absolute = absoluteNormalPath(path);
+  if (absolute == "/") return EINVAL;
+  const size_t cut = absolute.rfind('/');
+  name = absolute.substr(cut + 1);
+  // Folders on the way may be searchable only; the last one is also read.
+  UniqueFd at(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!at.valid()) return errno;
+  size_t pos = 1;
+  while (pos < cut) {
+    size_t slash = absolute.find('/', pos);
+    if (slash == std::string::npos || slash > cut) slash = cut;
+    const std::string part = absolute.substr(pos, slash - pos);
+    pos = slash + 1;
+    if (spelled)
+      if (int rc = spelled(at.get(), part)) return rc;
+    const int fd = ::openat(at.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      const int rc = errno;
+      // O_PATH with O_NOFOLLOW opens the link itself: say so plainly.
+      return rc;
+    }
+    at.reset(fd);
+    struct stat st;
+    if (::fstat(at.get(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  }
+  const int fd = ::openat(at.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    // Searchable but not readable: the path descriptor still names it.
+    if (errno != EACCES) return errno;
+    parent = std::move(at);
+    return 0;
+  }
+  parent.reset(fd);
+  return 0;
+}
+
+int listNames(int dirFd, std::vector<std::string>& names) {
+  const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    const int rc = errno;
+    ::close(fd);
+    return rc;
+  }
+  int rc = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* e = ::readdir(dir);
+    if (!e) {
+      rc = errno;
+      break;
+    }
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    names.emplace_back(e->d_name);
+  }
+  ::closedir(dir);
+  return rc;
+}
+
+int isExactEntry(int dirFd, const std::string& name, bool& exact) {
+  exact = false;
+  const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    const int rc = errno;
+    ::close(fd);
+    return rc;
+  }
+  int rc = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* e = ::readdir(dir);
+    if (!e) {
+      rc = errno;
+      break;
+    }
+    if (name == e->d_name) {
+      exact = true;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return rc;
+}
+
+int renameNoReplaceAt(int fromDir, const std::string& from, int toDir, const std::string& to) {
+  if (::renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  const int rc = errno;
+  if (rc != EINVAL && rc != ENOSYS) return rc;
+  // File systems without the flag: check, then rename (a narrow race only).
+  struct stat st;
+  if (::fstatat(toDir, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  return ::renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0 ? 0 : errno;
+}
+
+std::string temporaryName(const std::string& name) {
+  static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 rng{std::random_device{}()};
+  std::string stem = name;
+  if (stem.size() > 200) stem.resize(200);
+  std::string out = "." + stem + ".twinsweep-";
+  for (int i = 0; i < 8; ++i) out += alphabet[rng() % (sizeof alphabet - 1)];
+  return out;
+}
+
+int renameAside(int dirFd, const std::string& name, std::string& aside) {
+  int rc = EEXIST;
+  for (int attempt = 0; attempt < 100 && rc == EEXIST; ++attempt) {
+    const std::string candidate = temporaryName(name);
+    rc = renameNoReplaceAt(dirFd, name, dirFd, candidate);
+    if (rc == 0) aside = candidate;
+  }
+  return rc;
+}
+
+}  // namespace platform

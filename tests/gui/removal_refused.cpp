@@ -1,0 +1,82 @@
+// A confirmed removal while another one runs: the sheet says so, stays open
+// and nothing on disk or in the lists changes.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <filesystem>
+
+#include "platform/FileFacts.h"
+#include "platform/RemovalLock.h"
+#include "removal/ui/DeletingPanel.h"
+#include "support/QtTestMain.h"
+#include "support/TestEnv.h"
+
+namespace {
+struct Host : removal::RemovalHost {
+  QStringList calls;
+  void endSheet() override { calls << "endSheet"; }
+};
+}  // namespace
+
+class RemovalRefusedTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void anotherRemovalRunningIsShownAndTheSheetStays() {
+    testsupport::TempDir dir;
+    engine::ScanState state;
+    auto g = std::make_shared<engine::duplicates>();
+    for (const char* name : {"a.txt", "b.txt"}) {
+      testsupport::writeFile(dir / name, "same");
+      auto c = engine::duplicateFile::initWithURL(dir / name, 1000.0);
+      c->seen = engine::FileIdentity::of(*platform::lstatFacts(dir / name));
+      g->listAll.push_back(c);
+    }
+    g->original = g->listAll.front()->urlFile;
+    g->matchedBy = engine::MatchedBy::Content;
+    state.duplicateMainArray = {g};
+    state.duplicateSelectedArray = {g->listAll.back()};
+    Host host;
+    removal::Remover remover(state, host);
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    auto* panel = new DeletingPanel(state, remover, &window);
+    panel->open();
+
+    // Another process's removal, as far as this one can tell: the lock is
+    // taken in a child that waits.
+    int ready[2];
+    QVERIFY(::pipe(ready) == 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+      std::string why;
+      auto lock = platform::RemovalLock::tryAcquire(why);
+      const char c = lock ? '1' : '0';
+      if (::write(ready[1], &c, 1) != 1) _exit(2);
+      ::pause();
+      _exit(0);
+    }
+    char c = 0;
+    QVERIFY(::read(ready[0], &c, 1) == 1 && c == '1');
+    panel->tDelete->click();
+    panel->alertConform->yesButton->click();
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+
+    QMessageBox* box = panel->findChild<QMessageBox*>();
+    QVERIFY(box);
+    QCOMPARE(box->text(), QString("Another removal is running. Try again when it has finished."));
+    QVERIFY(panel->isVisible());
+    QVERIFY(std::filesystem::exists(dir / "b.txt"));
+    QCOMPARE(state.duplicateSelectedArray.size(), size_t{1});
+    QVERIFY(host.calls.isEmpty());
+    box->accept();
+  }
+};
+
+TWINSWEEP_QTEST_MAIN(RemovalRefusedTest)
+#include "removal_refused.moc"
