@@ -31,6 +31,12 @@ bool FileIdentity::sameItem(const platform::FileFacts& f) const {
   return modifiedNanos == f.modifiedNanos;
 }
 
+bool FileIdentity::sameItemBesidesChangeTime(const platform::FileFacts& f) const {
+  FileIdentity relaxed = *this;
+  relaxed.changedNanos = f.changedNanos;
+  return relaxed.sameItem(f);
+}
+
 std::shared_ptr<duplicateFile> duplicateFile::initWithURL(std::string url, double date) {
   return std::make_shared<duplicateFile>(std::move(url), date);
 }

@@ -35,6 +35,9 @@ struct FileIdentity {
 
   static FileIdentity of(const platform::FileFacts& f);
   bool sameItem(const platform::FileFacts& f) const;
+  // The same, but a change time that moved is allowed: renames and link
+  // counts move it, so undo, which knows the item only from its journal, cannot use it.
+  bool sameItemBesidesChangeTime(const platform::FileFacts& f) const;
 };
 
 class duplicateFile {

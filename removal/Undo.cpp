@@ -113,7 +113,7 @@ int writeCopy(int from, const engine::FileIdentity& expect, int dirFd, const cha
   ::futimens(out.get(), times);
   if (::fsync(out.get()) != 0) return failWith(errno, "cannot write the copy: " + errorText(errno));
   auto after = platform::factsOfOpen(from);
-  if (!after || !expect.sameItem(*after)) return failWith(ESTALE, "the kept copy changed while it was copied");
+  if (!after || !expect.sameItemBesidesChangeTime(*after)) return failWith(ESTALE, "the kept copy changed while it was copied");
   return 0;
 }
 
@@ -186,7 +186,7 @@ struct Undoer {
     if (e.trashEntry.empty()) return fail("where it went in the Trash was not recorded");
     auto inTrash = platform::lstatFacts(e.trashEntry);
     if (!inTrash) return fail("it is no longer in the Trash");
-    if (e.facts.known && !e.facts.sameItem(*inTrash))
+    if (e.facts.known && !e.facts.sameItemBesidesChangeTime(*inTrash))
       return fail("the item in the Trash under its name is not the one moved there");
     const std::string parent = platform::stringByDeletingLastPathComponent(e.path);
     auto folder = platform::lstatFacts(parent);
@@ -212,7 +212,7 @@ struct Undoer {
       fail("the kept copy " + shown(e.kept) + " is gone");
       return std::nullopt;
     }
-    bool same = e.keptFacts.sameItem(*now);
+    bool same = e.keptFacts.sameItemBesidesChangeTime(*now);
     if (same && now->isFolderLike()) {
       if (!e.keptTree.known) {
         fail("the kept folder held too many items to restore from");
@@ -360,7 +360,7 @@ struct Undoer {
       }
       std::string what = "its own copy again, from " + shown(e.kept);
       auto alias = platform::lstatFacts(e.linkPath);
-      if (alias && e.linkFacts.sameItem(*alias)) ::unlink(e.linkPath.c_str());
+      if (alias && e.linkFacts.sameItemBesidesChangeTime(*alias)) ::unlink(e.linkPath.c_str());
       else if (alias) what += "; the alias " + shown(e.linkPath) + " changed and was left";
       return restored(what);
     }

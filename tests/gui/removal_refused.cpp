@@ -64,11 +64,11 @@ class RemovalRefusedTest : public QObject {
     QVERIFY(::read(ready[0], &c, 1) == 1 && c == '1');
     panel->tDelete->click();
     panel->alertConform->yesButton->click();
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = panel->findChild<QMessageBox*>("removalRefused")) != nullptr);
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
 
-    QMessageBox* box = panel->findChild<QMessageBox*>();
-    QVERIFY(box);
     QCOMPARE(box->text(), QString("Another removal is running. Try again when it has finished."));
     QVERIFY(panel->isVisible());
     QVERIFY(std::filesystem::exists(dir / "b.txt"));

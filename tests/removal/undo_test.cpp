@@ -1,7 +1,9 @@
 // The removal journal and undo on real trees, with the test's own trash and
 // state folder: what comes back, what stays where it is and why.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -263,18 +265,30 @@ TEST_F(Undo, AnotherRunHoldingTheLockRefusesTheUndoAndChangesNothing) {
   writeFile(a, "bytes");
   writeFile(b, "bytes");
   removeCopies(RemovalMethod::MoveToTrash, {a, b}, {b});
-  std::string why;
-  auto held = platform::RemovalLock::tryAcquire(why);
-  ASSERT_TRUE(held) << why;
-  std::string second;
-  EXPECT_FALSE(platform::RemovalLock::tryAcquire(second));
-  EXPECT_EQ(second, "another removal or undo is running");
+  // The lock is another process's: within one process a second hold shares the first.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    std::string why;
+    auto lock = platform::RemovalLock::tryAcquire(why);
+    const char c = lock ? '1' : '0';
+    if (::write(ready[1], &c, 1) != 1) _exit(2);
+    ::pause();
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, '1');
 
   const auto r = removal::undoLastRun(journal());
-  EXPECT_NE(r.refused.find("another removal or undo is running"), std::string::npos) << r.refused;
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_NE(r.refused.find("another removal is running"), std::string::npos) << r.refused;
   EXPECT_FALSE(exists(b));
   EXPECT_TRUE(removal::hasUndoableRun(journal()));
-  held.reset();
   EXPECT_TRUE(removal::undoLastRun(journal()).allRestored());
   EXPECT_TRUE(exists(b));
 }
