@@ -7,6 +7,7 @@
 #include "platform/ui/FileIcons.h"
 #include "platform/ui/Thumbnails.h"
 #include "resources/Images.h"
+#include "review/DateText.h"
 #include "review/ResultList.h"
 #include "review/SizeFormat.h"
 
@@ -149,12 +150,13 @@ sameListRow::sameListRow(QWidget* parent) : QWidget(parent) {
   nameFile = new QLabel(this);
   sizeFile = new QLabel(this);
   pathFile = new QLabel(this);
+  dateFile = new QLabel(this);
   revealButton = new QToolButton(this);
   revealButton->setIcon(resources::image(QStringLiteral("reveal")));
   revealButton->setIconSize(QSize(20, 20));
   revealButton->setAutoRaise(true);
   revealButton->setToolTip(tr("Show in File Manager"));
-  for (QLabel* l : {nameFile, sizeFile, pathFile}) l->setTextFormat(Qt::PlainText);
+  for (QLabel* l : {nameFile, sizeFile, pathFile, dateFile}) l->setTextFormat(Qt::PlainText);
   QFont f = nameFile->font();
   f.setPixelSize(13);
   nameFile->setFont(f);
@@ -162,7 +164,9 @@ sameListRow::sameListRow(QWidget* parent) : QWidget(parent) {
   small.setPixelSize(11);
   pathFile->setFont(small);
   sizeFile->setFont(small);
+  dateFile->setFont(small);
   sizeFile->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  dateFile->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   resize(400, kHeight);
 }
 
@@ -174,12 +178,14 @@ void sameListRow::fill(ResultList& list, int64_t row) {
   fullPath_ = platform::ui::displayPath(c.urlFile);
   name_ = platform::ui::displayPath(platform::lastPathComponent(c.urlFile));
   sizeFile->setText(QString::fromStdString(convertNumberToString(group->sizeFile)));
+  dateFile->setText(QString::fromStdString(copyDateText(*group, c)));
   checkBox->setProperty("tag", QVariant::fromValue<qlonglong>(row));
   checkBox->setChecked(list.isSelected(c));
   revealButton->setProperty("tag", QVariant::fromValue<qlonglong>(row));
   setColour(nameFile, rowTextColour(this, current_));
   setColour(sizeFile, rowDimColour(this, current_));
   setColour(pathFile, rowDimColour(this, current_));
+  setColour(dateFile, rowDimColour(this, current_));
   place();
   update();
 }
@@ -195,7 +201,9 @@ void sameListRow::place() {
   const int nameWidth = std::max(10, w - left - 50 - sizeWidth);
   nameFile->setGeometry(left, h / 2 - 20, nameWidth, 20);
   nameFile->setText(nameFile->fontMetrics().elidedText(name_, Qt::ElideMiddle, nameWidth));
-  const int pathWidth = std::max(10, w - left - 44);
+  const int dateWidth = dateFile->fontMetrics().horizontalAdvance(dateFile->text()) + 4;
+  dateFile->setGeometry(w - 42 - dateWidth, h / 2 + 1, dateWidth, 17);
+  const int pathWidth = std::max(10, w - left - 50 - dateWidth);
   pathFile->setGeometry(left, h / 2 + 1, pathWidth, 17);
   pathFile->setText(pathFile->fontMetrics().elidedText(fullPath_, Qt::ElideMiddle, pathWidth));
   pathFile->setToolTip(fullPath_);
