@@ -7,6 +7,9 @@
 
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/UserDefaults.h"
+#include "review/DateText.h"
+#include "review/KeepRules.h"
 
 namespace review {
 
@@ -96,6 +99,7 @@ void ResultList::resetViewState() {
 void ResultList::getDiplayListAndReloadMainList() {
   selectedMain = 0;
   auto& display = state_.duplicateDisplayArray;
+  engine::orderCopies(state_.duplicateMainArray, keepBy);
   display = state_.duplicateMainArray;
   filteredDuplicateArray(display);
   sortedDuplicateArray(display);
@@ -268,6 +272,37 @@ void ResultList::checkBoxActionFromTableRow(int64_t row) {
   countSelected = selectedCountIn(*group);
   updateToolbarState();
   setStateOfCheckBox();
+}
+
+void ResultList::keepInFolders(const std::vector<std::string>& folders) {
+  auto& selection = state_.duplicateSelectedArray;
+  for (const auto& g : state_.duplicateDisplayArray) {
+    const auto at = firstFolderHolding(*g, folders);
+    if (!at) continue;
+    removeCopiesOf(selection, *g);
+    for (const auto& c : g->listAll)
+      if (!isInsideFolder(c->urlFile, folders[*at])) selection.push_back(c);
+  }
+  afterAutoSelect();
+}
+
+void ResultList::setKeepBy(engine::DateBasis basis) {
+  keepBy = basis;
+  if (defaults_) {
+    defaults_->setText(kKeepByDateKey, dateBasisWord(basis));
+    defaults_->synchronize();
+  }
+  engine::orderCopies(state_.duplicateMainArray, basis);
+  observer_.reloadGroups();
+  if (currentGroup()) {
+    selectGroupRow(selectedMain);
+    observer_.selectGroupRowInTable(selectedMain);
+  }
+}
+
+void ResultList::useDefaults(platform::UserDefaults& defaults) {
+  defaults_ = &defaults;
+  keepBy = storedKeepBy(defaults);
 }
 
 void ResultList::setStateOfCheckBox() {

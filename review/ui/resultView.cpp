@@ -28,6 +28,7 @@
 #include "platform/ui/Thumbnails.h"
 #include "resources/Images.h"
 #include "review/SizeFormat.h"
+#include "review/ui/KeepRuleMenu.h"
 #include "review/ui/ResultCells.h"
 
 namespace review {
@@ -311,6 +312,8 @@ void resultView::buildLists() {
     QAction* a = autoSelectMenu->addAction(QString::fromLatin1(title));
     connect(a, &QAction::triggered, this, [this, a] { list_.AutoSelectAction(a->text() == QLatin1String("keep Newest")); });
   }
+  autoSelectMenu->addSeparator();
+  addKeepRuleItems(autoSelectMenu, list_, this);
   autoSelectBTN->setMenu(autoSelectMenu);
   autoSelectBTN->setToolTip(tr("Select every copy but one in each shown group"));
   deselectAllBtn = new QPushButton(tr("Deselect All"), left);

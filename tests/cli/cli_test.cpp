@@ -379,6 +379,29 @@ TEST(CliRemoval, KeepAloneOnlySelects) {
   EXPECT_TRUE(exists(t.one) && exists(t.two));
 }
 
+TEST(CliRemoval, KeepInFolderWinsOverTheDateRule) {
+  Tree t;  // one.txt is the older copy, sub/two.txt the newer
+  for (const auto& keepIn : {t.root + "/sub", t.root + "/sub/"}) {
+    const Result r = runScan(t.args({"--keep=oldest", "--keep-in=" + t.root + "/nothing-here", "--keep-in=" + keepIn,
+                                     "--json", t.root}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QJsonArray selected = parseJson(r.out)["selected"].toArray();
+    ASSERT_EQ(selected.size(), 1) << r.out;
+    EXPECT_EQ(bytesOf(selected[0].toString()), t.one);
+  }
+  const Result alone = runScan(t.args({"--keep-in=" + t.root + "/su", "--remove=delete", t.root}));
+  EXPECT_EQ(alone.status, 0) << alone.err;
+  EXPECT_TRUE(exists(t.one) && exists(t.two)) << "no copy inside: the group is left alone, even with --remove";
+
+  const Result byModified = runScan(t.args({"--keep=oldest", "--keep-by=modified", "--json", t.root}));
+  ASSERT_EQ(byModified.status, 0) << byModified.err;
+  EXPECT_EQ(parseJson(byModified.out)["selected"].toArray().size(), 1);
+  const Result help = runScan({"--help"});
+  for (const char* option : {"--keep-in=FOLDER", "--keep-by=created|modified"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  EXPECT_EQ(runScan(t.args({"--keep-by=accessed", t.root})).status, 2);
+}
+
 TEST(CliRemoval, DryRunChangesNothing) {
   for (const char* method : {"trash", "delete", "alias", "symlink", "hardlink"}) {
     SCOPED_TRACE(method);
