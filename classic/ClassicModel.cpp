@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/Paths.h"
+#include "review/KeepRules.h"
 #include "review/SizeFormat.h"
 
 namespace classic {
@@ -241,6 +242,19 @@ void ClassicModel::keepNoneAction() {
   if (state_.duplicateDisplayArray.empty() || !alertSelectAll()) return;
   wholeListRule([&](const engine::duplicates& g, auto& chosen, auto& drop) {
     addAll(g, chosen, state_.duplicateSelectedArray, drop);
+  });
+}
+
+void ClassicModel::keepInFoldersAction(const std::vector<std::string>& folders) {
+  wholeListRule([&](const engine::duplicates& g, auto& chosen, auto& drop) {
+    const auto at = review::firstFolderHolding(g, folders);
+    if (!at) return;
+    addAll(g, chosen, state_.duplicateSelectedArray, drop);
+    for (const auto& e : g.listAll)
+      if (review::isInsideFolder(e->urlFile, folders[*at])) {
+        drop.insert(e.get());
+        chosen.erase(e.get());
+      }
   });
 }
 

@@ -88,6 +88,10 @@ class ClassicModel {
   void keepNewestAction();
   void keepOldestAction();
   void keepNoneAction();
+  // In each shown group with an entry inside one of `folders` (the first such
+  // folder wins): the entries there stay, the others are selected. Other
+  // groups keep their selection.
+  void keepInFoldersAction(const std::vector<std::string>& folders);
   void DeselectAllFromDuplicateList();
   // After the select menu closed, or deselect all: rows, badges, status.
   void refreshAfterWholeListRule();
