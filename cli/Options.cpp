@@ -101,6 +101,7 @@ ParseResult parseArguments(int argc, const char* const* argv) {
     if (name == "--version") o.version = true;
     else if (name == "--json") o.json = true;
     else if (name == "--photos") o.photos = true;
+    else if (name == "--include-shared") o.includeShared = true;
     else if (name == "--dry-run" || name == "-n") o.dryRun = true;
     else if (name == "--verbose" || name == "-v") o.verbose = true;
     else if (name == "--subdirs") o.checkSubDir = "y";
@@ -154,7 +155,7 @@ std::string usageText() {
   return "usage: twinsweep-scan [--json] [--min-size=BYTES] [--subdirs|--no-subdirs] [--hidden|--no-hidden]\n"
          "                      [--packages|--no-packages] [--ignore-ext=LIST] [--ignore-folder=PATH]...\n"
          "                      [--photos] [--keep=newest|oldest] [--keep-by=created|modified] [--keep-in=FOLDER]...\n"
-         "                      [--remove=trash|delete|alias|symlink|hardlink]\n"
+         "                      [--include-shared] [--remove=trash|delete|alias|symlink|hardlink]\n"
          "                      [--dry-run] [--config=FILE] [--verbose] PATH...\n";
 }
 
@@ -194,6 +195,9 @@ std::string helpText() {
          "                         there and select the others; may repeat, the first\n"
          "                         FOLDER holding a copy wins; other groups follow --keep\n"
          "                         or stay unselected\n"
+         "  --include-shared       also select copies that share their storage with the\n"
+         "                         copy that stays (clones on btrfs or XFS, which free\n"
+         "                         nothing when removed); left out by default\n"
          "  --remove=METHOD        handle the selected copies: trash (to the desktop Trash),\n"
          "                         delete (for good), alias (a .Alise link file), symlink or\n"
          "                         hardlink (replaced by a link to the copy that stays).\n"

@@ -194,6 +194,7 @@ int runScanCommand(const Options& o) {
     review::ImmediateScheduler scheduler;
     review::ResultList list(state, observer, scheduler);
     list.keepBy = keepBy;
+    list.includeShared = o.includeShared;
     list.resetViewState();
     list.getDiplayListAndReloadMainList();
     if (o.keep) list.AutoSelectAction(*o.keep == KeepRule::Newest);

@@ -55,7 +55,14 @@ class duplicateFile {
   double modifiedDate = 0;
   bool createdKnown = false;
   FileIdentity seen;     // the item as the scan saw it
+  // Copies of one group with the same non-zero number are one storage on a
+  // copy-on-write disk (clones): removing one of them frees nothing.
+  uint32_t storageId = 0;
 };
+
+inline bool sharesStorage(const duplicateFile& a, const duplicateFile& b) {
+  return a.storageId != 0 && a.storageId == b.storageId;
+}
 
 using CopyList = std::vector<std::shared_ptr<duplicateFile>>;
 

@@ -1,5 +1,8 @@
 #include "review/KeepRules.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "platform/UserDefaults.h"
 
 namespace review {
@@ -16,6 +19,34 @@ std::optional<size_t> firstFolderHolding(const engine::duplicates& group, const 
     for (const auto& c : group.listAll)
       if (isInsideFolder(c->urlFile, folders[i])) return i;
   return std::nullopt;
+}
+
+int64_t bytesFreedBy(const engine::GroupList& groups, const engine::CopyList& selection) {
+  std::unordered_set<const engine::duplicateFile*> chosen;
+  for (const auto& c : selection) chosen.insert(c.get());
+  int64_t bytes = 0;
+  for (const auto& g : groups) {
+    std::unordered_set<uint32_t> stays, counted;
+    for (const auto& c : g->listAll)
+      if (c->storageId && !chosen.count(c.get())) stays.insert(c->storageId);
+    for (const auto& c : g->listAll) {
+      if (!chosen.count(c.get())) continue;
+      if (c->storageId == 0 || (!stays.count(c->storageId) && counted.insert(c->storageId).second))
+        bytes += std::max<int64_t>(g->sizeFile, 0);
+    }
+  }
+  return bytes;
+}
+
+bool sharesStorageWithKeptCopy(const engine::duplicates& group, const engine::duplicateFile& copy,
+                               const engine::CopyList& selection) {
+  if (copy.storageId == 0) return false;
+  for (const auto& other : group.listAll) {
+    if (other.get() == &copy || !engine::sharesStorage(*other, copy)) continue;
+    if (std::none_of(selection.begin(), selection.end(), [&](const auto& s) { return s.get() == other.get(); }))
+      return true;
+  }
+  return false;
 }
 
 std::optional<engine::DateBasis> dateBasisNamed(std::string_view name) {

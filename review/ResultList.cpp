@@ -64,12 +64,16 @@ void appendRange(engine::CopyList& selection, const engine::CopyList& copies, si
 }
 
 // Every copy but the newest (the last) when keepNewest, else every copy but
-// the original (the first).
-void appendAllButKept(engine::CopyList& selection, const engine::duplicates& group, bool keepNewest) {
+// the original (the first); clones of the kept copy only when asked, since
+// removing them frees nothing.
+void appendAllButKept(engine::CopyList& selection, const engine::duplicates& group, bool keepNewest,
+                      bool includeShared = false) {
   const size_t n = group.listAll.size();
   if (n == 0) return;
-  if (keepNewest) appendRange(selection, group.listAll, 0, n - 1);
-  else appendRange(selection, group.listAll, 1, n);
+  const size_t kept = keepNewest ? n - 1 : 0;
+  for (size_t i = 0; i < n; ++i)
+    if (i != kept && (includeShared || !engine::sharesStorage(*group.listAll[i], *group.listAll[kept])))
+      selection.push_back(group.listAll[i]);
 }
 
 }  // namespace
@@ -221,7 +225,7 @@ void ResultList::searchFilterAction(const std::string& text) {
 void ResultList::AutoSelectAction(bool keepNewest) {
   auto& selection = state_.duplicateSelectedArray;
   selection.clear();
-  for (const auto& g : state_.duplicateDisplayArray) appendAllButKept(selection, *g, keepNewest);
+  for (const auto& g : state_.duplicateDisplayArray) appendAllButKept(selection, *g, keepNewest, includeShared);
   afterAutoSelect();
 }
 
@@ -245,8 +249,8 @@ void ResultList::keepSegmentAction(int64_t segment) {
   if (!group) return;
   auto& selection = state_.duplicateSelectedArray;
   removeCopiesOf(selection, *group);
-  if (segment == 1) appendAllButKept(selection, *group, true);
-  else if (segment != 0) appendAllButKept(selection, *group, false);
+  if (segment == 1) appendAllButKept(selection, *group, true, includeShared);
+  else if (segment != 0) appendAllButKept(selection, *group, false, includeShared);
   reloadRow();
 }
 
@@ -280,8 +284,16 @@ void ResultList::keepInFolders(const std::vector<std::string>& folders) {
     const auto at = firstFolderHolding(*g, folders);
     if (!at) continue;
     removeCopiesOf(selection, *g);
+    std::vector<const engine::duplicateFile*> kept;
     for (const auto& c : g->listAll)
-      if (!isInsideFolder(c->urlFile, folders[*at])) selection.push_back(c);
+      if (isInsideFolder(c->urlFile, folders[*at])) kept.push_back(c.get());
+    for (const auto& c : g->listAll) {
+      if (isInsideFolder(c->urlFile, folders[*at])) continue;
+      if (!includeShared &&
+          std::any_of(kept.begin(), kept.end(), [&](const auto* k) { return engine::sharesStorage(*c, *k); }))
+        continue;
+      selection.push_back(c);
+    }
   }
   afterAutoSelect();
 }

@@ -103,6 +103,9 @@ class ResultList {
   // (oldest first) from the next rebuild on; setKeepBy reorders at once,
   // stores the choice and redraws.
   engine::DateBasis keepBy = engine::DateBasis::Created;
+  // Whether the keep rules also select copies that share storage with the
+  // copy they keep (clones on copy-on-write disks; removing them frees nothing).
+  bool includeShared = false;
   void setKeepBy(engine::DateBasis basis);
   // Reads the stored choice and keeps later ones there.
   void useDefaults(platform::UserDefaults& defaults);

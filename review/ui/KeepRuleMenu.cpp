@@ -33,6 +33,12 @@ void addKeepRuleItems(QMenu* menu, ResultList& list, QWidget* dialogParent) {
     chooseKeepFolder(dialogParent, [&list](const std::string& folder) { list.keepInFolders({folder}); });
   });
 
+  QAction* shared = menu->addAction(QObject::tr("Also Select Copies Sharing Storage"));
+  shared->setObjectName(QStringLiteral("includeShared"));
+  shared->setCheckable(true);
+  shared->setToolTip(QObject::tr("Clones of the kept copy on copy-on-write disks take no space of their own"));
+  QObject::connect(shared, &QAction::toggled, menu, [&list](bool on) { list.includeShared = on; });
+
   menu->addSeparator();
   auto* dates = new QActionGroup(menu);
   const std::pair<engine::DateBasis, QString> choices[] = {

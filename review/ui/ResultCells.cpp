@@ -8,6 +8,7 @@
 #include "platform/ui/Thumbnails.h"
 #include "resources/Images.h"
 #include "review/DateText.h"
+#include "review/KeepRules.h"
 #include "review/ResultList.h"
 #include "review/SizeFormat.h"
 
@@ -178,7 +179,10 @@ void sameListRow::fill(ResultList& list, int64_t row) {
   fullPath_ = platform::ui::displayPath(c.urlFile);
   name_ = platform::ui::displayPath(platform::lastPathComponent(c.urlFile));
   sizeFile->setText(QString::fromStdString(convertNumberToString(group->sizeFile)));
-  dateFile->setText(QString::fromStdString(copyDateText(*group, c)));
+  QString date = QString::fromStdString(copyDateText(*group, c));
+  if (sharesStorageWithKeptCopy(*group, c, list.state().duplicateSelectedArray))
+    date = tr("shares storage with the kept copy") + QStringLiteral(" · ") + date;
+  dateFile->setText(date);
   checkBox->setProperty("tag", QVariant::fromValue<qlonglong>(row));
   checkBox->setChecked(list.isSelected(c));
   revealButton->setProperty("tag", QVariant::fromValue<qlonglong>(row));

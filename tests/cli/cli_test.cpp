@@ -20,6 +20,7 @@
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "review/SizeFormat.h"
+#include "support/LoopImage.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -400,6 +401,22 @@ TEST(CliRemoval, KeepInFolderWinsOverTheDateRule) {
   for (const char* option : {"--keep-in=FOLDER", "--keep-by=created|modified"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   EXPECT_EQ(runScan(t.args({"--keep-by=accessed", t.root})).status, 2);
+}
+
+TEST(CliRemoval, ClonesOfTheKeptCopyStayUnlessAskedFor) {
+  testsupport::LoopImage disk("btrfs", 256);
+  if (!disk.mounted()) GTEST_SKIP() << disk.skipReason();
+  writeFile(disk / "tree/kept", std::string(300000, 'k'));
+  ASSERT_TRUE(testsupport::runQuietly("cp --reflink=always " + disk / "tree/kept" + " " + disk / "tree/clone"));
+  TempDir dir;
+  const std::string config = "--config=" + dir / "settings.conf";
+  for (const bool include : {false, true}) {
+    std::vector<std::string> args{config, "--min-size=0", "--keep=oldest", "--json", disk / "tree"};
+    if (include) args.insert(args.begin(), "--include-shared");
+    const Result r = runScan(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(parseJson(r.out)["selected"].toArray().size(), include ? 1 : 0) << r.out;
+  }
 }
 
 TEST(CliRemoval, DryRunChangesNothing) {
