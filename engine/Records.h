@@ -36,6 +36,8 @@ struct FileIdentity {
   bool sameItem(const platform::FileFacts& f) const;
 };
 
+class duplicates;
+
 // Which date a group's copies are ordered by (oldest first).
 enum class DateBasis { Created, Modified };
 
@@ -58,6 +60,10 @@ class duplicateFile {
   // Copies of one group with the same non-zero number are one storage on a
   // copy-on-write disk (clones): removing one of them frees nothing.
   uint32_t storageId = 0;
+  // The group that last counted this copy's selection, and that count's
+  // stamp (see Selection).
+  const duplicates* owner = nullptr;
+  uint64_t ownerStamp = 0;
 };
 
 inline bool sharesStorage(const duplicateFile& a, const duplicateFile& b) {

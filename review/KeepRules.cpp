@@ -39,14 +39,11 @@ int64_t bytesFreedBy(const engine::GroupList& groups, const engine::CopyList& se
 }
 
 bool sharesStorageWithKeptCopy(const engine::duplicates& group, const engine::duplicateFile& copy,
-                               const engine::CopyList& selection) {
+                               const engine::Selection& selection) {
   if (copy.storageId == 0) return false;
-  for (const auto& other : group.listAll) {
-    if (other.get() == &copy || !engine::sharesStorage(*other, copy)) continue;
-    if (std::none_of(selection.begin(), selection.end(), [&](const auto& s) { return s.get() == other.get(); }))
-      return true;
-  }
-  return false;
+  return std::any_of(group.listAll.begin(), group.listAll.end(), [&](const auto& other) {
+    return other.get() != &copy && engine::sharesStorage(*other, copy) && !selection.contains(*other);
+  });
 }
 
 std::optional<engine::DateBasis> dateBasisNamed(std::string_view name) {

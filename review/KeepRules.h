@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Records.h"
+#include "engine/Selection.h"
 
 namespace platform {
 class UserDefaults;
@@ -27,7 +28,7 @@ std::optional<size_t> firstFolderHolding(const engine::duplicates& group, const 
 int64_t bytesFreedBy(const engine::GroupList& groups, const engine::CopyList& selection);
 // Whether the copy shares its storage with a copy of the group that stays.
 bool sharesStorageWithKeptCopy(const engine::duplicates& group, const engine::duplicateFile& copy,
-                               const engine::CopyList& selection);
+                               const engine::Selection& selection);
 
 // The preference key of the date Keep Newest / Keep Oldest use, and its two
 // values ("created", the default, or "modified").

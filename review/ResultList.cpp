@@ -53,20 +53,14 @@ class PathMatcher {
   mutable std::string lowered_;
 };
 
-void removeCopiesOf(engine::CopyList& selection, const engine::duplicates& group) {
-  std::unordered_set<const engine::duplicateFile*> members;
-  for (const auto& c : group.listAll) members.insert(c.get());
-  std::erase_if(selection, [&](const auto& c) { return members.count(c.get()) != 0; });
-}
-
-void appendRange(engine::CopyList& selection, const engine::CopyList& copies, size_t from, size_t to) {
+void appendRange(engine::Selection& selection, const engine::CopyList& copies, size_t from, size_t to) {
   for (size_t i = from; i < to; ++i) selection.push_back(copies[i]);
 }
 
 // Every copy but the newest (the last) when keepNewest, else every copy but
 // the original (the first); clones of the kept copy only when asked, since
 // removing them frees nothing.
-void appendAllButKept(engine::CopyList& selection, const engine::duplicates& group, bool keepNewest,
+void appendAllButKept(engine::Selection& selection, const engine::duplicates& group, bool keepNewest,
                       bool includeShared = false) {
   const size_t n = group.listAll.size();
   if (n == 0) return;
@@ -145,9 +139,6 @@ void ResultList::sortedDuplicateArray(engine::GroupList& list) const {
     QString name;
     int64_t number = 0;
   };
-  std::unordered_set<const engine::duplicateFile*> chosen;
-  if (typesort == kSortSelected)
-    for (const auto& c : state_.duplicateSelectedArray) chosen.insert(c.get());
 
   std::vector<Keyed> keyed;
   keyed.reserve(list.size());
@@ -167,8 +158,7 @@ void ResultList::sortedDuplicateArray(engine::GroupList& list) const {
         k.number = g->type ? *g->type : -1;
         break;
       case kSortSelected:
-        k.number = std::count_if(g->listAll.begin(), g->listAll.end(),
-                                 [&](const auto& c) { return chosen.count(c.get()) != 0; });
+        k.number = state_.duplicateSelectedArray.countIn(*g);
         break;
     }
     keyed.push_back(std::move(k));
@@ -248,7 +238,7 @@ void ResultList::keepSegmentAction(int64_t segment) {
   const auto group = currentGroup();
   if (!group) return;
   auto& selection = state_.duplicateSelectedArray;
-  removeCopiesOf(selection, *group);
+  selection.removeAllOf(*group);
   if (segment == 1) appendAllButKept(selection, *group, true, includeShared);
   else if (segment != 0) appendAllButKept(selection, *group, false, includeShared);
   reloadRow();
@@ -258,7 +248,7 @@ void ResultList::checkBoxActionMain(ResultObserver::CheckState newState) {
   const auto group = currentGroup();
   if (!group) return;
   auto& selection = state_.duplicateSelectedArray;
-  removeCopiesOf(selection, *group);
+  selection.removeAllOf(*group);
   if (newState == ResultObserver::CheckState::Mixed) observer_.setGroupCheckBox(ResultObserver::CheckState::On);
   if (newState != ResultObserver::CheckState::Off) appendRange(selection, group->listAll, 0, group->listAll.size());
   reloadRow();
@@ -269,9 +259,7 @@ void ResultList::checkBoxActionFromTableRow(int64_t row) {
   if (!group || row < 0 || static_cast<size_t>(row) >= group->listAll.size()) return;
   const auto& copy = group->listAll[static_cast<size_t>(row)];
   auto& selection = state_.duplicateSelectedArray;
-  const auto at = std::find(selection.begin(), selection.end(), copy);
-  if (at != selection.end()) selection.erase(at);
-  else selection.push_back(copy);
+  if (!selection.remove(*copy)) selection.push_back(copy);
   observer_.reloadGroupRow(selectedMain);
   countSelected = selectedCountIn(*group);
   updateToolbarState();
@@ -283,7 +271,7 @@ void ResultList::keepInFolders(const std::vector<std::string>& folders) {
   for (const auto& g : state_.duplicateDisplayArray) {
     const auto at = firstFolderHolding(*g, folders);
     if (!at) continue;
-    removeCopiesOf(selection, *g);
+    selection.removeAllOf(*g);
     std::vector<const engine::duplicateFile*> kept;
     for (const auto& c : g->listAll)
       if (isInsideFolder(c->urlFile, folders[*at])) kept.push_back(c.get());
@@ -353,15 +341,11 @@ std::shared_ptr<engine::duplicates> ResultList::currentGroup() const {
 }
 
 int64_t ResultList::selectedCountIn(const engine::duplicates& group) const {
-  int64_t n = 0;
-  for (const auto& c : group.listAll)
-    if (isSelected(*c)) ++n;
-  return n;
+  return state_.duplicateSelectedArray.countIn(group);
 }
 
 bool ResultList::isSelected(const engine::duplicateFile& copy) const {
-  const auto& selection = state_.duplicateSelectedArray;
-  return std::any_of(selection.begin(), selection.end(), [&](const auto& c) { return c.get() == &copy; });
+  return state_.duplicateSelectedArray.contains(copy);
 }
 
 void ResultList::updateToolbarState() { observer_.setToolbarState(state_.duplicateSelectedArray.empty() ? 5 : 6); }
