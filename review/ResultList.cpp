@@ -21,36 +21,28 @@ bool isAscii(std::string_view text) {
 
 // Paths are matched as the user reads them (the displayed form), ignoring
 // case, and in NFC on both sides so that a name stored decomposed still
-// matches what was typed. The search runs on every keystroke over every copy,
-// so ASCII paths, the common case, skip the Unicode machinery: they can only
-// hold the needle when its case-folded form is ASCII too.
+// matches what was typed. ASCII paths, the common case, are matched lower-
+// cased: they can only hold the needle when its case-folded form is ASCII too.
 class PathMatcher {
  public:
   explicit PathMatcher(const std::string& text)
       : needle_(QString::fromUtf8(text).normalized(QString::NormalizationForm_C)) {
     const QString folded = needle_.toCaseFolded();
-    foldedIsAscii_ = std::all_of(folded.begin(), folded.end(), [](QChar c) { return c.unicode() < 0x80; });
+    foldedIsAscii_ = std::all_of(folded.begin(), folded.end(), [](QChar c) { return c.unicode() < 0x80 && c.unicode() != 0; });
     if (foldedIsAscii_) foldedAscii_ = folded.toStdString();
   }
 
-  bool matches(const std::string& path) const {
-    if (isAscii(path)) {
-      if (!foldedIsAscii_) return false;
-      lowered_.assign(path);
-      for (char& c : lowered_)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      return lowered_.find(foldedAscii_) != std::string::npos;
-    }
-    return QString::fromUtf8(platform::displayText(path))
-        .normalized(QString::NormalizationForm_C)
-        .contains(needle_, Qt::CaseInsensitive);
+  // asciiPaths: lower-cased ASCII paths, each ended by a NUL (which no
+  // needle holds); others: the remaining paths as shown, in NFC.
+  bool matches(const std::string& asciiPaths, const std::vector<QString>& others) const {
+    if (foldedIsAscii_ && asciiPaths.find(foldedAscii_) != std::string::npos) return true;
+    return std::any_of(others.begin(), others.end(), [&](const QString& p) { return p.contains(needle_, Qt::CaseInsensitive); });
   }
 
  private:
   QString needle_;
   bool foldedIsAscii_ = false;
   std::string foldedAscii_;
-  mutable std::string lowered_;
 };
 
 void appendRange(engine::Selection& selection, const engine::CopyList& copies, size_t from, size_t to) {
@@ -72,8 +64,72 @@ void appendAllButKept(engine::Selection& selection, const engine::duplicates& gr
 
 }  // namespace
 
+// Keys of each group for the rebuilds: the folded name of its original and
+// the matchable forms of its paths. Made when a rebuild first needs them and
+// kept while the group is alive and unchanged, so that switching tabs, sorts
+// and search texts does not fold every path again.
+class ResultList::KeyCache {
+ public:
+  struct Keys {
+    std::weak_ptr<engine::duplicates> group;
+    std::string nameOf;  // the original the name was made from
+    QString name;
+    size_t pathsOf = 0;  // the copy count the paths were made from
+    const void* pathsData = nullptr;
+    bool hasPaths = false;
+    std::string asciiPaths;
+    std::vector<QString> otherPaths;
+  };
+
+  Keys& of(const std::shared_ptr<engine::duplicates>& g) {
+    Keys& k = keys_[g.get()];
+    if (k.group.lock() != g) {
+      k = Keys();
+      k.group = g;
+    }
+    return k;
+  }
+  const QString& name(const std::shared_ptr<engine::duplicates>& g) {
+    Keys& k = of(g);
+    if (k.name.isNull() || k.nameOf != g->original) {
+      k.nameOf = g->original;
+      k.name = QString::fromUtf8(platform::displayText(platform::lastPathComponent(g->original))).toCaseFolded();
+    }
+    return k.name;
+  }
+  const Keys& paths(const std::shared_ptr<engine::duplicates>& g) {
+    Keys& k = of(g);
+    if (!k.hasPaths || k.pathsOf != g->listAll.size() || k.pathsData != g->listAll.data()) {
+      k.asciiPaths.clear();
+      k.otherPaths.clear();
+      for (const auto& c : g->listAll) {
+        if (isAscii(c->urlFile)) {
+          for (char ch : c->urlFile) k.asciiPaths += (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+          k.asciiPaths += '\0';
+        } else {
+          k.otherPaths.push_back(
+              QString::fromUtf8(platform::displayText(c->urlFile)).normalized(QString::NormalizationForm_C));
+        }
+      }
+      k.hasPaths = true;
+      k.pathsOf = g->listAll.size();
+      k.pathsData = g->listAll.data();
+    }
+    return k;
+  }
+  // Lets go of the keys of groups gone since (a new scan, a removal).
+  void prune(size_t groupsAlive) {
+    if (keys_.size() <= 2 * groupsAlive + 1024) return;
+    std::erase_if(keys_, [](const auto& entry) { return entry.second.group.expired(); });
+  }
+
+ private:
+  std::unordered_map<const engine::duplicates*, Keys> keys_;
+};
+
 ResultList::ResultList(engine::ScanState& state, ResultObserver& observer, Scheduler& scheduler)
-    : state_(state), observer_(observer), scheduler_(scheduler), alive_(std::make_shared<int>(0)) {}
+    : keys_(std::make_shared<KeyCache>()), state_(state), observer_(observer), scheduler_(scheduler),
+      alive_(std::make_shared<int>(0)) {}
 
 void ResultList::later(double seconds, std::function<void(ResultList&)> step) {
   std::weak_ptr<int> alive = alive_;
@@ -98,6 +154,7 @@ void ResultList::getDiplayListAndReloadMainList() {
   selectedMain = 0;
   auto& display = state_.duplicateDisplayArray;
   engine::orderCopies(state_.duplicateMainArray, keepBy);
+  keys_->prune(state_.duplicateMainArray.size());
   display = state_.duplicateMainArray;
   filteredDuplicateArray(display);
   sortedDuplicateArray(display);
@@ -123,7 +180,8 @@ void ResultList::filteredDuplicateArray(engine::GroupList& list) const {
   if (searchText.empty() || list.empty()) return;
   const PathMatcher matcher(searchText);
   std::erase_if(list, [&](const auto& g) {
-    return std::none_of(g->listAll.begin(), g->listAll.end(), [&](const auto& c) { return matcher.matches(c->urlFile); });
+    const auto& k = keys_->paths(g);
+    return !matcher.matches(k.asciiPaths, k.otherPaths);
   });
 }
 
@@ -136,17 +194,17 @@ void ResultList::sortedDuplicateArray(engine::GroupList& list) const {
   // Keys are computed once per group; equal keys keep the main-list order.
   struct Keyed {
     std::shared_ptr<engine::duplicates> group;
-    QString name;
+    const QString* name = nullptr;
     int64_t number = 0;
   };
 
   std::vector<Keyed> keyed;
   keyed.reserve(list.size());
   for (auto& g : list) {
-    Keyed k{g, {}, 0};
+    Keyed k{g, nullptr, 0};
     switch (typesort) {
       case kSortName:
-        k.name = QString::fromUtf8(platform::displayText(platform::lastPathComponent(g->original))).toCaseFolded();
+        k.name = &keys_->name(g);
         break;
       case kSortTotalSize:
         k.number = g->sizeFile * static_cast<int64_t>(g->listAll.size());
@@ -164,7 +222,7 @@ void ResultList::sortedDuplicateArray(engine::GroupList& list) const {
     keyed.push_back(std::move(k));
   }
   auto compare = [&](const Keyed& a, const Keyed& b) {
-    if (typesort == kSortName) return a.name.compare(b.name);  // folded above: case is ignored
+    if (typesort == kSortName) return a.name->compare(*b.name);  // folded: case is ignored
     return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
   };
   std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {

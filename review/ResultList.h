@@ -126,6 +126,9 @@ class ResultList {
   // Runs step later through the scheduler, unless this list is gone by then.
   void later(double seconds, std::function<void(ResultList&)> step);
   void afterAutoSelect();
+  // Per-group sort and search keys, made once per scan (see KeyCache).
+  class KeyCache;
+  std::shared_ptr<KeyCache> keys_;
 
   engine::ScanState& state_;
   ResultObserver& observer_;
