@@ -8,10 +8,30 @@
 #include <initializer_list>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/Records.h"
 
 namespace engine {
+
+// A set of pointers in one open-addressed table (linear probing, deletion
+// by shifting back): no allocation per member, so filling and emptying a
+// selection of a hundred thousand copies stays quick.
+class PointerSet {
+ public:
+  bool contains(const void* p) const;
+  bool insert(const void* p);  // false when present
+  bool erase(const void* p);   // false when absent
+  void clear();
+  void reserve(size_t n);
+  size_t size() const { return size_; }
+
+ private:
+  size_t slotOf(const void* p) const;
+  void grow(size_t slots);
+  std::vector<const void*> slots_;
+  size_t size_ = 0;
+};
 
 class Selection {
  public:
@@ -45,7 +65,7 @@ class Selection {
   const CopyList& list() const { return order_; }
   operator const CopyList&() const { return order_; }
 
-  bool contains(const duplicateFile& copy) const { return members_.count(&copy) != 0; }
+  bool contains(const duplicateFile& copy) const { return members_.contains(&copy); }
   // How many of the group's copies are selected.
   int64_t countIn(const duplicates& group) const;
 
@@ -105,7 +125,7 @@ class Selection {
   GroupCount* countOf(const duplicateFile& copy) const;
 
   CopyList order_;
-  std::unordered_set<const duplicateFile*> members_;
+  PointerSet members_;
   mutable std::unordered_map<const duplicates*, GroupCount> counts_;
   mutable uint64_t stamps_ = 0;
 };

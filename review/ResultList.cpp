@@ -79,6 +79,8 @@ class ResultList::KeyCache {
     bool hasPaths = false;
     std::string asciiPaths;
     std::vector<QString> otherPaths;
+    uint64_t rankedIn = 0;  // the ranking its rank belongs to
+    int64_t rank = 0;
   };
 
   Keys& of(const std::shared_ptr<engine::duplicates>& g) {
@@ -117,6 +119,30 @@ class ResultList::KeyCache {
     }
     return k;
   }
+  // The name order as integers: every group of `all` ranked by its folded
+  // name (equal names share a rank), remade only when a group of `list` has
+  // no current rank. False when `list` holds a group outside `all`.
+  bool rankNames(const engine::GroupList& list, const engine::GroupList& all) {
+    auto current = [&](const std::shared_ptr<engine::duplicates>& g) {
+      const Keys& k = of(g);
+      return k.rankedIn == ranking_ && ranking_ != 0 && k.nameOf == g->original && !k.name.isNull();
+    };
+    if (std::all_of(list.begin(), list.end(), current)) return true;
+    std::vector<std::pair<const QString*, Keys*>> names;
+    names.reserve(all.size());
+    for (const auto& g : all) names.emplace_back(&name(g), &of(g));
+    std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first->compare(*b.first) < 0; });
+    ++ranking_;
+    int64_t rank = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (i > 0 && names[i].first->compare(*names[i - 1].first) != 0) ++rank;
+      names[i].second->rank = rank;
+      names[i].second->rankedIn = ranking_;
+    }
+    return std::all_of(list.begin(), list.end(), current);
+  }
+  int64_t rankOf(const std::shared_ptr<engine::duplicates>& g) { return of(g).rank; }
+
   // Lets go of the keys of groups gone since (a new scan, a removal).
   void prune(size_t groupsAlive) {
     if (keys_.size() <= 2 * groupsAlive + 1024) return;
@@ -125,6 +151,7 @@ class ResultList::KeyCache {
 
  private:
   std::unordered_map<const engine::duplicates*, Keys> keys_;
+  uint64_t ranking_ = 0;
 };
 
 ResultList::ResultList(engine::ScanState& state, ResultObserver& observer, Scheduler& scheduler)
@@ -198,13 +225,17 @@ void ResultList::sortedDuplicateArray(engine::GroupList& list) const {
     int64_t number = 0;
   };
 
+  // By name: integer ranks made once for the whole result, else (a list
+  // from elsewhere) the folded names themselves.
+  const bool ranked = typesort == kSortName && keys_->rankNames(list, state_.duplicateMainArray);
   std::vector<Keyed> keyed;
   keyed.reserve(list.size());
   for (auto& g : list) {
     Keyed k{g, nullptr, 0};
     switch (typesort) {
       case kSortName:
-        k.name = &keys_->name(g);
+        if (ranked) k.number = keys_->rankOf(g);
+        else k.name = &keys_->name(g);
         break;
       case kSortTotalSize:
         k.number = g->sizeFile * static_cast<int64_t>(g->listAll.size());
@@ -222,7 +253,7 @@ void ResultList::sortedDuplicateArray(engine::GroupList& list) const {
     keyed.push_back(std::move(k));
   }
   auto compare = [&](const Keyed& a, const Keyed& b) {
-    if (typesort == kSortName) return a.name->compare(*b.name);  // folded: case is ignored
+    if (typesort == kSortName && !ranked) return a.name->compare(*b.name);  // folded: case is ignored
     return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
   };
   std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
@@ -273,6 +304,9 @@ void ResultList::searchFilterAction(const std::string& text) {
 void ResultList::AutoSelectAction(bool keepNewest) {
   auto& selection = state_.duplicateSelectedArray;
   selection.clear();
+  size_t copies = 0;
+  for (const auto& g : state_.duplicateDisplayArray) copies += g->listAll.size();
+  selection.reserve(copies);
   for (const auto& g : state_.duplicateDisplayArray) appendAllButKept(selection, *g, keepNewest, includeShared);
   afterAutoSelect();
 }

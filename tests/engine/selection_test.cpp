@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <unordered_set>
 
 #include "engine/Selection.h"
 
@@ -105,6 +106,22 @@ TEST(Selection, AgreesWithAPlainListUnderEveryChange) {
         ASSERT_EQ(sel.contains(*c), std::find(model.begin(), model.end(), c) != model.end());
     }
   }
+}
+
+TEST(Selection, PointerSetAgreesWithTheStandardSet) {
+  std::mt19937 gen(11);
+  std::vector<int> pool(3000);
+  PointerSet set;
+  std::unordered_set<const void*> model;
+  for (int step = 0; step < 200000; ++step) {
+    const void* p = &pool[gen() % (step < 100000 ? pool.size() : 40)];  // then a crowded corner
+    if (gen() % 2) ASSERT_EQ(set.insert(p), model.insert(p).second);
+    else ASSERT_EQ(set.erase(p), model.erase(p) == 1);
+    if (step % 997 == 0) {
+      for (const int& x : pool) ASSERT_EQ(set.contains(&x), model.count(&x) == 1) << "step " << step;
+    }
+  }
+  EXPECT_EQ(set.size(), model.size());
 }
 
 TEST(Selection, ReadsAndAssignsLikeTheListItReplaces) {

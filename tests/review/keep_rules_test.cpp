@@ -85,3 +85,23 @@ TEST_F(KeepRulesList, KeepByModificationReordersAndIsStored) {
   again.useDefaults(defaults);
   EXPECT_EQ(again.keepBy, DateBasis::Modified);
 }
+
+// The rebuilds keep each group's name and paths between calls: a removal
+// that shortens a group and changes its original must show at the next one.
+TEST_F(KeepRulesList, RebuildKeysFollowRemovalsChanges) {
+  auto first = group({"/x/alpha", "/y/zulu", "/y/zulu3"});
+  auto second = group({"/x/beta", "/y/beta"});
+  list.getDiplayListAndReloadMainList();
+  ASSERT_EQ(state.duplicateDisplayArray.front(), first);
+  list.searchFilterAction("alpha");
+  ASSERT_EQ(state.duplicateDisplayArray.size(), 1u);
+
+  // What a removal does to a group that loses its first copy.
+  first->listAll.erase(first->listAll.begin());
+  first->original = first->listAll.front()->urlFile;
+  list.searchFilterAction("alpha");
+  EXPECT_TRUE(state.duplicateDisplayArray.empty()) << "the removed path no longer matches";
+  list.searchFilterAction("");
+  ASSERT_EQ(state.duplicateDisplayArray.size(), 2u);
+  EXPECT_EQ(state.duplicateDisplayArray.front(), second) << "zulu now sorts after beta";
+}
