@@ -100,6 +100,9 @@ class duplicates {
   // stand-in for one cannot be compared.
   DateBasis orderWanted = DateBasis::Created;
   DateBasis orderedBy = DateBasis::Created;
+  // What a results screen keeps for this group between its rebuilds (sort
+  // and search forms), held here so that it goes with the group.
+  std::shared_ptr<void> viewKeys;
 };
 
 using GroupList = std::vector<std::shared_ptr<duplicates>>;

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_set>
 
 #include "platform/Log.h"
@@ -71,7 +72,7 @@ void appendAllButKept(engine::Selection& selection, const engine::duplicates& gr
 class ResultList::KeyCache {
  public:
   struct Keys {
-    std::weak_ptr<engine::duplicates> group;
+    const engine::duplicates* owner = nullptr;
     std::string nameOf;  // the original the name was made from
     QString name;
     size_t pathsOf = 0;  // the copy count the paths were made from
@@ -84,12 +85,16 @@ class ResultList::KeyCache {
   };
 
   Keys& of(const std::shared_ptr<engine::duplicates>& g) {
-    Keys& k = keys_[g.get()];
-    if (k.group.lock() != g) {
-      k = Keys();
-      k.group = g;
+    // The keys live in the group; a copied record (which shares the pointer)
+    // gets keys of its own.
+    auto* k = static_cast<Keys*>(g->viewKeys.get());
+    if (!k || k->owner != g.get()) {
+      auto fresh = std::make_shared<Keys>();
+      fresh->owner = g.get();
+      k = fresh.get();
+      g->viewKeys = std::move(fresh);
     }
-    return k;
+    return *k;
   }
   const QString& name(const std::shared_ptr<engine::duplicates>& g) {
     Keys& k = of(g);
@@ -125,14 +130,16 @@ class ResultList::KeyCache {
   bool rankNames(const engine::GroupList& list, const engine::GroupList& all) {
     auto current = [&](const std::shared_ptr<engine::duplicates>& g) {
       const Keys& k = of(g);
-      return k.rankedIn == ranking_ && ranking_ != 0 && k.nameOf == g->original && !k.name.isNull();
+      return k.rankedIn == ranking_ && ranking_ != 0 && !k.name.isNull() && k.nameOf == g->original;
     };
     if (std::all_of(list.begin(), list.end(), current)) return true;
     std::vector<std::pair<const QString*, Keys*>> names;
     names.reserve(all.size());
     for (const auto& g : all) names.emplace_back(&name(g), &of(g));
     std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first->compare(*b.first) < 0; });
-    ++ranking_;
+    // Unique across lists: keys live in the groups, which lists may share.
+    static std::atomic<uint64_t> rankings{0};
+    ranking_ = ++rankings;
     int64_t rank = 0;
     for (size_t i = 0; i < names.size(); ++i) {
       if (i > 0 && names[i].first->compare(*names[i - 1].first) != 0) ++rank;
@@ -143,14 +150,7 @@ class ResultList::KeyCache {
   }
   int64_t rankOf(const std::shared_ptr<engine::duplicates>& g) { return of(g).rank; }
 
-  // Lets go of the keys of groups gone since (a new scan, a removal).
-  void prune(size_t groupsAlive) {
-    if (keys_.size() <= 2 * groupsAlive + 1024) return;
-    std::erase_if(keys_, [](const auto& entry) { return entry.second.group.expired(); });
-  }
-
  private:
-  std::unordered_map<const engine::duplicates*, Keys> keys_;
   uint64_t ranking_ = 0;
 };
 
@@ -181,7 +181,6 @@ void ResultList::getDiplayListAndReloadMainList() {
   selectedMain = 0;
   auto& display = state_.duplicateDisplayArray;
   engine::orderCopies(state_.duplicateMainArray, keepBy);
-  keys_->prune(state_.duplicateMainArray.size());
   display = state_.duplicateMainArray;
   filteredDuplicateArray(display);
   sortedDuplicateArray(display);
