@@ -88,7 +88,8 @@ int64_t Selection::countIn(const duplicates& group) const {
 }
 
 Selection::GroupCount* Selection::countOf(const duplicateFile& copy) const {
-  if (!copy.owner) return nullptr;
+  // Checked first: filling an emptied selection then never touches the copies.
+  if (counts_.empty() || !copy.owner) return nullptr;
   auto at = counts_.find(copy.owner);
   return at != counts_.end() && at->second.stamp == copy.ownerStamp ? &at->second : nullptr;
 }

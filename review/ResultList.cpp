@@ -58,8 +58,9 @@ void appendAllButKept(engine::Selection& selection, const engine::duplicates& gr
   const size_t n = group.listAll.size();
   if (n == 0) return;
   const size_t kept = keepNewest ? n - 1 : 0;
+  const bool skipClones = !includeShared && group.listAll[kept]->storageId != 0;
   for (size_t i = 0; i < n; ++i)
-    if (i != kept && (includeShared || !engine::sharesStorage(*group.listAll[i], *group.listAll[kept])))
+    if (i != kept && !(skipClones && engine::sharesStorage(*group.listAll[i], *group.listAll[kept])))
       selection.push_back(group.listAll[i]);
 }
 
