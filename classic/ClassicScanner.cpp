@@ -1,4 +1,5 @@
 #include "classic/ClassicScanner.h"
+#include "engine/SharedStorage.h"
 
 #include <chrono>
 #include <cstdio>
@@ -37,6 +38,7 @@ engine::GroupList groupTable(engine::CandidateTable& table, int64_t nub, engine:
     counters.wastedSpaceDuplicates.fetch_add(static_cast<uint64_t>(g.size) * n, std::memory_order_relaxed);
     groups.push_back(makeGroupRecord(g.paths, g.size, g.seen));
   }
+  engine::markSharedStorage(groups, &stop);
   platform::logf("duplicate time %f", secondsSince(t0));
   return groups;
 }
