@@ -5,12 +5,24 @@
 #include <QListView>
 #include <QMenu>
 
+#include <QPushButton>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "app/AppDelegate.h"
+#include "app/mainView.h"
 #include "engine/Records.h"
 #include "results_support.h"
 #include "review/ui/ResultCells.h"
 #include "review/ui/resultView.h"
 #include "support/QtTestMain.h"
 #include "support/TestEnv.h"
+
+namespace {
+// The main window wants a screen larger than the offscreen default.
+const bool kLargeScreen = testsupport::useLargeOffscreenScreen();
+}  // namespace
 
 class KeepRulesGuiTest : public QObject {
   Q_OBJECT
@@ -38,6 +50,42 @@ class KeepRulesGuiTest : public QObject {
   };
 
  private slots:
+  // Through the real application: scan, results, Auto Select ▸ Keep copies
+  // in folder…, then Keep Oldest by modification date, which is stored.
+  void throughTheApplication() {
+    testsupport::TempDir tree;
+    for (const char* p : {"backup/a.txt", "work/a.txt", "work/b.txt", "other/b.txt"}) {
+      testsupport::writeFile(tree / p, std::string(3000, p[std::strlen(p) - 5]));
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));  // birth times order the copies
+    }
+    auto owned = std::make_unique<platform::MemoryUserDefaults>();
+    platform::MemoryUserDefaults* defaults = owned.get();
+    owned->setNumber("SkipLessThen", 0);
+    AppDelegate app(std::move(owned));
+    app.launch();
+    QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+    app.mainViewObj()->checkAndReloadTableView({tree.path()});
+    QTest::mouseClick(app.nextButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(app.typetoolbar, 4, 20000);
+    QTest::mouseClick(app.nextButton(), Qt::LeftButton);
+    auto* view = qobject_cast<review::resultView*>(app.resultViewObj());
+    QVERIFY(view);
+    engine::ScanState& s = app.scanState();
+    QCOMPARE(s.duplicateDisplayArray.size(), size_t{2});
+
+    view->autoSelectMenu->findChild<QAction*>("keepInFolder")->trigger();
+    QFileDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = app.window()->findChild<QFileDialog*>("keepFolderDialog")) != nullptr);
+    dialog->selectFile(QString::fromStdString(tree / "work"));
+    QMetaObject::invokeMethod(dialog, "accept");
+    QCOMPARE(s.duplicateSelectedArray.size(), size_t{2});
+    for (const auto& c : s.duplicateSelectedArray) QVERIFY(c->urlFile.find("/work/") == std::string::npos);
+    QCOMPARE(app.typetoolbar, 6);
+
+    view->autoSelectMenu->findChild<QAction*>("keepByModified")->trigger();
+    QCOMPARE(defaults->text("keepByDate").value_or(""), std::string("modified"));
+  }
+
   void keepInFolderAsksForTheFolderAndKeepsItsCopies() {
     Fixture f;
     QAction* item = f.action("keepInFolder");
