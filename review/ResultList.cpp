@@ -181,6 +181,7 @@ void ResultList::resetViewState() {
 void ResultList::getDiplayListAndReloadMainList() {
   selectedMain = 0;
   auto& display = state_.duplicateDisplayArray;
+  if (defaults_) keepBy = storedKeepBy(*defaults_);  // the preference may have changed elsewhere
   engine::orderCopies(state_.duplicateMainArray, keepBy);
   display = state_.duplicateMainArray;
   filteredDuplicateArray(display);

@@ -107,7 +107,7 @@ class ResultList {
   // copy they keep (clones on copy-on-write disks; removing them frees nothing).
   bool includeShared = false;
   void setKeepBy(engine::DateBasis basis);
-  // Reads the stored choice and keeps later ones there.
+  // Reads the stored choice (again at each rebuild) and keeps later ones there.
   void useDefaults(platform::UserDefaults& defaults);
   void setStateOfCheckBox();
   void reloadRow();
