@@ -154,8 +154,9 @@ ParseResult parseArguments(int argc, const char* const* argv) {
 std::string usageText() {
   return "usage: twinsweep-scan [--json] [--min-size=BYTES] [--subdirs|--no-subdirs] [--hidden|--no-hidden]\n"
          "                      [--packages|--no-packages] [--ignore-ext=LIST] [--ignore-folder=PATH]...\n"
-         "                      [--photos] [--keep=newest|oldest] [--keep-by=created|modified] [--keep-in=FOLDER]...\n"
-         "                      [--include-shared] [--remove=trash|delete|alias|symlink|hardlink]\n"
+         "                      [--photos] [--keep=newest|oldest] [--keep-by=created|modified]\n"
+         "                      [--keep-in=FOLDER]... [--include-shared]\n"
+         "                      [--remove=trash|delete|alias|symlink|hardlink]\n"
          "                      [--dry-run] [--config=FILE] [--verbose] PATH...\n";
 }
 
