@@ -57,6 +57,26 @@ class ResultsHoverTest : public QObject {
     QRegion rows;
     for (int row = 1; row <= 4; ++row) rows += view.groupRowRect(row);
     QVERIFY2((recorder.painted - rows).isEmpty(), "a hover repainted outside the rows it crossed");
+
+    // The same over the copies of the big group.
+    list.selectGroupRow(3);
+    QListView* copies = view.sameList;
+    QWidget* copiesPort = copies->viewport();
+    auto copyRect = [&](int r) { return copies->visualRect(copies->model()->index(r, 0)); };
+    QTest::mouseMove(copiesPort, copyRect(1).center());
+    QTest::qWait(50);
+    PaintRecorder copyRecorder;
+    copiesPort->installEventFilter(&copyRecorder);
+    for (int r : {2, 3}) {
+      QTest::mouseMove(copiesPort, copyRect(r).center());
+      QTest::qWait(20);
+    }
+    QTest::qWait(50);
+    copiesPort->removeEventFilter(&copyRecorder);
+    QRegion copyRows;
+    for (int r = 1; r <= 3; ++r) copyRows += copyRect(r);
+    QVERIFY(!copyRecorder.painted.isEmpty());
+    QVERIFY2((copyRecorder.painted - copyRows).isEmpty(), "a hover repainted outside the copy rows it crossed");
   }
 };
 
