@@ -86,6 +86,7 @@ AppDelegate::AppDelegate(std::unique_ptr<platform::UserDefaults> defaults, QObje
   engine_ = std::make_unique<engine::ScanEngine>(settings_, *defaults_, state_, *this);
   scheduler_ = std::make_unique<GuiScheduler>(this);
   resultList_ = std::make_unique<review::ResultList>(state_, *this, *scheduler_);
+  resultList_->useDefaults(*defaults_);
   remover_ = std::make_unique<removal::Remover>(state_, *this);
   scanTimer_ = new QTimer(this);
   scanTimer_->setInterval(500);

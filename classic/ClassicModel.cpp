@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "platform/Paths.h"
+#include "review/KeepRules.h"
 #include "review/SizeFormat.h"
 
 namespace classic {
@@ -185,77 +186,77 @@ void ClassicModel::SortItemList(int64_t itemIndex) {
 }
 
 bool ClassicModel::isSelected(const engine::duplicateFile& entry) const {
-  const auto& sel = state_.duplicateSelectedArray;
-  return std::any_of(sel.begin(), sel.end(), [&](const Entry& s) { return s.get() == &entry; });
+  return state_.duplicateSelectedArray.contains(entry);
 }
 
 int64_t ClassicModel::selectedCountIn(const engine::duplicates& group) const {
-  std::unordered_set<const engine::duplicateFile*> sel;
-  for (const auto& s : state_.duplicateSelectedArray) sel.insert(s.get());
-  int64_t n = 0;
-  for (const auto& e : group.listAll) n += sel.count(e.get());
-  return n;
+  return state_.duplicateSelectedArray.countIn(group);
 }
 
-void ClassicModel::addEntry(const Entry& e) {
-  if (!isSelected(*e)) state_.duplicateSelectedArray.push_back(e);
-}
+void ClassicModel::addEntry(const Entry& e) { state_.duplicateSelectedArray.push_back(e); }
 
-void ClassicModel::removeEntry(const engine::duplicateFile& e) {
-  auto& sel = state_.duplicateSelectedArray;
-  sel.erase(std::remove_if(sel.begin(), sel.end(), [&](const Entry& s) { return s.get() == &e; }), sel.end());
-}
+void ClassicModel::removeEntry(const engine::duplicateFile& e) { state_.duplicateSelectedArray.remove(e); }
 
-// Whole-list rules work on a set so that thousands of groups stay quick; the
-// selection keeps the order in which entries were added.
+// Whole-list rules take their entries out in one pass at the end, so that
+// thousands of groups stay quick; the selection keeps the order in which
+// entries were added.
 template <typename Rule>
 void ClassicModel::wholeListRule(Rule rule) {
-  auto& sel = state_.duplicateSelectedArray;
-  std::unordered_set<const engine::duplicateFile*> chosen;
-  for (const auto& s : sel) chosen.insert(s.get());
   std::unordered_set<const engine::duplicateFile*> drop;
-  for (const auto& g : state_.duplicateDisplayArray) rule(*g, chosen, drop);
-  sel.erase(std::remove_if(sel.begin(), sel.end(), [&](const Entry& s) { return drop.count(s.get()) > 0; }),
-            sel.end());
+  for (const auto& g : state_.duplicateDisplayArray) rule(*g, drop);
+  if (!drop.empty())
+    state_.duplicateSelectedArray.removeIf([&](const Entry& s) { return drop.count(s.get()) > 0; });
 }
 
 namespace {
 template <typename Set>
-void addAll(const engine::duplicates& g, Set& chosen, engine::CopyList& sel, Set& drop) {
+void addAll(const engine::duplicates& g, engine::Selection& sel, Set& drop) {
   for (const auto& e : g.listAll) {
     drop.erase(e.get());
-    if (chosen.insert(e.get()).second) sel.push_back(e);
+    sel.push_back(e);
   }
 }
 }  // namespace
 
-void ClassicModel::keepNewestAction() {
-  wholeListRule([&](const engine::duplicates& g, auto& chosen, auto& drop) {
+void ClassicModel::keepOneAction(bool newest) {
+  wholeListRule([&](const engine::duplicates& g, auto& drop) {
     if (g.listAll.empty()) return;
-    addAll(g, chosen, state_.duplicateSelectedArray, drop);
-    drop.insert(g.listAll.back().get());
-    chosen.erase(g.listAll.back().get());
+    addAll(g, state_.duplicateSelectedArray, drop);
+    const Entry& kept = newest ? g.listAll.back() : g.listAll.front();
+    drop.insert(kept.get());
+    // Clones of the kept entry free nothing when removed.
+    if (!includeShared)
+      for (const auto& e : g.listAll)
+        if (engine::sharesStorage(*e, *kept)) drop.insert(e.get());
   });
 }
 
-void ClassicModel::keepOldestAction() {
-  wholeListRule([&](const engine::duplicates& g, auto& chosen, auto& drop) {
-    if (g.listAll.empty()) return;
-    addAll(g, chosen, state_.duplicateSelectedArray, drop);
-    drop.insert(g.listAll.front().get());
-    chosen.erase(g.listAll.front().get());
-  });
-}
+void ClassicModel::keepNewestAction() { keepOneAction(true); }
+
+void ClassicModel::keepOldestAction() { keepOneAction(false); }
 
 void ClassicModel::keepNoneAction() {
   if (state_.duplicateDisplayArray.empty() || !alertSelectAll()) return;
-  wholeListRule([&](const engine::duplicates& g, auto& chosen, auto& drop) {
-    addAll(g, chosen, state_.duplicateSelectedArray, drop);
+  wholeListRule([&](const engine::duplicates& g, auto& drop) { addAll(g, state_.duplicateSelectedArray, drop); });
+}
+
+void ClassicModel::keepInFoldersAction(const std::vector<std::string>& folders) {
+  wholeListRule([&](const engine::duplicates& g, auto& drop) {
+    const auto at = review::firstFolderHolding(g, folders);
+    if (!at) return;
+    addAll(g, state_.duplicateSelectedArray, drop);
+    std::vector<const engine::duplicateFile*> kept;
+    for (const auto& e : g.listAll)
+      if (review::isInsideFolder(e->urlFile, folders[*at])) kept.push_back(e.get());
+    for (const auto& e : g.listAll)
+      if (std::find(kept.begin(), kept.end(), e.get()) != kept.end() ||
+          (!includeShared && std::any_of(kept.begin(), kept.end(), [&](const auto* k) { return engine::sharesStorage(*e, *k); })))
+        drop.insert(e.get());
   });
 }
 
 void ClassicModel::DeselectAllFromDuplicateList() {
-  wholeListRule([&](const engine::duplicates& g, auto&, auto& drop) {
+  wholeListRule([&](const engine::duplicates& g, auto& drop) {
     for (const auto& e : g.listAll) drop.insert(e.get());
   });
   refreshAfterWholeListRule();
@@ -345,13 +346,8 @@ void ClassicModel::SetAsOriginal() {
     // The former reference copy takes the new one's place, unless it is
     // selected already: the selection holds each copy once.
     auto& sel = state_.duplicateSelectedArray;
-    const bool formerSelected = former && isSelected(*former);
-    for (auto it = sel.begin(); it != sel.end(); ++it)
-      if (it->get() == chosen.get()) {
-        if (formerSelected) sel.erase(it);
-        else *it = former;
-        break;
-      }
+    if (former && sel.contains(*former)) sel.remove(*chosen);
+    else if (former) sel.replace(*chosen, former);
   }
   observer_.reloadGroupRow(ReloadRow);
   observer_.reloadEntries();

@@ -57,7 +57,7 @@ class ClassicModel {
 
   engine::GroupList& saveResultArray() { return state_.duplicateMainArray; }
   engine::GroupList& DuplicateFileFolderArray() { return state_.duplicateDisplayArray; }
-  engine::CopyList& SelectedFileFolderArray() { return state_.duplicateSelectedArray; }
+  engine::Selection& SelectedFileFolderArray() { return state_.duplicateSelectedArray; }
 
   std::vector<std::string> filterSegmentItem;
   int64_t ReloadRowMain = 0;
@@ -68,6 +68,8 @@ class ClassicModel {
   bool a2z = true;
   std::string searchText;  // the search field's value (UTF-8)
   int64_t sortItemIndex = -1;  // the marked key item of the sort pop-up
+  // Whether keep newest / keep oldest also select the kept entry's clones.
+  bool includeShared = false;
 
   // Counters of the grouping (shared with the status popover and removal).
   int64_t totalDuplicateCountFolder() const;
@@ -88,6 +90,10 @@ class ClassicModel {
   void keepNewestAction();
   void keepOldestAction();
   void keepNoneAction();
+  // In each shown group with an entry inside one of `folders` (the first such
+  // folder wins): the entries there stay, the others are selected. Other
+  // groups keep their selection.
+  void keepInFoldersAction(const std::vector<std::string>& folders);
   void DeselectAllFromDuplicateList();
   // After the select menu closed, or deselect all: rows, badges, status.
   void refreshAfterWholeListRule();
@@ -119,6 +125,7 @@ class ClassicModel {
   void clearResults();
 
  private:
+  void keepOneAction(bool newest);
   void addEntry(const Entry& e);
   void removeEntry(const engine::duplicateFile& e);
   void refreshKindRowsFor(const std::optional<std::string>& kind);

@@ -1,4 +1,5 @@
 #include "classic/ClassicScanner.h"
+#include "engine/SharedStorage.h"
 
 #include <QCoreApplication>
 #include <chrono>
@@ -40,6 +41,7 @@ engine::GroupList groupTable(engine::CandidateTable& table, int64_t nub, engine:
     groups.push_back(makeGroupRecord(g.paths, g.size, g.seen));
     groups.back()->matchedBy = g.matchedBy;
   }
+  engine::markSharedStorage(groups, &stop);
   platform::logf("duplicate time %f", secondsSince(t0));
   return groups;
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/Paths.h"
+#include "review/KeepRules.h"
 
 namespace cli {
 namespace {
@@ -32,7 +33,8 @@ std::optional<removal::RemovalMethod> methodNamed(const std::string& name) {
 }
 
 // Options that take a value accept both "--name=VALUE" and "--name VALUE".
-const char* const kValueOptions[] = {"--min-size", "--ignore-ext", "--ignore-folder", "--config", "--keep", "--remove"};
+const char* const kValueOptions[] = {"--min-size", "--ignore-ext", "--ignore-folder", "--config", "--keep", "--remove",
+                                    "--keep-in", "--keep-by"};
 
 }  // namespace
 
@@ -99,6 +101,7 @@ ParseResult parseArguments(int argc, const char* const* argv) {
     if (name == "--version") o.version = true;
     else if (name == "--json") o.json = true;
     else if (name == "--photos") o.photos = true;
+    else if (name == "--include-shared") o.includeShared = true;
     else if (name == "--dry-run" || name == "-n") o.dryRun = true;
     else if (name == "--verbose" || name == "-v") o.verbose = true;
     else if (name == "--undo") o.undo = true;
@@ -129,6 +132,12 @@ ParseResult parseArguments(int argc, const char* const* argv) {
       if (*value == "newest") o.keep = KeepRule::Newest;
       else if (*value == "oldest") o.keep = KeepRule::Oldest;
       else fail("--keep wants newest or oldest, not '" + *value + "'");
+    } else if (name == "--keep-in") {
+      if (value->empty()) fail("--keep-in needs a folder");
+      else o.keepIn.push_back(platform::absoluteNormalPath(*value));
+    } else if (name == "--keep-by") {
+      o.keepBy = review::dateBasisNamed(*value);
+      if (!o.keepBy) fail("--keep-by wants created or modified, not '" + *value + "'");
     } else if (name == "--remove") {
       o.remove = methodNamed(*value);
       if (!o.remove) fail("--remove wants trash, delete, alias, symlink or hardlink, not '" + *value + "'");
@@ -143,14 +152,17 @@ ParseResult parseArguments(int argc, const char* const* argv) {
     fail("--undo takes no PATH, --keep, --remove, --dry-run or --json");
   if (o.undo || !result.error.empty()) return result;
   if (o.paths.empty()) fail("no PATH to scan");
-  else if (o.remove && !o.keep) fail("--remove needs --keep=newest or --keep=oldest to choose the copies that stay");
+  else if (o.remove && !o.keep && o.keepIn.empty())
+    fail("--remove needs --keep=newest, --keep=oldest or --keep-in=FOLDER to choose the copies that stay");
   return result;
 }
 
 std::string usageText() {
   return "usage: twinsweep-scan [--json] [--min-size=BYTES] [--subdirs|--no-subdirs] [--hidden|--no-hidden]\n"
          "                      [--packages|--no-packages] [--ignore-ext=LIST] [--ignore-folder=PATH]...\n"
-         "                      [--photos] [--keep=newest|oldest] [--remove=trash|delete|alias|symlink|hardlink]\n"
+         "                      [--photos] [--keep=newest|oldest] [--keep-by=created|modified]\n"
+         "                      [--keep-in=FOLDER]... [--include-shared]\n"
+         "                      [--remove=trash|delete|alias|symlink|hardlink]\n"
          "                      [--dry-run] [--config=FILE] [--verbose] PATH...\n"
          "       twinsweep-scan --undo [--list]\n";
 }
@@ -184,6 +196,17 @@ std::string helpText() {
          "Removal (nothing on disk changes without --remove):\n"
          "  --keep=newest|oldest   select every copy of each group except the newest, or\n"
          "                         except the oldest (the original)\n"
+         "  --keep-by=created|modified\n"
+         "                         the date newest and oldest go by (default: the stored\n"
+         "                         preference, else created); copies without a creation\n"
+         "                         time order their group by modification time\n"
+         "  --keep-in=FOLDER       in each group with a copy inside FOLDER, keep the copies\n"
+         "                         there and select the others; may repeat, the first\n"
+         "                         FOLDER holding a copy wins; other groups follow --keep\n"
+         "                         or stay unselected\n"
+         "  --include-shared       also select copies that share their storage with the\n"
+         "                         copy that stays (clones on btrfs or XFS, which free\n"
+         "                         nothing when removed); left out by default\n"
          "  --remove=METHOD        handle the selected copies: trash (to the desktop Trash),\n"
          "                         delete (for good), alias (a .Alise link file), symlink or\n"
          "                         hardlink (replaced by a link to the copy that stays).\n"

@@ -31,6 +31,9 @@ struct Options {
 
   std::optional<std::string> configFile;
   std::optional<KeepRule> keep;
+  std::vector<std::string> keepIn;         // --keep-in folders, first match wins
+  std::optional<engine::DateBasis> keepBy;  // the date --keep goes by
+  bool includeShared = false;               // the rules also select clones of the kept copy
   std::optional<removal::RemovalMethod> remove;
 
   std::vector<std::string> paths;

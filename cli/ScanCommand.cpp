@@ -21,6 +21,7 @@
 #include "platform/Log.h"
 #include "platform/RemovalLock.h"
 #include "platform/UserDefaults.h"
+#include "review/KeepRules.h"
 #include "review/ResultList.h"
 #include "review/SizeFormat.h"
 
@@ -186,6 +187,10 @@ int runScanCommand(const Options& o) {
     return 130;
   }
 
+  // Copies are listed, and kept or selected, oldest first by the chosen date.
+  const engine::DateBasis keepBy = o.keepBy.value_or(review::storedKeepBy(*defaults));
+  engine::orderCopies(state.duplicateMainArray, keepBy);
+
   RunReport report;
   // The removal reshapes the groups it touches; the report shows them as found.
   if (o.remove) {
@@ -197,13 +202,16 @@ int runScanCommand(const Options& o) {
   report.totalDuplicateCount = state.counters.totalDuplicateCount.load();
   report.wastedSpaceDuplicates = state.counters.wastedSpaceDuplicates.load();
 
-  if (o.keep) {
+  if (o.keep || !o.keepIn.empty()) {
     review::ResultObserver observer;
     review::ImmediateScheduler scheduler;
     review::ResultList list(state, observer, scheduler);
+    list.keepBy = keepBy;
+    list.includeShared = o.includeShared;
     list.resetViewState();
     list.getDiplayListAndReloadMainList();
-    list.AutoSelectAction(*o.keep == KeepRule::Newest);
+    if (o.keep) list.AutoSelectAction(*o.keep == KeepRule::Newest);
+    if (!o.keepIn.empty()) list.keepInFolders(o.keepIn);
     report.selectionMade = true;
     report.selected = state.duplicateSelectedArray;
   }

@@ -41,6 +41,9 @@ std::shared_ptr<duplicateFile> duplicateFile::initWithURL(std::string url, doubl
   return std::make_shared<duplicateFile>(std::move(url), date);
 }
 
+duplicateFile::duplicateFile(std::string url, double date)
+    : urlFile(std::move(url)), dateFile(date), createdDate(date), modifiedDate(date), createdKnown(true) {}
+
 std::optional<int64_t> kindCodeFor(const std::string& path, const std::optional<platform::FileFacts>& facts) {
   if (!facts) return std::nullopt;
   using platform::ItemKind;
@@ -86,28 +89,46 @@ std::shared_ptr<duplicates> duplicates::initWithURL(std::vector<std::string> pat
   CopyList entries;
   entries.reserve(paths.size());
   for (size_t i = 0; i < paths.size(); ++i) {
-    if (i < created.size() && created[i] && i < seen.size() && seen[i].known) {
-      auto copy = duplicateFile::initWithURL(std::move(paths[i]), *created[i]);
+    const bool scanned = i < seen.size() && seen[i].known;
+    std::shared_ptr<duplicateFile> copy;
+    if (i < created.size() && created[i] && scanned) {
+      copy = duplicateFile::initWithURL(std::move(paths[i]), *created[i]);
       copy->seen = seen[i];
-      entries.push_back(std::move(copy));
-      continue;
+      copy->modifiedDate = static_cast<double>(seen[i].modifiedNanos) / 1e9;
+    } else {
+      const auto facts = fs.facts(paths[i]);
+      const bool born = facts && facts->creationSeconds;
+      copy = duplicateFile::initWithURL(std::move(paths[i]), born ? *facts->creationSeconds : built);
+      copy->createdKnown = born;
+      if (i < seen.size()) copy->seen = seen[i];
+      else if (facts) copy->seen = FileIdentity::of(*facts);
+      copy->modifiedDate = scanned  ? static_cast<double>(seen[i].modifiedNanos) / 1e9
+                           : facts ? static_cast<double>(facts->modifiedNanos) / 1e9
+                                   : built;
     }
-    const auto facts = fs.facts(paths[i]);
-    auto copy = duplicateFile::initWithURL(std::move(paths[i]),
-                                           facts && facts->creationSeconds ? *facts->creationSeconds : built);
-    if (i < seen.size()) copy->seen = seen[i];
-    else if (facts) copy->seen = FileIdentity::of(*facts);
     entries.push_back(std::move(copy));
   }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const auto& a, const auto& b) { return a->dateFile < b->dateFile; });
   group->listAll = std::move(entries);
   group->sizeFile = size;
-  if (!group->listAll.empty()) {
-    group->original = group->listAll.front()->urlFile;
-    group->type = kindCodeFor(group->original, fs);
-  }
+  orderCopies(*group, DateBasis::Created);
+  if (!group->listAll.empty()) group->type = kindCodeFor(group->original, fs);
   return group;
+}
+
+void orderCopies(duplicates& group, DateBasis wanted) {
+  group.orderWanted = wanted;
+  const bool allBorn = std::all_of(group.listAll.begin(), group.listAll.end(), [](const auto& c) { return c->createdKnown; });
+  const DateBasis used = wanted == DateBasis::Created && allBorn ? DateBasis::Created : DateBasis::Modified;
+  group.orderedBy = used;
+  for (auto& c : group.listAll) c->dateFile = used == DateBasis::Created ? c->createdDate : c->modifiedDate;
+  std::stable_sort(group.listAll.begin(), group.listAll.end(),
+                   [](const auto& a, const auto& b) { return a->dateFile < b->dateFile; });
+  if (!group.listAll.empty()) group.original = group.listAll.front()->urlFile;
+}
+
+void orderCopies(const GroupList& groups, DateBasis wanted) {
+  for (const auto& g : groups)
+    if (g && g->orderWanted != wanted) orderCopies(*g, wanted);
 }
 
 }  // namespace engine

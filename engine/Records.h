@@ -40,16 +40,39 @@ struct FileIdentity {
   bool sameItemBesidesChangeTime(const platform::FileFacts& f) const;
 };
 
+class duplicates;
+
+// Which date a group's copies are ordered by (oldest first).
+enum class DateBasis { Created, Modified };
+
 class duplicateFile {
  public:
   duplicateFile() = default;
-  duplicateFile(std::string url, double date) : urlFile(std::move(url)), dateFile(date) {}
+  // A copy with a known creation date (also its modification date until told).
+  duplicateFile(std::string url, double date);
   static std::shared_ptr<duplicateFile> initWithURL(std::string url, double date);
 
   std::string urlFile;   // full path of the copy (bytes)
-  double dateFile = 0;   // creation date, seconds since 1970; the build time when unknown
+  double dateFile = 0;   // the date its group is ordered by, seconds since 1970
+  // Both dates as read when the group was built. Many file systems (FAT,
+  // exFAT, NTFS through FUSE) keep no birth time: createdKnown is then false
+  // and createdDate holds the build time.
+  double createdDate = 0;
+  double modifiedDate = 0;
+  bool createdKnown = false;
   FileIdentity seen;     // the item as the scan saw it
+  // Copies of one group with the same non-zero number are one storage on a
+  // copy-on-write disk (clones): removing one of them frees nothing.
+  uint32_t storageId = 0;
+  // The group that last counted this copy's selection, and that count's
+  // stamp (see Selection).
+  const duplicates* owner = nullptr;
+  uint64_t ownerStamp = 0;
 };
+
+inline bool sharesStorage(const duplicateFile& a, const duplicateFile& b) {
+  return a.storageId != 0 && a.storageId == b.storageId;
+}
 
 using CopyList = std::vector<std::shared_ptr<duplicateFile>>;
 
@@ -78,14 +101,29 @@ class duplicates {
                                                  const std::vector<std::optional<double>>& created,
                                                  const platform::FactsSource& fs = platform::systemFacts());
 
-  CopyList listAll;            // oldest creation date first
+  CopyList listAll;            // oldest first, by orderedBy
   int64_t sizeFile = 0;        // size of one copy
   std::string original;        // urlFile of listAll's first entry
   std::optional<int64_t> type; // kind code; empty when original was gone
   MatchedBy matchedBy = MatchedBy::Size;
+  // The date asked for, and the one used: a group in which some copy has no
+  // birth time is ordered by modification time, since a birth time and a
+  // stand-in for one cannot be compared.
+  DateBasis orderWanted = DateBasis::Created;
+  DateBasis orderedBy = DateBasis::Created;
+  // What a results screen keeps for this group between its rebuilds (sort
+  // and search forms), held here so that it goes with the group.
+  std::shared_ptr<void> viewKeys;
 };
 
 using GroupList = std::vector<std::shared_ptr<duplicates>>;
+
+// Orders a group's copies oldest first by the wanted date (see orderedBy),
+// sets each copy's dateFile to the date used and original to the first copy.
+// Equal dates keep their present order.
+void orderCopies(duplicates& group, DateBasis wanted);
+// The same for every group whose order was asked for another basis.
+void orderCopies(const GroupList& groups, DateBasis wanted);
 
 // The kind code of an item from its facts and name; empty for anything that
 // is neither folder nor regular file.

@@ -1,4 +1,5 @@
 #include "engine/ScanEngine.h"
+#include "engine/SharedStorage.h"
 
 #include <chrono>
 #include <mutex>
@@ -155,6 +156,7 @@ void ScanEngine::identifyDuplicates() {
   // Paths first, then the table goes, then the records take over the paths.
   state_.duplicateMainArray =
       makeGroupRecords(groupCandidates(impl_->table, scanSnapshot()->nub, progress, impl_->stop), impl_->stop);
+  markSharedStorage(state_.duplicateMainArray, &impl_->stop);
   const bool stopped = impl_->stop.load();
   if (stopped) {
     // A stopped scan leaves nothing behind.

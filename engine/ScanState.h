@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/Records.h"
+#include "engine/Selection.h"
 
 namespace engine {
 
@@ -31,7 +32,7 @@ struct ScanState {
   ScanCounters counters;
   GroupList duplicateMainArray;     // groups in the order the grouping formed them
   GroupList duplicateDisplayArray;  // what the results screen shows
-  CopyList duplicateSelectedArray;  // copies chosen for removal, in the order chosen
+  Selection duplicateSelectedArray; // copies chosen for removal, in the order chosen
 };
 
 }  // namespace engine

@@ -3,10 +3,14 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_set>
 
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/UserDefaults.h"
+#include "review/DateText.h"
+#include "review/KeepRules.h"
 
 namespace review {
 
@@ -18,61 +22,142 @@ bool isAscii(std::string_view text) {
 
 // Paths are matched as the user reads them (the displayed form), ignoring
 // case, and in NFC on both sides so that a name stored decomposed still
-// matches what was typed. The search runs on every keystroke over every copy,
-// so ASCII paths, the common case, skip the Unicode machinery: they can only
-// hold the needle when its case-folded form is ASCII too.
+// matches what was typed. ASCII paths, the common case, are matched lower-
+// cased: they can only hold the needle when its case-folded form is ASCII too.
 class PathMatcher {
  public:
   explicit PathMatcher(const std::string& text)
       : needle_(QString::fromUtf8(text).normalized(QString::NormalizationForm_C)) {
     const QString folded = needle_.toCaseFolded();
-    foldedIsAscii_ = std::all_of(folded.begin(), folded.end(), [](QChar c) { return c.unicode() < 0x80; });
+    foldedIsAscii_ = std::all_of(folded.begin(), folded.end(), [](QChar c) { return c.unicode() < 0x80 && c.unicode() != 0; });
     if (foldedIsAscii_) foldedAscii_ = folded.toStdString();
   }
 
-  bool matches(const std::string& path) const {
-    if (isAscii(path)) {
-      if (!foldedIsAscii_) return false;
-      lowered_.assign(path);
-      for (char& c : lowered_)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      return lowered_.find(foldedAscii_) != std::string::npos;
-    }
-    return QString::fromUtf8(platform::displayText(path))
-        .normalized(QString::NormalizationForm_C)
-        .contains(needle_, Qt::CaseInsensitive);
+  // asciiPaths: lower-cased ASCII paths, each ended by a NUL (which no
+  // needle holds); others: the remaining paths as shown, in NFC.
+  bool matches(const std::string& asciiPaths, const std::vector<QString>& others) const {
+    if (foldedIsAscii_ && asciiPaths.find(foldedAscii_) != std::string::npos) return true;
+    return std::any_of(others.begin(), others.end(), [&](const QString& p) { return p.contains(needle_, Qt::CaseInsensitive); });
   }
 
  private:
   QString needle_;
   bool foldedIsAscii_ = false;
   std::string foldedAscii_;
-  mutable std::string lowered_;
 };
 
-void removeCopiesOf(engine::CopyList& selection, const engine::duplicates& group) {
-  std::unordered_set<const engine::duplicateFile*> members;
-  for (const auto& c : group.listAll) members.insert(c.get());
-  std::erase_if(selection, [&](const auto& c) { return members.count(c.get()) != 0; });
-}
-
-void appendRange(engine::CopyList& selection, const engine::CopyList& copies, size_t from, size_t to) {
+void appendRange(engine::Selection& selection, const engine::CopyList& copies, size_t from, size_t to) {
   for (size_t i = from; i < to; ++i) selection.push_back(copies[i]);
 }
 
 // Every copy but the newest (the last) when keepNewest, else every copy but
-// the original (the first).
-void appendAllButKept(engine::CopyList& selection, const engine::duplicates& group, bool keepNewest) {
+// the original (the first); clones of the kept copy only when asked, since
+// removing them frees nothing.
+void appendAllButKept(engine::Selection& selection, const engine::duplicates& group, bool keepNewest,
+                      bool includeShared = false) {
   const size_t n = group.listAll.size();
   if (n == 0) return;
-  if (keepNewest) appendRange(selection, group.listAll, 0, n - 1);
-  else appendRange(selection, group.listAll, 1, n);
+  const size_t kept = keepNewest ? n - 1 : 0;
+  const bool skipClones = !includeShared && group.listAll[kept]->storageId != 0;
+  for (size_t i = 0; i < n; ++i)
+    if (i != kept && !(skipClones && engine::sharesStorage(*group.listAll[i], *group.listAll[kept])))
+      selection.push_back(group.listAll[i]);
 }
 
 }  // namespace
 
+// Keys of each group for the rebuilds: the folded name of its original and
+// the matchable forms of its paths. Made when a rebuild first needs them and
+// kept while the group is alive and unchanged, so that switching tabs, sorts
+// and search texts does not fold every path again.
+class ResultList::KeyCache {
+ public:
+  struct Keys {
+    const engine::duplicates* owner = nullptr;
+    std::string nameOf;  // the original the name was made from
+    QString name;
+    size_t pathsOf = 0;  // the copy count the paths were made from
+    const void* pathsData = nullptr;
+    bool hasPaths = false;
+    std::string asciiPaths;
+    std::vector<QString> otherPaths;
+    uint64_t rankedIn = 0;  // the ranking its rank belongs to
+    int64_t rank = 0;
+  };
+
+  Keys& of(const std::shared_ptr<engine::duplicates>& g) {
+    // The keys live in the group; a copied record (which shares the pointer)
+    // gets keys of its own.
+    auto* k = static_cast<Keys*>(g->viewKeys.get());
+    if (!k || k->owner != g.get()) {
+      auto fresh = std::make_shared<Keys>();
+      fresh->owner = g.get();
+      k = fresh.get();
+      g->viewKeys = std::move(fresh);
+    }
+    return *k;
+  }
+  const QString& name(const std::shared_ptr<engine::duplicates>& g) {
+    Keys& k = of(g);
+    if (k.name.isNull() || k.nameOf != g->original) {
+      k.nameOf = g->original;
+      k.name = QString::fromUtf8(platform::displayText(platform::lastPathComponent(g->original))).toCaseFolded();
+    }
+    return k.name;
+  }
+  const Keys& paths(const std::shared_ptr<engine::duplicates>& g) {
+    Keys& k = of(g);
+    if (!k.hasPaths || k.pathsOf != g->listAll.size() || k.pathsData != g->listAll.data()) {
+      k.asciiPaths.clear();
+      k.otherPaths.clear();
+      for (const auto& c : g->listAll) {
+        if (isAscii(c->urlFile)) {
+          for (char ch : c->urlFile) k.asciiPaths += (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+          k.asciiPaths += '\0';
+        } else {
+          k.otherPaths.push_back(
+              QString::fromUtf8(platform::displayText(c->urlFile)).normalized(QString::NormalizationForm_C));
+        }
+      }
+      k.hasPaths = true;
+      k.pathsOf = g->listAll.size();
+      k.pathsData = g->listAll.data();
+    }
+    return k;
+  }
+  // The name order as integers: every group of `all` ranked by its folded
+  // name (equal names share a rank), remade only when a group of `list` has
+  // no current rank. False when `list` holds a group outside `all`.
+  bool rankNames(const engine::GroupList& list, const engine::GroupList& all) {
+    auto current = [&](const std::shared_ptr<engine::duplicates>& g) {
+      const Keys& k = of(g);
+      return k.rankedIn == ranking_ && ranking_ != 0 && !k.name.isNull() && k.nameOf == g->original;
+    };
+    if (std::all_of(list.begin(), list.end(), current)) return true;
+    std::vector<std::pair<const QString*, Keys*>> names;
+    names.reserve(all.size());
+    for (const auto& g : all) names.emplace_back(&name(g), &of(g));
+    std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first->compare(*b.first) < 0; });
+    // Unique across lists: keys live in the groups, which lists may share.
+    static std::atomic<uint64_t> rankings{0};
+    ranking_ = ++rankings;
+    int64_t rank = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (i > 0 && names[i].first->compare(*names[i - 1].first) != 0) ++rank;
+      names[i].second->rank = rank;
+      names[i].second->rankedIn = ranking_;
+    }
+    return std::all_of(list.begin(), list.end(), current);
+  }
+  int64_t rankOf(const std::shared_ptr<engine::duplicates>& g) { return of(g).rank; }
+
+ private:
+  uint64_t ranking_ = 0;
+};
+
 ResultList::ResultList(engine::ScanState& state, ResultObserver& observer, Scheduler& scheduler)
-    : state_(state), observer_(observer), scheduler_(scheduler), alive_(std::make_shared<int>(0)) {}
+    : keys_(std::make_shared<KeyCache>()), state_(state), observer_(observer), scheduler_(scheduler),
+      alive_(std::make_shared<int>(0)) {}
 
 void ResultList::later(double seconds, std::function<void(ResultList&)> step) {
   std::weak_ptr<int> alive = alive_;
@@ -96,6 +181,8 @@ void ResultList::resetViewState() {
 void ResultList::getDiplayListAndReloadMainList() {
   selectedMain = 0;
   auto& display = state_.duplicateDisplayArray;
+  if (defaults_) keepBy = storedKeepBy(*defaults_);  // the preference may have changed elsewhere
+  engine::orderCopies(state_.duplicateMainArray, keepBy);
   display = state_.duplicateMainArray;
   filteredDuplicateArray(display);
   sortedDuplicateArray(display);
@@ -121,7 +208,8 @@ void ResultList::filteredDuplicateArray(engine::GroupList& list) const {
   if (searchText.empty() || list.empty()) return;
   const PathMatcher matcher(searchText);
   std::erase_if(list, [&](const auto& g) {
-    return std::none_of(g->listAll.begin(), g->listAll.end(), [&](const auto& c) { return matcher.matches(c->urlFile); });
+    const auto& k = keys_->paths(g);
+    return !matcher.matches(k.asciiPaths, k.otherPaths);
   });
 }
 
@@ -134,20 +222,21 @@ void ResultList::sortedDuplicateArray(engine::GroupList& list) const {
   // Keys are computed once per group; equal keys keep the main-list order.
   struct Keyed {
     std::shared_ptr<engine::duplicates> group;
-    QString name;
+    const QString* name = nullptr;
     int64_t number = 0;
   };
-  std::unordered_set<const engine::duplicateFile*> chosen;
-  if (typesort == kSortSelected)
-    for (const auto& c : state_.duplicateSelectedArray) chosen.insert(c.get());
 
+  // By name: integer ranks made once for the whole result, else (a list
+  // from elsewhere) the folded names themselves.
+  const bool ranked = typesort == kSortName && keys_->rankNames(list, state_.duplicateMainArray);
   std::vector<Keyed> keyed;
   keyed.reserve(list.size());
   for (auto& g : list) {
-    Keyed k{g, {}, 0};
+    Keyed k{g, nullptr, 0};
     switch (typesort) {
       case kSortName:
-        k.name = QString::fromUtf8(platform::displayText(platform::lastPathComponent(g->original))).toCaseFolded();
+        if (ranked) k.number = keys_->rankOf(g);
+        else k.name = &keys_->name(g);
         break;
       case kSortTotalSize:
         k.number = g->sizeFile * static_cast<int64_t>(g->listAll.size());
@@ -159,14 +248,13 @@ void ResultList::sortedDuplicateArray(engine::GroupList& list) const {
         k.number = g->type ? *g->type : -1;
         break;
       case kSortSelected:
-        k.number = std::count_if(g->listAll.begin(), g->listAll.end(),
-                                 [&](const auto& c) { return chosen.count(c.get()) != 0; });
+        k.number = state_.duplicateSelectedArray.countIn(*g);
         break;
     }
     keyed.push_back(std::move(k));
   }
   auto compare = [&](const Keyed& a, const Keyed& b) {
-    if (typesort == kSortName) return a.name.compare(b.name);  // folded above: case is ignored
+    if (typesort == kSortName && !ranked) return a.name->compare(*b.name);  // folded: case is ignored
     return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
   };
   std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
@@ -217,7 +305,10 @@ void ResultList::searchFilterAction(const std::string& text) {
 void ResultList::AutoSelectAction(bool keepNewest) {
   auto& selection = state_.duplicateSelectedArray;
   selection.clear();
-  for (const auto& g : state_.duplicateDisplayArray) appendAllButKept(selection, *g, keepNewest);
+  size_t copies = 0;
+  for (const auto& g : state_.duplicateDisplayArray) copies += g->listAll.size();
+  selection.reserve(copies);
+  for (const auto& g : state_.duplicateDisplayArray) appendAllButKept(selection, *g, keepNewest, includeShared);
   afterAutoSelect();
 }
 
@@ -240,9 +331,9 @@ void ResultList::keepSegmentAction(int64_t segment) {
   const auto group = currentGroup();
   if (!group) return;
   auto& selection = state_.duplicateSelectedArray;
-  removeCopiesOf(selection, *group);
-  if (segment == 1) appendAllButKept(selection, *group, true);
-  else if (segment != 0) appendAllButKept(selection, *group, false);
+  selection.removeAllOf(*group);
+  if (segment == 1) appendAllButKept(selection, *group, true, includeShared);
+  else if (segment != 0) appendAllButKept(selection, *group, false, includeShared);
   reloadRow();
 }
 
@@ -250,7 +341,7 @@ void ResultList::checkBoxActionMain(ResultObserver::CheckState newState) {
   const auto group = currentGroup();
   if (!group) return;
   auto& selection = state_.duplicateSelectedArray;
-  removeCopiesOf(selection, *group);
+  selection.removeAllOf(*group);
   if (newState == ResultObserver::CheckState::Mixed) observer_.setGroupCheckBox(ResultObserver::CheckState::On);
   if (newState != ResultObserver::CheckState::Off) appendRange(selection, group->listAll, 0, group->listAll.size());
   reloadRow();
@@ -261,13 +352,50 @@ void ResultList::checkBoxActionFromTableRow(int64_t row) {
   if (!group || row < 0 || static_cast<size_t>(row) >= group->listAll.size()) return;
   const auto& copy = group->listAll[static_cast<size_t>(row)];
   auto& selection = state_.duplicateSelectedArray;
-  const auto at = std::find(selection.begin(), selection.end(), copy);
-  if (at != selection.end()) selection.erase(at);
-  else selection.push_back(copy);
+  if (!selection.remove(*copy)) selection.push_back(copy);
   observer_.reloadGroupRow(selectedMain);
   countSelected = selectedCountIn(*group);
   updateToolbarState();
   setStateOfCheckBox();
+}
+
+void ResultList::keepInFolders(const std::vector<std::string>& folders) {
+  auto& selection = state_.duplicateSelectedArray;
+  for (const auto& g : state_.duplicateDisplayArray) {
+    const auto at = firstFolderHolding(*g, folders);
+    if (!at) continue;
+    selection.removeAllOf(*g);
+    std::vector<const engine::duplicateFile*> kept;
+    for (const auto& c : g->listAll)
+      if (isInsideFolder(c->urlFile, folders[*at])) kept.push_back(c.get());
+    for (const auto& c : g->listAll) {
+      if (isInsideFolder(c->urlFile, folders[*at])) continue;
+      if (!includeShared &&
+          std::any_of(kept.begin(), kept.end(), [&](const auto* k) { return engine::sharesStorage(*c, *k); }))
+        continue;
+      selection.push_back(c);
+    }
+  }
+  afterAutoSelect();
+}
+
+void ResultList::setKeepBy(engine::DateBasis basis) {
+  keepBy = basis;
+  if (defaults_) {
+    defaults_->setText(kKeepByDateKey, dateBasisWord(basis));
+    defaults_->synchronize();
+  }
+  engine::orderCopies(state_.duplicateMainArray, basis);
+  observer_.reloadGroups();
+  if (currentGroup()) {
+    selectGroupRow(selectedMain);
+    observer_.selectGroupRowInTable(selectedMain);
+  }
+}
+
+void ResultList::useDefaults(platform::UserDefaults& defaults) {
+  defaults_ = &defaults;
+  keepBy = storedKeepBy(defaults);
 }
 
 void ResultList::setStateOfCheckBox() {
@@ -306,15 +434,11 @@ std::shared_ptr<engine::duplicates> ResultList::currentGroup() const {
 }
 
 int64_t ResultList::selectedCountIn(const engine::duplicates& group) const {
-  int64_t n = 0;
-  for (const auto& c : group.listAll)
-    if (isSelected(*c)) ++n;
-  return n;
+  return state_.duplicateSelectedArray.countIn(group);
 }
 
 bool ResultList::isSelected(const engine::duplicateFile& copy) const {
-  const auto& selection = state_.duplicateSelectedArray;
-  return std::any_of(selection.begin(), selection.end(), [&](const auto& c) { return c.get() == &copy; });
+  return state_.duplicateSelectedArray.contains(copy);
 }
 
 void ResultList::updateToolbarState() { observer_.setToolbarState(state_.duplicateSelectedArray.empty() ? 5 : 6); }

@@ -10,6 +10,10 @@
 
 #include "engine/ScanState.h"
 
+namespace platform {
+class UserDefaults;
+}
+
 namespace review {
 
 // What the results screen does when the model asks (the core tests record
@@ -91,6 +95,20 @@ class ResultList {
   // newState: the box's state after the platform moved it on (on→off→mixed→on).
   void checkBoxActionMain(ResultObserver::CheckState newState);
   void checkBoxActionFromTableRow(int64_t row);
+  // In each displayed group that has a copy inside one of `folders` (the
+  // first such folder wins), keeps the copies inside it and selects the
+  // others; every other group is left as it is.
+  void keepInFolders(const std::vector<std::string>& folders);
+  // The date Keep Newest / Keep Oldest go by: every group is ordered by it
+  // (oldest first) from the next rebuild on; setKeepBy reorders at once,
+  // stores the choice and redraws.
+  engine::DateBasis keepBy = engine::DateBasis::Created;
+  // Whether the keep rules also select copies that share storage with the
+  // copy they keep (clones on copy-on-write disks; removing them frees nothing).
+  bool includeShared = false;
+  void setKeepBy(engine::DateBasis basis);
+  // Reads the stored choice (again at each rebuild) and keeps later ones there.
+  void useDefaults(platform::UserDefaults& defaults);
   void setStateOfCheckBox();
   void reloadRow();
   // tableView:shouldSelectRow: for the groups list; always allowed.
@@ -108,10 +126,14 @@ class ResultList {
   // Runs step later through the scheduler, unless this list is gone by then.
   void later(double seconds, std::function<void(ResultList&)> step);
   void afterAutoSelect();
+  // Per-group sort and search keys, made once per scan (see KeyCache).
+  class KeyCache;
+  std::shared_ptr<KeyCache> keys_;
 
   engine::ScanState& state_;
   ResultObserver& observer_;
   Scheduler& scheduler_;
+  platform::UserDefaults* defaults_ = nullptr;
   std::shared_ptr<int> alive_;
 };
 

@@ -56,6 +56,7 @@
 #include "review/SizeFormat.h"
 #include "removal/ui/AllRemovedAlert.h"
 #include "removal/ui/DeletingPanel.h"
+#include "review/ui/KeepRuleMenu.h"
 
 namespace classic::ui {
 namespace {
@@ -485,6 +486,13 @@ QWidget* ClassicWindow::buildResultScreen() {
   select_menu->addAction(tr("Keep Newest"), this, [this] { model_.keepNewestAction(); });
   select_menu->addAction(tr("Keep Oldest"), this, [this] { model_.keepOldestAction(); });
   select_menu->addAction(tr("Select Everything"), this, [this] { model_.keepNoneAction(); });
+  select_menu->addAction(tr("Keep copies in folder…"), this, [this] {
+    review::chooseKeepFolder(this, [this](const std::string& folder) {
+      model_.keepInFoldersAction({folder});
+      model_.refreshAfterWholeListRule();
+      reloadEntries();
+    });
+  })->setObjectName("keepInFolder");
   connect(Select_Duplicate_, &QPushButton::clicked, this, &ClassicWindow::AddAllInDuplicateList);
   head->addWidget(Select_Duplicate_);
   deselect_All = new QPushButton(tr("Deselect All"), middle);

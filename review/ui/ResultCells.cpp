@@ -7,6 +7,8 @@
 #include "platform/ui/FileIcons.h"
 #include "platform/ui/Thumbnails.h"
 #include "resources/Images.h"
+#include "review/DateText.h"
+#include "review/KeepRules.h"
 #include "review/ResultList.h"
 #include "review/SizeFormat.h"
 
@@ -159,12 +161,13 @@ sameListRow::sameListRow(QWidget* parent) : QWidget(parent) {
   nameFile = new QLabel(this);
   sizeFile = new QLabel(this);
   pathFile = new QLabel(this);
+  dateFile = new QLabel(this);
   revealButton = new QToolButton(this);
   revealButton->setIcon(resources::image(QStringLiteral("reveal")));
   revealButton->setIconSize(QSize(20, 20));
   revealButton->setAutoRaise(true);
   revealButton->setToolTip(QObject::tr("Show in File Manager"));
-  for (QLabel* l : {nameFile, sizeFile, pathFile}) l->setTextFormat(Qt::PlainText);
+  for (QLabel* l : {nameFile, sizeFile, pathFile, dateFile}) l->setTextFormat(Qt::PlainText);
   QFont f = nameFile->font();
   f.setPixelSize(13);
   nameFile->setFont(f);
@@ -172,7 +175,9 @@ sameListRow::sameListRow(QWidget* parent) : QWidget(parent) {
   small.setPixelSize(11);
   pathFile->setFont(small);
   sizeFile->setFont(small);
+  dateFile->setFont(small);
   sizeFile->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  dateFile->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   resize(400, kHeight);
 }
 
@@ -184,12 +189,17 @@ void sameListRow::fill(ResultList& list, int64_t row) {
   fullPath_ = platform::ui::displayPath(c.urlFile);
   name_ = platform::ui::displayPath(platform::lastPathComponent(c.urlFile));
   sizeFile->setText(QString::fromStdString(convertNumberToString(group->sizeFile)));
+  QString date = QString::fromStdString(copyDateText(*group, c));
+  if (sharesStorageWithKeptCopy(*group, c, list.state().duplicateSelectedArray))
+    date = tr("shares storage with the kept copy") + QStringLiteral(" · ") + date;
+  dateFile->setText(date);
   checkBox->setProperty("tag", QVariant::fromValue<qlonglong>(row));
   checkBox->setChecked(list.isSelected(c));
   revealButton->setProperty("tag", QVariant::fromValue<qlonglong>(row));
   setColour(nameFile, rowTextColour(this, current_));
   setColour(sizeFile, rowDimColour(this, current_));
   setColour(pathFile, rowDimColour(this, current_));
+  setColour(dateFile, rowDimColour(this, current_));
   place();
   update();
 }
@@ -205,7 +215,9 @@ void sameListRow::place() {
   const int nameWidth = std::max(10, w - left - 50 - sizeWidth);
   nameFile->setGeometry(left, h / 2 - 20, nameWidth, 20);
   nameFile->setText(nameFile->fontMetrics().elidedText(name_, Qt::ElideMiddle, nameWidth));
-  const int pathWidth = std::max(10, w - left - 44);
+  const int dateWidth = dateFile->fontMetrics().horizontalAdvance(dateFile->text()) + 4;
+  dateFile->setGeometry(w - 42 - dateWidth, h / 2 + 1, dateWidth, 17);
+  const int pathWidth = std::max(10, w - left - 50 - dateWidth);
   pathFile->setGeometry(left, h / 2 + 1, pathWidth, 17);
   pathFile->setText(pathFile->fontMetrics().elidedText(fullPath_, Qt::ElideMiddle, pathWidth));
   pathFile->setToolTip(fullPath_);

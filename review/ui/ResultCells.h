@@ -73,6 +73,7 @@ class sameListRow : public QWidget {
   QLabel* nameFile;
   QLabel* sizeFile;
   QLabel* pathFile;
+  QLabel* dateFile;  // the date the group's order and the keep rules use
   QToolButton* revealButton;  // its "tag" property holds the row
 
  protected:

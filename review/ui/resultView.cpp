@@ -28,6 +28,7 @@
 #include "platform/ui/Thumbnails.h"
 #include "resources/Images.h"
 #include "review/SizeFormat.h"
+#include "review/ui/KeepRuleMenu.h"
 #include "review/ui/ResultCells.h"
 #include "review/ui/ResultsNotes.h"
 
@@ -314,6 +315,8 @@ void resultView::buildLists() {
     QAction* a = autoSelectMenu->addAction(tr(title));
     connect(a, &QAction::triggered, this, [this, a] { list_.AutoSelectAction(a->text() == tr("keep Newest")); });
   }
+  autoSelectMenu->addSeparator();
+  addKeepRuleItems(autoSelectMenu, list_, this);
   autoSelectBTN->setMenu(autoSelectMenu);
   autoSelectBTN->setToolTip(tr("Select every copy but one in each shown group"));
   deselectAllBtn = new QPushButton(tr("Deselect All"), left);

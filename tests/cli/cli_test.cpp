@@ -21,6 +21,7 @@
 #include "platform/UserDefaults.h"
 #include "review/ResultsFile.h"
 #include "review/SizeFormat.h"
+#include "support/LoopImage.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -396,6 +397,45 @@ TEST(CliRemoval, KeepAloneOnlySelects) {
   EXPECT_EQ(bytesOf(doc["selected"].toArray()[0].toString()), t.one);  // the older copy goes
   EXPECT_FALSE(doc.contains("removed"));
   EXPECT_TRUE(exists(t.one) && exists(t.two));
+}
+
+TEST(CliRemoval, KeepInFolderWinsOverTheDateRule) {
+  Tree t;  // one.txt is the older copy, sub/two.txt the newer
+  for (const auto& keepIn : {t.root + "/sub", t.root + "/sub/"}) {
+    const Result r = runScan(t.args({"--keep=oldest", "--keep-in=" + t.root + "/nothing-here", "--keep-in=" + keepIn,
+                                     "--json", t.root}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QJsonArray selected = parseJson(r.out)["selected"].toArray();
+    ASSERT_EQ(selected.size(), 1) << r.out;
+    EXPECT_EQ(bytesOf(selected[0].toString()), t.one);
+  }
+  const Result alone = runScan(t.args({"--keep-in=" + t.root + "/su", "--remove=delete", t.root}));
+  EXPECT_EQ(alone.status, 0) << alone.err;
+  EXPECT_TRUE(exists(t.one) && exists(t.two)) << "no copy inside: the group is left alone, even with --remove";
+
+  const Result byModified = runScan(t.args({"--keep=oldest", "--keep-by=modified", "--json", t.root}));
+  ASSERT_EQ(byModified.status, 0) << byModified.err;
+  EXPECT_EQ(parseJson(byModified.out)["selected"].toArray().size(), 1);
+  const Result help = runScan({"--help"});
+  for (const char* option : {"--keep-in=FOLDER", "--keep-by=created|modified"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  EXPECT_EQ(runScan(t.args({"--keep-by=accessed", t.root})).status, 2);
+}
+
+TEST(CliRemoval, ClonesOfTheKeptCopyStayUnlessAskedFor) {
+  testsupport::LoopImage disk("btrfs", 256);
+  if (!disk.mounted()) GTEST_SKIP() << disk.skipReason();
+  writeFile(disk / "tree/kept", std::string(300000, 'k'));
+  ASSERT_TRUE(testsupport::runQuietly("cp --reflink=always " + disk / "tree/kept" + " " + disk / "tree/clone"));
+  TempDir dir;
+  const std::string config = "--config=" + dir / "settings.conf";
+  for (const bool include : {false, true}) {
+    std::vector<std::string> args{config, "--min-size=0", "--keep=oldest", "--json", disk / "tree"};
+    if (include) args.insert(args.begin(), "--include-shared");
+    const Result r = runScan(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(parseJson(r.out)["selected"].toArray().size(), include ? 1 : 0) << r.out;
+  }
 }
 
 TEST(CliRemoval, DryRunChangesNothing) {

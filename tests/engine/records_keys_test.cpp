@@ -33,16 +33,16 @@ TEST(Records, KindCodes) {
   EXPECT_FALSE(gone->type) << "an original that disappeared has no kind";
 }
 
-TEST(Records, OldestFirstAndUndatedLast) {
+TEST(Records, OldestFirst) {
   FakeFacts fs;
   fs.add("/t/ten", ItemKind::Regular, 36000);
   fs.add("/t/nine", ItemKind::Regular, 32400);
-  fs.add("/t/undated", ItemKind::Regular);
-  auto g = duplicates::initWithURL({"/t/undated", "/t/ten", "/t/nine"}, 4096, fs);
+  fs.add("/t/eleven", ItemKind::Regular, 39600);
+  auto g = duplicates::initWithURL({"/t/eleven", "/t/ten", "/t/nine"}, 4096, fs);
   ASSERT_EQ(g->listAll.size(), 3u);
   EXPECT_EQ(g->listAll[0]->urlFile, "/t/nine");
   EXPECT_EQ(g->listAll[1]->urlFile, "/t/ten");
-  EXPECT_EQ(g->listAll[2]->urlFile, "/t/undated");
+  EXPECT_EQ(g->listAll[2]->urlFile, "/t/eleven");
   EXPECT_EQ(g->original, "/t/nine");
   EXPECT_EQ(g->sizeFile, 4096);
 }

@@ -1,0 +1,129 @@
+// The Auto Select menu's folder rule and date choice on the results screen.
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+
+#include <QPushButton>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "app/AppDelegate.h"
+#include "app/mainView.h"
+#include "engine/Records.h"
+#include "results_support.h"
+#include "review/ui/ResultCells.h"
+#include "review/ui/resultView.h"
+#include "support/QtTestMain.h"
+#include "support/TestEnv.h"
+
+namespace {
+// The main window wants a screen larger than the offscreen default.
+const bool kLargeScreen = testsupport::useLargeOffscreenScreen();
+}  // namespace
+
+class KeepRulesGuiTest : public QObject {
+  Q_OBJECT
+
+  struct Fixture {
+    testsupport::TempDir dir;
+    engine::ScanState state;
+    resultstest::Relay relay;
+    resultstest::TimerScheduler scheduler;
+    review::ResultList list{state, relay, scheduler};
+    std::unique_ptr<review::resultView> view;
+    Fixture() {
+      for (const char* p : {"work/a.txt", "backup/a.txt", "work/b.txt", "other/b.txt"})
+        testsupport::writeFile(dir / p, std::string(p).substr(std::string(p).size() - 5));
+      state.duplicateMainArray = {engine::duplicates::initWithURL({dir / "work/a.txt", dir / "backup/a.txt"}, 5),
+                                  engine::duplicates::initWithURL({dir / "work/b.txt", dir / "other/b.txt"}, 5)};
+      view = std::make_unique<review::resultView>(list);
+      relay.screen = view.get();
+      view->resize(1100, 700);
+      view->show();
+      list.resetViewState();
+      list.getDiplayListAndReloadMainList();
+    }
+    QAction* action(const char* name) { return view->autoSelectMenu->findChild<QAction*>(name); }
+  };
+
+ private slots:
+  // Through the real application: scan, results, Auto Select ▸ Keep copies
+  // in folder…, then Keep Oldest by modification date, which is stored.
+  void throughTheApplication() {
+    testsupport::TempDir tree;
+    for (const char* p : {"backup/a.txt", "work/a.txt", "work/b.txt", "other/b.txt"}) {
+      testsupport::writeFile(tree / p, std::string(3000, p[std::strlen(p) - 5]));
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));  // birth times order the copies
+    }
+    auto owned = std::make_unique<platform::MemoryUserDefaults>();
+    platform::MemoryUserDefaults* defaults = owned.get();
+    owned->setNumber("SkipLessThen", 0);
+    AppDelegate app(std::move(owned));
+    app.launch();
+    QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+    app.mainViewObj()->checkAndReloadTableView({tree.path()});
+    QTest::mouseClick(app.nextButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(app.typetoolbar, 4, 20000);
+    QTest::mouseClick(app.nextButton(), Qt::LeftButton);
+    auto* view = qobject_cast<review::resultView*>(app.resultViewObj());
+    QVERIFY(view);
+    engine::ScanState& s = app.scanState();
+    QCOMPARE(s.duplicateDisplayArray.size(), size_t{2});
+
+    view->autoSelectMenu->findChild<QAction*>("keepInFolder")->trigger();
+    QFileDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = app.window()->findChild<QFileDialog*>("keepFolderDialog")) != nullptr);
+    dialog->selectFile(QString::fromStdString(tree / "work"));
+    QMetaObject::invokeMethod(dialog, "accept");
+    QCOMPARE(s.duplicateSelectedArray.size(), size_t{2});
+    for (const auto& c : s.duplicateSelectedArray) QVERIFY(c->urlFile.find("/work/") == std::string::npos);
+    QCOMPARE(app.typetoolbar, 6);
+
+    view->autoSelectMenu->findChild<QAction*>("keepByModified")->trigger();
+    QCOMPARE(defaults->text("keepByDate").value_or(""), std::string("modified"));
+  }
+
+  void keepInFolderAsksForTheFolderAndKeepsItsCopies() {
+    Fixture f;
+    QAction* item = f.action("keepInFolder");
+    QVERIFY(item);
+    QCOMPARE(item->text(), QString("Keep copies in folder…"));
+    item->trigger();
+    QFileDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = f.view->findChild<QFileDialog*>("keepFolderDialog")) != nullptr);
+    QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+    dialog->setDirectory(QString::fromStdString(f.dir.path()));
+    dialog->selectFile(QString::fromStdString(f.dir / "backup"));
+    QMetaObject::invokeMethod(dialog, "accept");
+    QCOMPARE(f.state.duplicateSelectedArray.size(), size_t{1});
+    QCOMPARE(f.state.duplicateSelectedArray[0]->urlFile, f.dir / "work/a.txt");
+    QCOMPARE(f.relay.toolbarStates.back(), 6);
+  }
+
+  void copyRowsShowTheDateTheRulesUse() {
+    Fixture f;
+    const QRect r = f.view->sameList->visualRect(f.view->sameList->model()->index(0, 0));
+    auto* delegate = f.view->sameList->itemDelegate();
+    QVERIFY(delegate);
+    auto cellText = [&] {
+      review::sameListRow cell;
+      cell.resize(r.size());
+      cell.fill(f.list, 0);
+      return cell.dateFile->text();
+    };
+    const engine::DateBasis firstBasis = f.state.duplicateDisplayArray[0]->orderedBy;
+    QVERIFY(cellText().startsWith(firstBasis == engine::DateBasis::Created ? "Created " : "Modified "));
+    f.action("keepByModified")->trigger();
+    QVERIFY(cellText().startsWith("Modified "));
+    f.view->autoSelectMenu->popup(QPoint(0, 0));
+    QTRY_VERIFY(f.view->autoSelectMenu->isVisible());
+    QVERIFY(f.action("keepByModified")->isChecked());
+    f.view->autoSelectMenu->hide();
+  }
+};
+
+TWINSWEEP_QTEST_MAIN(KeepRulesGuiTest)
+#include "keep_rules.moc"

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "platform/UserDefaults.h"
+#include "review/DateText.h"
+#include "review/KeepRules.h"
+#include "review/ResultList.h"
+#include "support/FakeFacts.h"
+
+using namespace engine;
+using platform::ItemKind;
+using review::isInsideFolder;
+using testsupport::FakeFacts;
+
+TEST(KeepRules, FolderHoldsByWholeComponents) {
+  const struct {
+    const char* path;
+    const char* folder;
+    bool inside;
+  } cases[] = {
+      {"/a/b/c", "/a/b", true},   {"/a/bc", "/a/b", false},  {"/a/b", "/a/b", true},
+      {"/a/b/c", "/a/b/", true},  {"/a", "/a/b", false},     {"/x/y", "/", true},
+      {"/a/b c/d", "/a/b", false}, {"/a/b/c", "/a/b/c/d", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isInsideFolder(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
+}
+
+namespace {
+
+class KeepRulesList : public ::testing::Test {
+ protected:
+  FakeFacts fs;
+  ScanState state;
+  review::ResultObserver screen;
+  review::ImmediateScheduler scheduler;
+  review::ResultList list{state, screen, scheduler};
+
+  // Copies dated in the order given (created) and in reverse (modified).
+  std::shared_ptr<duplicates> group(const std::vector<std::string>& paths) {
+    for (size_t i = 0; i < paths.size(); ++i) {
+      fs.add(paths[i], ItemKind::Regular, 1000.0 + static_cast<double>(i));
+      fs.items[paths[i]].modifiedNanos = static_cast<int64_t>((5000 - i) * 1'000'000'000LL);
+    }
+    auto g = duplicates::initWithURL(paths, 10, fs);
+    state.duplicateMainArray.push_back(g);
+    return g;
+  }
+  std::vector<std::string> selected() const {
+    std::vector<std::string> out;
+    for (const auto& c : state.duplicateSelectedArray) out.push_back(c->urlFile);
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(KeepRulesList, KeepInFolderKeepsItsCopiesAndLeavesOtherGroupsAlone) {
+  group({"/work/a", "/backup/a", "/backup/old/a"});
+  group({"/work/b", "/backupx/b"});           // a look-alike folder name, not inside
+  group({"/work/c", "/photos/c", "/elsewhere/c"});
+  list.getDiplayListAndReloadMainList();
+  list.AutoSelectAction(false);  // keep oldest everywhere first
+  ASSERT_EQ(selected(), (std::vector<std::string>{"/backup/a", "/backup/old/a", "/backupx/b", "/photos/c", "/elsewhere/c"}));
+
+  list.keepInFolders({"/photos", "/backup"});
+  EXPECT_EQ(selected(), (std::vector<std::string>{"/backupx/b", "/work/a", "/work/c", "/elsewhere/c"}))
+      << "the first folder holding a copy decides; a group with none keeps the earlier rule's choice";
+}
+
+TEST_F(KeepRulesList, KeepByModificationReordersAndIsStored) {
+  auto g = group({"/a", "/b", "/c"});  // created a < b < c, modified c < b < a
+  platform::MemoryUserDefaults defaults;
+  list.useDefaults(defaults);
+  list.getDiplayListAndReloadMainList();
+  list.AutoSelectAction(true);  // keep newest by creation: c stays
+  EXPECT_EQ(selected(), (std::vector<std::string>{"/a", "/b"}));
+
+  list.setKeepBy(DateBasis::Modified);
+  EXPECT_EQ(defaults.text(review::kKeepByDateKey).value_or(""), "modified");
+  EXPECT_EQ(g->original, "/c");
+  EXPECT_EQ(review::copyDateText(*g, *g->listAll[0]).rfind("Modified ", 0), 0u) << "copy rows show the date the rule uses";
+  list.AutoSelectAction(true);
+  EXPECT_EQ(selected(), (std::vector<std::string>{"/c", "/b"})) << "the newest by modification, /a, stays";
+
+  review::ResultList again{state, screen, scheduler};
+  again.useDefaults(defaults);
+  EXPECT_EQ(again.keepBy, DateBasis::Modified);
+}
+
+// The rebuilds keep each group's name and paths between calls: a removal
+// that shortens a group and changes its original must show at the next one.
+TEST_F(KeepRulesList, RebuildKeysFollowRemovalsChanges) {
+  auto first = group({"/x/alpha", "/y/zulu", "/y/zulu3"});
+  auto second = group({"/x/beta", "/y/beta"});
+  list.getDiplayListAndReloadMainList();
+  ASSERT_EQ(state.duplicateDisplayArray.front(), first);
+  list.searchFilterAction("alpha");
+  ASSERT_EQ(state.duplicateDisplayArray.size(), 1u);
+
+  // What a removal does to a group that loses its first copy.
+  first->listAll.erase(first->listAll.begin());
+  first->original = first->listAll.front()->urlFile;
+  list.searchFilterAction("alpha");
+  EXPECT_TRUE(state.duplicateDisplayArray.empty()) << "the removed path no longer matches";
+  list.searchFilterAction("");
+  ASSERT_EQ(state.duplicateDisplayArray.size(), 2u);
+  EXPECT_EQ(state.duplicateDisplayArray.front(), second) << "zulu now sorts after beta";
+}

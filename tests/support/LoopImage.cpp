@@ -1,0 +1,53 @@
+#include "support/LoopImage.h"
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace testsupport {
+
+bool runQuietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+namespace {
+std::string makeFsCommand(const std::string& type, const std::string& image) {
+  if (type == "vfat") return "mkfs.vfat " + image;
+  if (type == "btrfs") return "mkfs.btrfs -q -f " + image;
+  if (type == "xfs") return "mkfs.xfs -q -f -m reflink=1 " + image;
+  return "false";
+}
+}  // namespace
+
+LoopImage::LoopImage(const std::string& type, int sizeMiB) {
+  char templ[] = "/tmp/twinsweep-loop-XXXXXX";
+  if (!::mkdtemp(templ)) {
+    reason_ = "cannot make a temporary folder";
+    return;
+  }
+  dir_ = templ;
+  image_ = dir_ + "/image";
+  mountPoint_ = dir_ + "/mnt";
+  std::filesystem::create_directory(mountPoint_);
+  if (!runQuietly("truncate -s " + std::to_string(sizeMiB) + "M " + image_)) {
+    reason_ = "cannot make the image file";
+    return;
+  }
+  if (!runQuietly(makeFsCommand(type, image_))) {
+    reason_ = "cannot make a " + type + " file system (is its mkfs installed?)";
+    return;
+  }
+  if (!runQuietly("mount -o loop -t " + type + " " + image_ + " " + mountPoint_)) {
+    reason_ = "cannot mount a " + type + " loop image here (no driver, no loop devices or no privilege)";
+    return;
+  }
+  mounted_ = true;
+}
+
+LoopImage::~LoopImage() {
+  if (mounted_ && ::umount(mountPoint_.c_str()) != 0) ::umount2(mountPoint_.c_str(), MNT_DETACH);
+  std::error_code ec;
+  if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,30 @@
+#pragma once
+// A small file system of a chosen type, made in an image file and mounted
+// through a loop device for the life of the object. Tests skip with
+// skipReason() where the tools, the kernel driver or loop devices are missing.
+#include <string>
+
+namespace testsupport {
+
+class LoopImage {
+ public:
+  // type: "vfat", "btrfs" or "xfs"; sizeMiB: the image's size.
+  LoopImage(const std::string& type, int sizeMiB);
+  ~LoopImage();
+  LoopImage(const LoopImage&) = delete;
+  LoopImage& operator=(const LoopImage&) = delete;
+
+  bool mounted() const { return mounted_; }
+  const std::string& skipReason() const { return reason_; }
+  const std::string& path() const { return mountPoint_; }
+  std::string operator/(const std::string& rel) const { return mountPoint_ + "/" + rel; }
+
+ private:
+  std::string dir_, image_, mountPoint_, reason_;
+  bool mounted_ = false;
+};
+
+// Runs a shell command quietly; true when it exits with 0.
+bool runQuietly(const std::string& command);
+
+}  // namespace testsupport
