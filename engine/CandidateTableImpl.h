@@ -93,17 +93,19 @@ struct Node {
   uint32_t parent = kNoNode;
   uint32_t firstChild = 0;  // children of a walked folder are contiguous and sorted by name
   uint32_t childCount = 0;
+  uint32_t name = 0;  // offset in the name arena
   uint16_t flags = 0;
   uint8_t nameLen = 0;
   Role role = Role::Child;
-  uint64_t name = 0;  // offset in the name arena
+  Key key;
   uint64_t dataSize = 0;
   uint64_t allocSize = 0;
   uint64_t device = 0;
   uint64_t inode = 0;
   int64_t modifiedNanos = 0;
-  Key key;
+  int64_t changedNanos = 0;
 };
+static_assert(sizeof(Node) == 88, "one node per examined item: keep it small");
 
 // Append-only storage with stable addresses, so readers of published nodes
 // never race a writer that adds more: the table of chunks never moves.
@@ -143,18 +145,19 @@ class ChunkedStore {
 };
 
 // Names of all nodes, packed; no name spans two blocks, and blocks never move.
+// Offsets are 32 bits: 4 GiB of names.
 class NameArena {
  public:
   static constexpr size_t kBlock = 1 << 20;
-  static constexpr size_t kMaxBlocks = 1 << 16;
+  static constexpr size_t kMaxBlocks = 1 << 12;
   NameArena() : blocks_(std::make_unique<std::unique_ptr<char[]>[]>(kMaxBlocks)) {}
-  uint64_t add(std::string_view name) {
+  uint32_t add(std::string_view name) {
     if (count_ == 0 || used_ + name.size() > kBlock) {
       if (count_ == kMaxBlocks) throw std::length_error("name arena full");
       blocks_[count_++] = std::make_unique<char[]>(kBlock);
       used_ = 0;
     }
-    const uint64_t at = (count_ - 1) * kBlock + used_;
+    const auto at = static_cast<uint32_t>((count_ - 1) * kBlock + used_);
     std::memcpy(blocks_[count_ - 1].get() + used_, name.data(), name.size());
     used_ += name.size();
     return at;

@@ -16,6 +16,7 @@
 
 #include "engine/CandidateTableImpl.h"
 #include "engine/ContentKeys.h"
+#include "platform/ContentCache.h"
 #include "platform/Digest.h"
 #include "platform/DirWalk.h"
 #include "platform/FileBatch.h"
@@ -250,6 +251,7 @@ class Walker {
     n.device = f.device;
     n.inode = f.inode;
     n.modifiedNanos = f.modifiedNanos;
+    n.changedNanos = f.changedNanos;
     n.flags |= detail::kFactsKnown;
     if (f.kind == platform::ItemKind::Regular) n.flags |= detail::kRegular;
     if (f.isFolderLike()) n.flags |= detail::kFolder;
@@ -601,7 +603,8 @@ void Walker::makeContentKeys() {
     uint32_t begin = 0, end = 0;  // in files
     uint64_t quick = 0;
     enum State : uint8_t { Open, Final, Failed } state = Open;
-    bool digested = false;  // its full digest was taken in the first pass
+    bool digested = false;  // its full digest was taken in the first pass (or known)
+    bool cached = false;    // the content cache knew it
     double created = kNoBirth;  // its birth time, read in the first pass
   };
   std::vector<Identity> ids;
@@ -693,15 +696,69 @@ void Walker::makeContentKeys() {
       });
     });
   };
+  // The content cache answers for files whose facts have not changed since
+  // an earlier scan read them: those skip the first pass, and the second too
+  // when their full digest is known.
+  std::shared_ptr<platform::ContentCache> cache;
+  if (prefs_.useContentCache) cache = options_.cache ? options_.cache : platform::sharedContentCache();
+  auto cacheKeyOf = [&](const Identity& id) {
+    const Node& n = nodes[files[id.begin]];
+    return platform::ContentCacheKey{n.device, n.inode, n.dataSize, n.modifiedNanos, n.changedNanos};
+  };
+  auto learnt = [&](const Identity& id) {
+    platform::ContentCacheEntry e;
+    e.quick = id.quick;
+    if (id.digested || id.state == Identity::Final) e.md5 = keyOf(id).digest;
+    if (!std::isnan(id.created)) e.created = id.created;
+    return std::make_pair(cacheKeyOf(id), e);
+  };
+  std::vector<uint32_t> toRead;  // by the first pass
+  toRead.reserve(ids.size());
+  if (cache) {
+    std::vector<uint32_t> asked;
+    asked.reserve(ids.size());
+    for (uint32_t i = 0; i < ids.size(); ++i) (sizeOf(ids[i]) > 0 ? asked : toRead).push_back(i);
+    constexpr size_t kChunk = 4096;
+    const size_t chunks = (asked.size() + kChunk - 1) / kChunk;
+    std::atomic<uint64_t> hits{0};
+    parallelFor(chunks, threads, [&](size_t c) {
+      const size_t from = c * kChunk, to = std::min(asked.size(), from + kChunk);
+      std::vector<platform::ContentCacheKey> keys;
+      keys.reserve(to - from);
+      for (size_t k = from; k < to; ++k) keys.push_back(cacheKeyOf(ids[asked[k]]));
+      const auto found = cache->lookup(keys);
+      uint64_t n = 0;
+      for (size_t k = from; k < to; ++k) {
+        const auto& e = found[k - from];
+        if (!e) continue;
+        Identity& id = ids[asked[k]];
+        id.cached = true;
+        id.quick = e->quick;
+        id.created = e->created.value_or(kNoBirth);
+        if (e->md5) {
+          keyOf(id) = fileKey(*e->md5);
+          id.digested = true;
+        }
+        ++n;
+      }
+      hits.fetch_add(n, std::memory_order_relaxed);
+    });
+    for (uint32_t i : asked)
+      if (!ids[i].cached) toRead.push_back(i);
+    counters_.cacheHits.fetch_add(hits.load(), std::memory_order_relaxed);
+    counters_.cacheMisses.fetch_add(asked.size() - hits.load(), std::memory_order_relaxed);
+  } else {
+    for (uint32_t i = 0; i < ids.size(); ++i) toRead.push_back(i);
+  }
+
   // First pass: small files are read whole and digested at once (held
   // back until the digester's lanes can be filled), larger ones get a fast
   // hash of their first and last blocks. The files of a folder are opened
   // and read in batches, with few system calls.
   static const Key emptyFile = digestKey(KeyForm::File, platform::md5Hex({}));
   {
-    std::vector<uint32_t> all(ids.size()), order;
-    for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
-    const std::vector<Batch> batches = batchesOf(all, order);
+    std::vector<uint32_t> order;
+    const std::vector<Batch> batches = batchesOf(toRead, order);
     onWorkers(batches, [&](auto&& nextBatch) {
       platform::Md5Lanes lanes;
       platform::FileBatch reader;
@@ -815,6 +872,12 @@ void Walker::makeContentKeys() {
     });
   }
   if (stopped()) return;
+  if (cache) {
+    std::vector<std::pair<platform::ContentCacheKey, platform::ContentCacheEntry>> entries;
+    for (uint32_t i : toRead)
+      if (ids[i].state != Identity::Failed && sizeOf(ids[i]) > 0) entries.push_back(learnt(ids[i]));
+    cache->record(entries);
+  }
 
   // Files alone with their fast hash need no full digest.
   std::vector<uint32_t> full;
@@ -902,6 +965,12 @@ void Walker::makeContentKeys() {
           });
       closeDir();
     });
+  }
+  if (cache) {
+    std::vector<std::pair<platform::ContentCacheKey, platform::ContentCacheEntry>> entries;
+    for (uint32_t i : toOpen)
+      if (ids[i].state == Identity::Final) entries.push_back(learnt(ids[i]));
+    cache->record(entries);
   }
 
   // The files that may form groups keep their birth times for the records,
