@@ -101,6 +101,8 @@ ParseResult parseArguments(int argc, const char* const* argv) {
     else if (name == "--photos") o.photos = true;
     else if (name == "--dry-run" || name == "-n") o.dryRun = true;
     else if (name == "--verbose" || name == "-v") o.verbose = true;
+    else if (name == "--no-cache") o.noCache = true;
+    else if (name == "--cache-stats") o.cacheStats = true;
     else if (name == "--subdirs") o.checkSubDir = "y";
     else if (name == "--no-subdirs") o.checkSubDir = "n";
     else if (name == "--hidden") o.checkHdn = "y";
@@ -145,7 +147,7 @@ std::string usageText() {
   return "usage: twinsweep-scan [--json] [--min-size=BYTES] [--subdirs|--no-subdirs] [--hidden|--no-hidden]\n"
          "                      [--packages|--no-packages] [--ignore-ext=LIST] [--ignore-folder=PATH]...\n"
          "                      [--photos] [--keep=newest|oldest] [--remove=trash|delete|alias|symlink|hardlink]\n"
-         "                      [--dry-run] [--config=FILE] [--verbose] PATH...\n";
+         "                      [--dry-run] [--config=FILE] [--no-cache] [--cache-stats] [--verbose] PATH...\n";
 }
 
 std::string helpText() {
@@ -172,6 +174,9 @@ std::string helpText() {
          "                         audio-visual files are compared\n"
          "  --config=FILE          read the preferences from FILE instead of the user's\n"
          "                         settings (created with the defaults when missing)\n"
+         "  --no-cache             read every file again: neither use nor fill the content\n"
+         "                         cache (~/.cache/Twinsweep, safe to delete), which keeps\n"
+         "                         hashes of files whose size, times and inode are unchanged\n"
          "\n"
          "Removal (nothing on disk changes without --remove):\n"
          "  --keep=newest|oldest   select every copy of each group except the newest, or\n"
@@ -196,6 +201,9 @@ std::string helpText() {
          "                         is written as the escape \\udcXX (XX its hex value), the\n"
          "                         surrogateescape convention; Python gets the exact bytes\n"
          "                         back with path.encode('utf-8', 'surrogateescape').\n"
+         "  --cache-stats          add the content cache's hits and misses (files found in\n"
+         "                         it and not) to the output, \"cache\": {\"hits\": N,\n"
+         "                         \"misses\": N} in JSON\n"
          "  -v, --verbose          also print the engine's diagnostic log on stderr\n"
          "  -h, --help             this text\n"
          "      --version          the version\n"

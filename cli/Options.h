@@ -18,6 +18,8 @@ struct Options {
   bool photos = false;
   bool dryRun = false;
   bool verbose = false;
+  bool noCache = false;     // read every file, neither using nor filling the content cache
+  bool cacheStats = false;  // report the content cache's hits and misses
 
   // Overrides of the stored preferences, for this run only; empty = as stored.
   std::optional<int64_t> minSize;

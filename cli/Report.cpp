@@ -114,6 +114,8 @@ void textReport(const RunReport& r, Output& out) {
     out += plural(r.totalDuplicateCount, "duplicate", "duplicates") + " in " +
            plural(r.groups.size(), "group", "groups") + ", " + sizeText(r.wastedSpaceDuplicates) + " in total.\n";
   }
+  if (r.cache)
+    out += "Content cache: " + plural(r.cache->hits, "hit", "hits") + ", " + plural(r.cache->misses, "miss", "misses") + ".\n";
 }
 
 void jsonReport(const RunReport& r, Output& out) {
@@ -137,6 +139,8 @@ void jsonReport(const RunReport& r, Output& out) {
   out += ", \"totalCount\": " + std::to_string(r.totalCount);
   out += ", \"totalDuplicateCount\": " + std::to_string(r.totalDuplicateCount);
   out += ", \"wastedSpaceDuplicates\": " + std::to_string(r.wastedSpaceDuplicates);
+  if (r.cache)
+    out += ", \"cache\": {\"hits\": " + std::to_string(r.cache->hits) + ", \"misses\": " + std::to_string(r.cache->misses) + "}";
 
   auto pathList = [&](const char* name, auto&& pick) {
     out += ",\n\"";

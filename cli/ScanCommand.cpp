@@ -56,6 +56,7 @@ void applyOverrides(const Options& o, engine::PreferenceSnapshot& s) {
   if (o.checkPKG) s.checkPKG = *o.checkPKG;
   if (o.ignoreFileTypeList) s.ignoreFileTypeList = *o.ignoreFileTypeList;
   if (o.ignoreFolderList) s.ignoreFolderList = *o.ignoreFolderList;
+  if (o.noCache) s.useContentCache = false;
 }
 
 class SilentRemovalHost final : public removal::RemovalHost {};
@@ -183,6 +184,7 @@ int runScanCommand(const Options& o) {
   report.totalCount = state.counters.totalCount.load();
   report.totalDuplicateCount = state.counters.totalDuplicateCount.load();
   report.wastedSpaceDuplicates = state.counters.wastedSpaceDuplicates.load();
+  if (o.cacheStats) report.cache = RunReport::CacheStats{state.counters.cacheHits.load(), state.counters.cacheMisses.load()};
 
   if (o.keep) {
     review::ResultObserver observer;

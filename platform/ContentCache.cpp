@@ -212,8 +212,8 @@ class LmdbContentCache final : public ContentCache {
     if (mdb_get(txn, meta, &key, &data) != 0 || data.mv_size != sizeof want ||
         std::memcmp(data.mv_data, &want, sizeof want) != 0)
       return fail(MDB_VERSION_MISMATCH);
-    mdb_txn_abort(txn);
-    return 0;
+    // Committed, not aborted: an abort would close the handles just opened.
+    return mdb_txn_commit(txn);
   }
 
   void closeEnv() {
@@ -224,7 +224,9 @@ class LmdbContentCache final : public ContentCache {
   // Renames the file and its lock aside: a process still using them keeps
   // its own pair, and the next open begins anew.
   void setAside(const char* why) {
-    const std::string aside = path() + ".broken-" + std::to_string(std::time(nullptr));
+    static std::atomic<unsigned> count{0};
+    const std::string aside = path() + ".broken-" + std::to_string(std::time(nullptr)) + "-" +
+                              std::to_string(getpid()) + "-" + std::to_string(count++);
     logf("content cache: %s cannot be trusted (%s); set aside as %s, starting a new one", path().c_str(), why,
          aside.c_str());
     std::rename(path().c_str(), aside.c_str());
