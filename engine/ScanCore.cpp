@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <cstring>
 #include <limits>
 #include <thread>
@@ -187,19 +188,25 @@ class JobStack {
     }
     ready_.notify_one();
   }
-  void pushAll(std::vector<FolderJob>& jobs) {
-    if (jobs.empty()) return;
+  // True when more jobs wait than walkers wait for them.
+  bool pushAll(std::vector<FolderJob>& jobs) {
+    if (jobs.empty()) return false;
+    bool more;
     {
       std::lock_guard lock(mutex_);
       for (auto it = jobs.rbegin(); it != jobs.rend(); ++it) jobs_.push_back(std::move(*it));
+      more = jobs_.size() > idle_;
     }
     jobs.clear();
     ready_.notify_all();
+    return more;
   }
   // Waits for a job; false once every walker is idle and nothing is left.
   bool pop(FolderJob& job) {
     std::unique_lock lock(mutex_);
+    ++idle_;
     ready_.wait(lock, [&] { return !jobs_.empty() || busy_ == 0; });
+    --idle_;
     if (jobs_.empty()) return false;
     job = std::move(jobs_.back());
     jobs_.pop_back();
@@ -216,6 +223,7 @@ class JobStack {
   std::condition_variable ready_;
   std::vector<FolderJob> jobs_;
   unsigned busy_ = 0;
+  unsigned idle_ = 0;  // walkers waiting in pop
 };
 
 class Walker {
@@ -276,7 +284,7 @@ class Walker {
   void listedFlat(const std::string& path, uint32_t position);
   void listedPhoto(const std::string& path, uint32_t position);
   void walkFolders();
-  void folder(const FolderJob& job);
+  bool folder(const FolderJob& job);  // true: more folders wait than walkers
   void makeContentKeys();
   void makeFolderKeys();
 
@@ -395,18 +403,28 @@ void Walker::run(const std::vector<std::string>& items) {
 void Walker::walkFolders() {
   if (roots_.empty()) return;
   for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) jobs_.push(FolderJob{*it, nullptr});
-  auto work = [this] {
+  // The pool grows while folders wait for a walker, up to one per core: a
+  // small tree is walked by few threads.
+  const unsigned most = workerCount(options_);
+  std::mutex poolMutex;
+  std::vector<std::thread> pool;
+  std::function<void()> work = [&] {
     FolderJob job;
     while (jobs_.pop(job)) {
-      if (!stopped()) folder(job);
+      bool more = false;
+      if (!stopped()) more = folder(job);
       job.parent.reset();
+      // Grown only by a busy walker, so never after the last one went idle.
+      if (more) {
+        std::lock_guard lock(poolMutex);
+        if (pool.size() + 1 < most) pool.emplace_back(work);
+      }
       jobs_.done();
     }
   };
-  const unsigned n = workerCount(options_);
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
+  if (roots_.size() > 1 && most > 1) pool.emplace_back(work);
   work();
+  std::lock_guard lock(poolMutex);
   for (auto& t : pool) t.join();
 }
 
@@ -418,7 +436,7 @@ struct ChildRecord {
 };
 }  // namespace
 
-void Walker::folder(const FolderJob& job) {
+bool Walker::folder(const FolderJob& job) {
   Node& self = table_.nodes[job.node];
   const bool photo = options_.variant == WalkOptions::Variant::Photo;
   const bool isRoot = self.role == Role::Listed;
@@ -435,7 +453,7 @@ void Walker::folder(const FolderJob& job) {
   if (fd < 0) {
     self.flags |= detail::kListingFailed;
     if (countAfter) count();
-    return;
+    return false;
   }
   auto handle = std::make_shared<DirHandle>(fd, &openHandles_);
 
@@ -581,8 +599,9 @@ void Walker::folder(const FolderJob& job) {
   for (size_t k = 0; k < keep.size(); ++k)
     if (made[keep[k]].walk) subJobs.push_back(FolderJob{self.firstChild + static_cast<uint32_t>(k), shareHandle ? handle : nullptr});
   handle.reset();
-  jobs_.pushAll(subJobs);
+  const bool more = jobs_.pushAll(subJobs);
   if (countAfter) count();
+  return more;
 }
 
 void Walker::makeContentKeys() {
