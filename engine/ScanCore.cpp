@@ -422,7 +422,10 @@ void Walker::walkFolders() {
       jobs_.done();
     }
   };
-  if (roots_.size() > 1 && most > 1) pool.emplace_back(work);
+  if (roots_.size() > 1 && most > 1) {
+    std::lock_guard lock(poolMutex);
+    pool.emplace_back(work);
+  }
   work();
   std::lock_guard lock(poolMutex);
   for (auto& t : pool) t.join();
