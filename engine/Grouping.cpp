@@ -1,4 +1,6 @@
 // The grouping pass over the candidate table.
+#include <malloc.h>
+
 #include <algorithm>
 #include <numeric>
 #include <unordered_set>
@@ -290,6 +292,57 @@ std::optional<double> createdOf(const CandidateTable::Impl& t, uint32_t node) {
   return at->second;
 }
 
+// The members' corner of the table: their nodes and the folders above them,
+// with their names, so that the table can go before the paths are made.
+struct MemberTree {
+  std::vector<uint32_t> parent;  // index in this tree, kNoNode above the top
+  std::vector<uint64_t> name;    // offset << 8 | length in names
+  std::string names;
+
+  std::string pathOf(uint32_t i) const {
+    std::vector<uint32_t> chain;
+    size_t length = 0;
+    for (uint32_t at = i; at != detail::kNoNode; at = parent[at]) {
+      chain.push_back(at);
+      length += (name[at] & 0xff) + 1;
+    }
+    std::string out;
+    out.reserve(length);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      out += '/';
+      out.append(names, name[*it] >> 8, name[*it] & 0xff);
+    }
+    return out.empty() ? std::string("/") : out;
+  }
+};
+
+// Copies the members and their folders out of t; memberNodes become indices
+// in the returned tree.
+MemberTree memberTree(const CandidateTable::Impl& t, std::vector<uint32_t>& memberNodes) {
+  std::vector<uint32_t> wanted;
+  for (uint32_t node : memberNodes)
+    for (uint32_t at = node; at != 0 && at != detail::kNoNode; at = t.nodes[at].parent) wanted.push_back(at);
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  auto indexOf = [&](uint32_t node) {
+    return static_cast<uint32_t>(std::lower_bound(wanted.begin(), wanted.end(), node) - wanted.begin());
+  };
+  MemberTree tree;
+  tree.parent.resize(wanted.size());
+  tree.name.resize(wanted.size());
+  size_t bytes = 0;
+  for (uint32_t node : wanted) bytes += t.nodes[node].nameLen;
+  tree.names.reserve(bytes);
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    const Node& n = t.nodes[wanted[i]];
+    tree.parent[i] = n.parent == 0 || n.parent == detail::kNoNode ? detail::kNoNode : indexOf(n.parent);
+    tree.name[i] = uint64_t{tree.names.size()} << 8 | n.nameLen;
+    tree.names.append(t.nameOf(n));
+  }
+  for (uint32_t& node : memberNodes) node = node == 0 ? detail::kNoNode : indexOf(node);
+  return tree;
+}
+
 }  // namespace
 
 std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, const GroupingProgress& progress,
@@ -301,20 +354,31 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
     std::vector<Formed> formed;
     if (formGroups(t, nub, progress, stop, memberNodes, formed)) {
       groups.resize(formed.size());
-      // On this thread: texts made on many threads stay scattered over their
-      // allocators' arenas, which costs more memory than the time it saves.
       for (size_t i = 0; i < formed.size(); ++i) {
         FoundGroup& g = groups[i];
         g.size = formed[i].size;
         for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k) {
-          g.paths.push_back(t.pathOf(memberNodes[k]));
           g.seen.push_back(identityOf(t.nodes[memberNodes[k]]));
           g.created.push_back(createdOf(t, memberNodes[k]));
         }
       }
+      // The table goes before the paths come: they are the two largest
+      // things of a scan.
+      const MemberTree tree = memberTree(t, memberNodes);
+      table.clear();
+      malloc_trim(0);
+      // On this thread: texts made on many threads stay scattered over their
+      // allocators' arenas, which costs more memory than the time it saves.
+      for (size_t i = 0; i < formed.size(); ++i) {
+        FoundGroup& g = groups[i];
+        g.paths.reserve(formed[i].count);
+        for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k)
+          g.paths.push_back(memberNodes[k] == detail::kNoNode ? std::string("/") : tree.pathOf(memberNodes[k]));
+      }
     }
   }
   table.clear();
+  malloc_trim(0);
   if (stop.load()) groups.clear();
   return groups;
 }

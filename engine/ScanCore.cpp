@@ -1,6 +1,7 @@
 #include "engine/ScanCore.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1062,8 +1063,13 @@ void Walker::makeFolderKeys() {
 void fillCandidateTable(const std::vector<std::string>& items, const PreferenceSnapshot& prefs,
                         const WalkOptions& options, ScanCounters& counters, const std::atomic<bool>& stop,
                         CandidateTable& table) {
-  Walker walker(table.impl(), prefs, options, counters, stop);
-  walker.run(items);
+  {
+    Walker walker(table.impl(), prefs, options, counters, stop);
+    walker.run(items);
+  }
+  // What the workers' arenas held for the walk and the content pass goes
+  // back before the grouping pass needs its own.
+  malloc_trim(0);
 }
 
 GroupList makeGroupRecords(std::vector<FoundGroup>&& groups, const std::atomic<bool>& stop) {
