@@ -319,11 +319,16 @@ struct MemberTree {
 // Copies the members and their folders out of t; memberNodes become indices
 // in the returned tree.
 MemberTree memberTree(const CandidateTable::Impl& t, std::vector<uint32_t>& memberNodes) {
+  // Each folder once: the climb stops at the first one already taken.
+  std::vector<bool> taken(t.nodes.size());
   std::vector<uint32_t> wanted;
   for (uint32_t node : memberNodes)
-    for (uint32_t at = node; at != 0 && at != detail::kNoNode; at = t.nodes[at].parent) wanted.push_back(at);
+    for (uint32_t at = node; at != 0 && at != detail::kNoNode && !taken[at]; at = t.nodes[at].parent) {
+      taken[at] = true;
+      wanted.push_back(at);
+    }
+  taken = {};
   std::sort(wanted.begin(), wanted.end());
-  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
   auto indexOf = [&](uint32_t node) {
     return static_cast<uint32_t>(std::lower_bound(wanted.begin(), wanted.end(), node) - wanted.begin());
   };
@@ -357,6 +362,8 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
       for (size_t i = 0; i < formed.size(); ++i) {
         FoundGroup& g = groups[i];
         g.size = formed[i].size;
+        g.seen.reserve(formed[i].count);
+        g.created.reserve(formed[i].count);
         for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k) {
           g.seen.push_back(identityOf(t.nodes[memberNodes[k]]));
           g.created.push_back(createdOf(t, memberNodes[k]));
