@@ -403,6 +403,11 @@ void Walker::run(const std::vector<std::string>& items) {
 
 void Walker::walkFolders() {
   if (roots_.empty()) return;
+  // A folder listed twice is one node: walked once, not by two walkers at once.
+  {
+    std::unordered_set<uint32_t> seen;
+    std::erase_if(roots_, [&](uint32_t node) { return !seen.insert(node).second; });
+  }
   for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) jobs_.push(FolderJob{*it, nullptr});
   // The pool grows while folders wait for a walker, up to one per core: a
   // small tree is walked by few threads.

@@ -165,7 +165,11 @@ class LmdbContentCache final : public ContentCache {
     mdb_env_set_mapsize(env_, limits_.mapBytes);
     // NOMETASYNC: a system crash may lose the last transaction, never the file.
     rc = mdb_env_open(env_, path().c_str(), MDB_NOSUBDIR | MDB_NOTLS | MDB_NOMETASYNC | MDB_NORDAHEAD, 0600);
-    if (rc == 0) rc = checkFormat();
+    if (rc == 0) {
+      int dead = 0;
+      mdb_reader_check(env_, &dead);  // slots of readers that died holding them
+      rc = checkFormat();
+    }
     if (rc != 0) closeEnv();
     return rc;
   }
