@@ -617,14 +617,30 @@ void Walker::makeContentKeys() {
   // Equal content needs equal size: a file whose size nothing else has is
   // never read. Hard links are read once.
   auto& nodes = table_.nodes;
-  std::vector<uint32_t> files = std::move(pending_);
-  std::sort(files.begin(), files.end(), [&](uint32_t a, uint32_t b) {
-    const Node &x = nodes[a], &y = nodes[b];
-    if (x.dataSize != y.dataSize) return x.dataSize < y.dataSize;
-    if (x.device != y.device) return x.device < y.device;
-    if (x.inode != y.inode) return x.inode < y.inode;
-    return a < b;
-  });
+  std::vector<uint32_t> files;
+  {
+    // Sorted by value, not through the nodes: a million random reads of the
+    // table cost more than the sort. One thread: a parallel merge would need
+    // as much memory again, at the time the scan holds the most.
+    struct Order {
+      uint64_t size, device, inode;
+      uint32_t node;
+    };
+    // From the kernel, so that its pages are gone once sorted.
+    const size_t n = pending_.size();
+    const std::unique_ptr<Order[], detail::BlockUnmap<Order>> order(detail::mapBlock<Order>(std::max<size_t>(n, 1)),
+                                                                   detail::BlockUnmap<Order>{std::max<size_t>(n, 1)});
+    for (size_t i = 0; i < n; ++i) {
+      const Node& node = nodes[pending_[i]];
+      order[i] = {node.dataSize, node.device, node.inode, pending_[i]};
+    }
+    pending_ = {};
+    std::sort(order.get(), order.get() + n, [](const Order& x, const Order& y) {
+      return std::tie(x.size, x.device, x.inode, x.node) < std::tie(y.size, y.device, y.inode, y.node);
+    });
+    files.resize(n);
+    for (size_t i = 0; i < n; ++i) files[i] = order[i].node;
+  }
   // One file, under one or more paths; its key goes to its first path's node.
   static constexpr double kNoBirth = std::numeric_limits<double>::quiet_NaN();
   struct Identity {
