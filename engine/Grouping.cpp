@@ -2,7 +2,9 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
+#include <tuple>
 #include <unordered_set>
 
 #include "engine/CandidateTableImpl.h"
@@ -185,9 +187,13 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
   std::vector<std::pair<Key, uint32_t>> keyed;
   for (uint32_t e = 0; e < n; ++e)
     if (keyOf(e).comparable()) keyed.emplace_back(keyOf(e), e);
+  // Any order that puts equal keys together, table order within: compared
+  // as two words, not byte by byte.
   std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-    if (a.first == b.first) return a.second < b.second;
-    return a.first < b.first;
+    uint64_t x[2], y[2];
+    std::memcpy(x, a.first.digest.data(), sizeof x);
+    std::memcpy(y, b.first.digest.data(), sizeof y);
+    return std::tie(a.first.form, x[0], x[1], a.second) < std::tie(b.first.form, y[0], y[1], b.second);
   });
   std::vector<uint32_t> byKey(keyed.size());
   std::vector<uint32_t> runOf(n, kNoRun);
