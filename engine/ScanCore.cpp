@@ -1095,7 +1095,9 @@ void fillCandidateTable(const std::vector<std::string>& items, const PreferenceS
 
 GroupList makeGroupRecords(std::vector<FoundGroup>&& groups, const std::atomic<bool>& stop) {
   GroupList out(groups.size());
-  parallelFor(groups.size(), workerCount(WalkOptions{}), [&](size_t i) {
+  // A record is little work: a thread for every 64 groups at most.
+  const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(groups.size() / 64, 1, workerCount(WalkOptions{})));
+  parallelFor(groups.size(), threads, [&](size_t i) {
     if (stop.load(std::memory_order_relaxed)) return;
     out[i] = duplicates::initWithURL(std::move(groups[i].paths), groups[i].size, groups[i].seen, groups[i].created);
     groups[i] = FoundGroup{};  // the record holds the paths now
