@@ -106,6 +106,8 @@ ParseResult parseArguments(int argc, const char* const* argv) {
     else if (name == "--verbose" || name == "-v") o.verbose = true;
     else if (name == "--undo") o.undo = true;
     else if (name == "--list") o.list = true;
+    else if (name == "--no-cache") o.noCache = true;
+    else if (name == "--cache-stats") o.cacheStats = true;
     else if (name == "--subdirs") o.checkSubDir = "y";
     else if (name == "--no-subdirs") o.checkSubDir = "n";
     else if (name == "--hidden") o.checkHdn = "y";
@@ -163,7 +165,7 @@ std::string usageText() {
          "                      [--photos] [--keep=newest|oldest] [--keep-by=created|modified]\n"
          "                      [--keep-in=FOLDER]... [--include-shared]\n"
          "                      [--remove=trash|delete|alias|symlink|hardlink]\n"
-         "                      [--dry-run] [--config=FILE] [--verbose] PATH...\n"
+         "                      [--dry-run] [--config=FILE] [--no-cache] [--cache-stats] [--verbose] PATH...\n"
          "       twinsweep-scan --undo [--list]\n";
 }
 
@@ -192,6 +194,9 @@ std::string helpText() {
          "  --config=FILE          read the preferences from FILE instead of the user's\n"
          "                         settings; FILE is only read, a missing one means the\n"
          "                         defaults, and anything but a regular file is refused\n"
+         "  --no-cache             read every file again: neither use nor fill the content\n"
+         "                         cache (~/.cache/Twinsweep, safe to delete), which keeps\n"
+         "                         hashes of files whose size, times and inode are unchanged\n"
          "\n"
          "Removal (nothing on disk changes without --remove):\n"
          "  --keep=newest|oldest   select every copy of each group except the newest, or\n"
@@ -241,6 +246,9 @@ std::string helpText() {
          "                         back with path.encode('utf-8', 'surrogateescape').\n"
          "                         The desktop program opens such a document with\n"
          "                         File > Open Results… and exports its own in this form.\n"
+         "  --cache-stats          add the content cache's hits and misses (files found in\n"
+         "                         it and not) to the output, \"cache\": {\"hits\": N,\n"
+         "                         \"misses\": N} in JSON\n"
          "  -v, --verbose          also print the engine's diagnostic log on stderr\n"
          "  -h, --help             this text\n"
          "      --version          the version\n"

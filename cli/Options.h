@@ -20,6 +20,8 @@ struct Options {
   bool verbose = false;
   bool undo = false;  // put back the last removal run instead of scanning
   bool list = false;  // with undo: show the journal
+  bool noCache = false;     // read every file, neither using nor filling the content cache
+  bool cacheStats = false;  // report the content cache's hits and misses
 
   // Overrides of the stored preferences, for this run only; empty = as stored.
   std::optional<int64_t> minSize;

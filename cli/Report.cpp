@@ -104,11 +104,15 @@ void textReport(const RunReport& r, Output& out) {
     out += plural(r.totalDuplicateCount, "duplicate", "duplicates") + " in " +
            plural(r.groups.size(), "group", "groups") + ", " + sizeText(r.wastedSpaceDuplicates) + " in total.\n";
   }
+  if (r.cache)
+    out += "Content cache: " + plural(r.cache->hits, "hit", "hits") + ", " + plural(r.cache->misses, "miss", "misses") + ".\n";
 }
 
 void jsonReport(const RunReport& r, Output& out) {
   const review::TextSink sink = [&out](std::string_view text) { out += text; };
   review::writeResultsHead(r.groups, {r.totalCount, r.totalDuplicateCount, r.wastedSpaceDuplicates}, sink);
+  if (r.cache)
+    out += ", \"cache\": {\"hits\": " + std::to_string(r.cache->hits) + ", \"misses\": " + std::to_string(r.cache->misses) + "}";
 
   auto pathList = [&](const char* name, auto&& pick) {
     out += ",\n\"";

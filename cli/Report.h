@@ -18,6 +18,10 @@ struct RunReport {
   int64_t totalCount = 0;
   uint64_t totalDuplicateCount = 0;
   uint64_t wastedSpaceDuplicates = 0;
+  struct CacheStats {
+    uint64_t hits = 0, misses = 0;
+  };
+  std::optional<CacheStats> cache;  // --cache-stats
 
   bool selectionMade = false;      // --keep was given
   engine::CopyList selected;       // the copies --keep chose, in selection order

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <csignal>
 #include <cstdio>
@@ -42,11 +44,30 @@ void complain(const std::string& message) { writeOut(stderr, "twinsweep-scan: " 
 // inline.
 class CommandLineHost final : public engine::InlineScanHost {
  public:
-  void completionDidFinish(bool, bool cancelled) override { cancelled_ = cancelled; }
+  void completionDidFinish(bool, bool cancelled) override {
+    cancelled_ = cancelled;
+    finished();
+  }
   bool cancelled() const { return cancelled_; }
+  // Wakes waitAwhile at once: a small scan is not kept waiting for the next
+  // progress tick.
+  void finished() {
+    {
+      std::lock_guard lock(mutex_);
+      finished_ = true;
+    }
+    wake_.notify_all();
+  }
+  void waitAwhile(std::chrono::milliseconds most) {
+    std::unique_lock lock(mutex_);
+    wake_.wait_for(lock, most, [&] { return finished_; });
+  }
 
  private:
   std::atomic<bool> cancelled_{false};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool finished_ = false;
 };
 
 // The run's options, laid over each fresh snapshot: they hold for this scan
@@ -58,6 +79,7 @@ void applyOverrides(const Options& o, engine::PreferenceSnapshot& s) {
   if (o.checkPKG) s.checkPKG = *o.checkPKG;
   if (o.ignoreFileTypeList) s.ignoreFileTypeList = *o.ignoreFileTypeList;
   if (o.ignoreFolderList) s.ignoreFolderList = *o.ignoreFolderList;
+  if (o.noCache) s.useContentCache = false;
 }
 
 class SilentRemovalHost final : public removal::RemovalHost {};
@@ -142,6 +164,7 @@ int runScanCommand(const Options& o) {
     photoScan = std::thread([&, prefs] {
       photoGroups = classic::runPhotoScan(prefs, paths, &state.counters);
       photoScanRunning = false;
+      host.finished();
     });
   } else if (!engine.StartScan(paths)) {
     complain("the scan could not start");
@@ -154,7 +177,7 @@ int runScanCommand(const Options& o) {
   auto lastShown = std::chrono::steady_clock::now();
   bool shown = false;
   while (running()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    host.waitAwhile(std::chrono::milliseconds(20));
     if (gInterrupted) {
       if (!o.photos) {
         engine.StopScan();
@@ -201,6 +224,7 @@ int runScanCommand(const Options& o) {
   report.totalCount = state.counters.totalCount.load();
   report.totalDuplicateCount = state.counters.totalDuplicateCount.load();
   report.wastedSpaceDuplicates = state.counters.wastedSpaceDuplicates.load();
+  if (o.cacheStats) report.cache = RunReport::CacheStats{state.counters.cacheHits.load(), state.counters.cacheMisses.load()};
 
   if (o.keep || !o.keepIn.empty()) {
     review::ResultObserver observer;

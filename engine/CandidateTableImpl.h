@@ -2,6 +2,7 @@
 // Inside the candidate table: a tree of names, one node per examined item,
 // with the item's facts and key. Shared by the walk and the grouping pass.
 #include <sched.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -94,17 +97,36 @@ struct Node {
   uint32_t parent = kNoNode;
   uint32_t firstChild = 0;  // children of a walked folder are contiguous and sorted by name
   uint32_t childCount = 0;
+  uint32_t name = 0;  // offset in the name arena
   uint16_t flags = 0;
   uint8_t nameLen = 0;
   Role role = Role::Child;
-  uint64_t name = 0;  // offset in the name arena
+  Key key;
   uint64_t dataSize = 0;
   uint64_t allocSize = 0;
   uint64_t device = 0;
   uint64_t inode = 0;
   int64_t modifiedNanos = 0;
   int64_t changedNanos = 0;
-  Key key;
+};
+static_assert(sizeof(Node) == 88, "one node per examined item: keep it small");
+
+// Blocks straight from the kernel, given back whole when freed: the table is
+// the largest thing of a scan, and freed through malloc its pages could stay
+// in the process after it is gone.
+template <typename T>
+T* mapBlock(size_t n) {
+  static_assert(std::is_trivially_destructible_v<T>);
+  void* p = mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  T* block = static_cast<T*>(p);
+  std::uninitialized_value_construct_n(block, n);
+  return block;
+}
+template <typename T>
+struct BlockUnmap {
+  size_t n;
+  void operator()(T* p) const { munmap(p, n * sizeof(T)); }
 };
 
 // Append-only storage with stable addresses, so readers of published nodes
@@ -114,7 +136,8 @@ class ChunkedStore {
  public:
   static constexpr size_t kChunk = size_t(1) << ChunkBits;
   static constexpr size_t kMaxChunks = (size_t(1) << 32) >> ChunkBits;
-  ChunkedStore() : chunks_(std::make_unique<std::unique_ptr<T[]>[]>(kMaxChunks)) {}
+  using Chunk = std::unique_ptr<T[], BlockUnmap<T>>;
+  ChunkedStore() : chunks_(std::make_unique<Chunk[]>(kMaxChunks)) {}
   ChunkedStore(const ChunkedStore&) = delete;
   ChunkedStore& operator=(const ChunkedStore&) = delete;
 
@@ -126,7 +149,7 @@ class ChunkedStore {
     const size_t first = size_;
     while (used_ * kChunk < size_ + n) {
       if (used_ == kMaxChunks) throw std::length_error("candidate table full");
-      chunks_[used_++] = std::make_unique<T[]>(kChunk);
+      chunks_[used_++] = Chunk(mapBlock<T>(kChunk), BlockUnmap<T>{kChunk});
     }
     size_ += n;
     return first;
@@ -139,24 +162,26 @@ class ChunkedStore {
   size_t bytesReserved() const { return used_ * kChunk * sizeof(T); }
 
  private:
-  std::unique_ptr<std::unique_ptr<T[]>[]> chunks_;
+  std::unique_ptr<Chunk[]> chunks_;
   size_t used_ = 0;
   size_t size_ = 0;
 };
 
 // Names of all nodes, packed; no name spans two blocks, and blocks never move.
+// Offsets are 32 bits: 4 GiB of names.
 class NameArena {
  public:
   static constexpr size_t kBlock = 1 << 20;
-  static constexpr size_t kMaxBlocks = 1 << 16;
-  NameArena() : blocks_(std::make_unique<std::unique_ptr<char[]>[]>(kMaxBlocks)) {}
-  uint64_t add(std::string_view name) {
+  static constexpr size_t kMaxBlocks = 1 << 12;
+  using Block = std::unique_ptr<char[], BlockUnmap<char>>;
+  NameArena() : blocks_(std::make_unique<Block[]>(kMaxBlocks)) {}
+  uint32_t add(std::string_view name) {
     if (count_ == 0 || used_ + name.size() > kBlock) {
       if (count_ == kMaxBlocks) throw std::length_error("name arena full");
-      blocks_[count_++] = std::make_unique<char[]>(kBlock);
+      blocks_[count_++] = Block(mapBlock<char>(kBlock), BlockUnmap<char>{kBlock});
       used_ = 0;
     }
-    const uint64_t at = (count_ - 1) * kBlock + used_;
+    const auto at = static_cast<uint32_t>((count_ - 1) * kBlock + used_);
     std::memcpy(blocks_[count_ - 1].get() + used_, name.data(), name.size());
     used_ += name.size();
     return at;
@@ -170,7 +195,7 @@ class NameArena {
   size_t bytesReserved() const { return count_ * kBlock; }
 
  private:
-  std::unique_ptr<std::unique_ptr<char[]>[]> blocks_;
+  std::unique_ptr<Block[]> blocks_;
   size_t count_ = 0;
   size_t used_ = 0;
 };

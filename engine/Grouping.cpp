@@ -1,6 +1,10 @@
 // The grouping pass over the candidate table.
+#include <malloc.h>
+
 #include <algorithm>
+#include <cstring>
 #include <numeric>
+#include <tuple>
 #include <unordered_set>
 
 #include "engine/CandidateTableImpl.h"
@@ -184,9 +188,13 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
   std::vector<std::pair<Key, uint32_t>> keyed;
   for (uint32_t e = 0; e < n; ++e)
     if (keyOf(e).comparable()) keyed.emplace_back(keyOf(e), e);
+  // Any order that puts equal keys together, table order within: compared
+  // as two words, not byte by byte.
   std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-    if (a.first == b.first) return a.second < b.second;
-    return a.first < b.first;
+    uint64_t x[2], y[2];
+    std::memcpy(x, a.first.digest.data(), sizeof x);
+    std::memcpy(y, b.first.digest.data(), sizeof y);
+    return std::tie(a.first.form, x[0], x[1], a.second) < std::tie(b.first.form, y[0], y[1], b.second);
   });
   std::vector<uint32_t> byKey(keyed.size());
   std::vector<uint32_t> runOf(n, kNoRun);
@@ -291,6 +299,62 @@ std::optional<double> createdOf(const CandidateTable::Impl& t, uint32_t node) {
   return at->second;
 }
 
+// The members' corner of the table: their nodes and the folders above them,
+// with their names, so that the table can go before the paths are made.
+struct MemberTree {
+  std::vector<uint32_t> parent;  // index in this tree, kNoNode above the top
+  std::vector<uint64_t> name;    // offset << 8 | length in names
+  std::string names;
+
+  std::string pathOf(uint32_t i) const {
+    std::vector<uint32_t> chain;
+    size_t length = 0;
+    for (uint32_t at = i; at != detail::kNoNode; at = parent[at]) {
+      chain.push_back(at);
+      length += (name[at] & 0xff) + 1;
+    }
+    std::string out;
+    out.reserve(length);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      out += '/';
+      out.append(names, name[*it] >> 8, name[*it] & 0xff);
+    }
+    return out.empty() ? std::string("/") : out;
+  }
+};
+
+// Copies the members and their folders out of t; memberNodes become indices
+// in the returned tree.
+MemberTree memberTree(const CandidateTable::Impl& t, std::vector<uint32_t>& memberNodes) {
+  // Each folder once: the climb stops at the first one already taken.
+  std::vector<bool> taken(t.nodes.size());
+  std::vector<uint32_t> wanted;
+  for (uint32_t node : memberNodes)
+    for (uint32_t at = node; at != 0 && at != detail::kNoNode && !taken[at]; at = t.nodes[at].parent) {
+      taken[at] = true;
+      wanted.push_back(at);
+    }
+  taken = {};
+  std::sort(wanted.begin(), wanted.end());
+  auto indexOf = [&](uint32_t node) {
+    return static_cast<uint32_t>(std::lower_bound(wanted.begin(), wanted.end(), node) - wanted.begin());
+  };
+  MemberTree tree;
+  tree.parent.resize(wanted.size());
+  tree.name.resize(wanted.size());
+  size_t bytes = 0;
+  for (uint32_t node : wanted) bytes += t.nodes[node].nameLen;
+  tree.names.reserve(bytes);
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    const Node& n = t.nodes[wanted[i]];
+    tree.parent[i] = n.parent == 0 || n.parent == detail::kNoNode ? detail::kNoNode : indexOf(n.parent);
+    tree.name[i] = uint64_t{tree.names.size()} << 8 | n.nameLen;
+    tree.names.append(t.nameOf(n));
+  }
+  for (uint32_t& node : memberNodes) node = node == 0 ? detail::kNoNode : indexOf(node);
+  return tree;
+}
+
 }  // namespace
 
 std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, const GroupingProgress& progress,
@@ -302,23 +366,36 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
     std::vector<Formed> formed;
     if (formGroups(t, nub, progress, stop, memberNodes, formed)) {
       groups.resize(formed.size());
-      // On this thread: texts made on many threads stay scattered over their
-      // allocators' arenas, which costs more memory than the time it saves.
       for (size_t i = 0; i < formed.size(); ++i) {
         FoundGroup& g = groups[i];
         g.size = formed[i].size;
         const Node& first = t.nodes[memberNodes[formed[i].first]];
         if (first.key.form == detail::KeyForm::Size || (first.flags & detail::kRestsOnSize))
           g.matchedBy = MatchedBy::Size;
+        g.seen.reserve(formed[i].count);
+        g.created.reserve(formed[i].count);
         for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k) {
-          g.paths.push_back(t.pathOf(memberNodes[k]));
           g.seen.push_back(identityOf(t.nodes[memberNodes[k]]));
           g.created.push_back(createdOf(t, memberNodes[k]));
         }
       }
+      // The table goes before the paths come: they are the two largest
+      // things of a scan.
+      const MemberTree tree = memberTree(t, memberNodes);
+      table.clear();
+      malloc_trim(0);
+      // On this thread: texts made on many threads stay scattered over their
+      // allocators' arenas, which costs more memory than the time it saves.
+      for (size_t i = 0; i < formed.size(); ++i) {
+        FoundGroup& g = groups[i];
+        g.paths.reserve(formed[i].count);
+        for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k)
+          g.paths.push_back(memberNodes[k] == detail::kNoNode ? std::string("/") : tree.pathOf(memberNodes[k]));
+      }
     }
   }
   table.clear();
+  malloc_trim(0);
   if (stop.load()) groups.clear();
   return groups;
 }

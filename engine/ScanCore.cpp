@@ -1,6 +1,7 @@
 #include "engine/ScanCore.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <cstring>
 #include <limits>
 #include <thread>
@@ -16,6 +18,7 @@
 
 #include "engine/CandidateTableImpl.h"
 #include "engine/ContentKeys.h"
+#include "platform/ContentCache.h"
 #include "platform/Digest.h"
 #include "platform/DirWalk.h"
 #include "platform/FileBatch.h"
@@ -188,19 +191,25 @@ class JobStack {
     }
     ready_.notify_one();
   }
-  void pushAll(std::vector<FolderJob>& jobs) {
-    if (jobs.empty()) return;
+  // True when more jobs wait than walkers wait for them.
+  bool pushAll(std::vector<FolderJob>& jobs) {
+    if (jobs.empty()) return false;
+    bool more;
     {
       std::lock_guard lock(mutex_);
       for (auto it = jobs.rbegin(); it != jobs.rend(); ++it) jobs_.push_back(std::move(*it));
+      more = jobs_.size() > idle_;
     }
     jobs.clear();
     ready_.notify_all();
+    return more;
   }
   // Waits for a job; false once every walker is idle and nothing is left.
   bool pop(FolderJob& job) {
     std::unique_lock lock(mutex_);
+    ++idle_;
     ready_.wait(lock, [&] { return !jobs_.empty() || busy_ == 0; });
+    --idle_;
     if (jobs_.empty()) return false;
     job = std::move(jobs_.back());
     jobs_.pop_back();
@@ -217,6 +226,7 @@ class JobStack {
   std::condition_variable ready_;
   std::vector<FolderJob> jobs_;
   unsigned busy_ = 0;
+  unsigned idle_ = 0;  // walkers waiting in pop
 };
 
 class Walker {
@@ -283,7 +293,7 @@ class Walker {
   void listedFlat(const std::string& path, uint32_t position);
   void listedPhoto(const std::string& path, uint32_t position);
   void walkFolders();
-  void folder(const FolderJob& job);
+  bool folder(const FolderJob& job);  // true: more folders wait than walkers
   void makeContentKeys();
   void makeFolderKeys();
 
@@ -409,19 +419,37 @@ void Walker::run(const std::vector<std::string>& items) {
 
 void Walker::walkFolders() {
   if (roots_.empty()) return;
+  // A folder listed twice is one node: walked once, not by two walkers at once.
+  {
+    std::unordered_set<uint32_t> seen;
+    std::erase_if(roots_, [&](uint32_t node) { return !seen.insert(node).second; });
+  }
   for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) jobs_.push(FolderJob{*it, nullptr});
-  auto work = [this] {
+  // The pool grows while folders wait for a walker, up to one per core: a
+  // small tree is walked by few threads.
+  const unsigned most = workerCount(options_);
+  std::mutex poolMutex;
+  std::vector<std::thread> pool;
+  std::function<void()> work = [&] {
     FolderJob job;
     while (jobs_.pop(job)) {
-      if (!stopped()) folder(job);
+      bool more = false;
+      if (!stopped()) more = folder(job);
       job.parent.reset();
+      // Grown only by a busy walker, so never after the last one went idle.
+      if (more) {
+        std::lock_guard lock(poolMutex);
+        if (pool.size() + 1 < most) pool.emplace_back(work);
+      }
       jobs_.done();
     }
   };
-  const unsigned n = workerCount(options_);
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
+  if (roots_.size() > 1 && most > 1) {
+    std::lock_guard lock(poolMutex);
+    pool.emplace_back(work);
+  }
   work();
+  std::lock_guard lock(poolMutex);
   for (auto& t : pool) t.join();
 }
 
@@ -433,7 +461,7 @@ struct ChildRecord {
 };
 }  // namespace
 
-void Walker::folder(const FolderJob& job) {
+bool Walker::folder(const FolderJob& job) {
   Node& self = table_.nodes[job.node];
   const bool photo = options_.variant == WalkOptions::Variant::Photo;
   const bool isRoot = self.role == Role::Listed;
@@ -450,7 +478,7 @@ void Walker::folder(const FolderJob& job) {
   if (fd < 0) {
     self.flags |= detail::kListingFailed;
     if (countAfter) count();
-    return;
+    return false;
   }
   auto handle = std::make_shared<DirHandle>(fd, &openHandles_);
 
@@ -600,29 +628,47 @@ void Walker::folder(const FolderJob& job) {
   for (size_t k = 0; k < keep.size(); ++k)
     if (made[keep[k]].walk) subJobs.push_back(FolderJob{self.firstChild + static_cast<uint32_t>(k), shareHandle ? handle : nullptr});
   handle.reset();
-  jobs_.pushAll(subJobs);
+  const bool more = jobs_.pushAll(subJobs);
   if (countAfter) count();
+  return more;
 }
 
 void Walker::makeContentKeys() {
   // Equal content needs equal size: a file whose size nothing else has is
   // never read. Hard links are read once.
   auto& nodes = table_.nodes;
-  std::vector<uint32_t> files = std::move(pending_);
-  std::sort(files.begin(), files.end(), [&](uint32_t a, uint32_t b) {
-    const Node &x = nodes[a], &y = nodes[b];
-    if (x.dataSize != y.dataSize) return x.dataSize < y.dataSize;
-    if (x.device != y.device) return x.device < y.device;
-    if (x.inode != y.inode) return x.inode < y.inode;
-    return a < b;
-  });
+  std::vector<uint32_t> files;
+  {
+    // Sorted by value, not through the nodes: a million random reads of the
+    // table cost more than the sort. One thread: a parallel merge would need
+    // as much memory again, at the time the scan holds the most.
+    struct Order {
+      uint64_t size, device, inode;
+      uint32_t node;
+    };
+    // From the kernel, so that its pages are gone once sorted.
+    const size_t n = pending_.size();
+    const std::unique_ptr<Order[], detail::BlockUnmap<Order>> order(detail::mapBlock<Order>(std::max<size_t>(n, 1)),
+                                                                   detail::BlockUnmap<Order>{std::max<size_t>(n, 1)});
+    for (size_t i = 0; i < n; ++i) {
+      const Node& node = nodes[pending_[i]];
+      order[i] = {node.dataSize, node.device, node.inode, pending_[i]};
+    }
+    pending_ = {};
+    std::sort(order.get(), order.get() + n, [](const Order& x, const Order& y) {
+      return std::tie(x.size, x.device, x.inode, x.node) < std::tie(y.size, y.device, y.inode, y.node);
+    });
+    files.resize(n);
+    for (size_t i = 0; i < n; ++i) files[i] = order[i].node;
+  }
   // One file, under one or more paths; its key goes to its first path's node.
   static constexpr double kNoBirth = std::numeric_limits<double>::quiet_NaN();
   struct Identity {
     uint32_t begin = 0, end = 0;  // in files
     uint64_t quick = 0;
     enum State : uint8_t { Open, Final, Failed } state = Open;
-    bool digested = false;  // its full digest was taken in the first pass
+    bool digested = false;  // its full digest was taken in the first pass (or known)
+    bool cached = false;    // the content cache knew it
     double created = kNoBirth;  // its birth time, read in the first pass
   };
   std::vector<Identity> ids;
@@ -714,15 +760,69 @@ void Walker::makeContentKeys() {
       });
     });
   };
+  // The content cache answers for files whose facts have not changed since
+  // an earlier scan read them: those skip the first pass, and the second too
+  // when their full digest is known.
+  std::shared_ptr<platform::ContentCache> cache;
+  if (prefs_.useContentCache) cache = options_.cache ? options_.cache : platform::sharedContentCache();
+  auto cacheKeyOf = [&](const Identity& id) {
+    const Node& n = nodes[files[id.begin]];
+    return platform::ContentCacheKey{n.device, n.inode, n.dataSize, n.modifiedNanos, n.changedNanos};
+  };
+  auto learnt = [&](const Identity& id) {
+    platform::ContentCacheEntry e;
+    e.quick = id.quick;
+    if (id.digested || id.state == Identity::Final) e.md5 = keyOf(id).digest;
+    if (!std::isnan(id.created)) e.created = id.created;
+    return std::make_pair(cacheKeyOf(id), e);
+  };
+  std::vector<uint32_t> toRead;  // by the first pass
+  toRead.reserve(ids.size());
+  if (cache) {
+    std::vector<uint32_t> asked;
+    asked.reserve(ids.size());
+    for (uint32_t i = 0; i < ids.size(); ++i) (sizeOf(ids[i]) > 0 ? asked : toRead).push_back(i);
+    constexpr size_t kChunk = 4096;
+    const size_t chunks = (asked.size() + kChunk - 1) / kChunk;
+    std::atomic<uint64_t> hits{0};
+    parallelFor(chunks, threads, [&](size_t c) {
+      const size_t from = c * kChunk, to = std::min(asked.size(), from + kChunk);
+      std::vector<platform::ContentCacheKey> keys;
+      keys.reserve(to - from);
+      for (size_t k = from; k < to; ++k) keys.push_back(cacheKeyOf(ids[asked[k]]));
+      const auto found = cache->lookup(keys);
+      uint64_t n = 0;
+      for (size_t k = from; k < to; ++k) {
+        const auto& e = found[k - from];
+        if (!e) continue;
+        Identity& id = ids[asked[k]];
+        id.cached = true;
+        id.quick = e->quick;
+        id.created = e->created.value_or(kNoBirth);
+        if (e->md5) {
+          keyOf(id) = fileKey(*e->md5);
+          id.digested = true;
+        }
+        ++n;
+      }
+      hits.fetch_add(n, std::memory_order_relaxed);
+    });
+    for (uint32_t i : asked)
+      if (!ids[i].cached) toRead.push_back(i);
+    counters_.cacheHits.fetch_add(hits.load(), std::memory_order_relaxed);
+    counters_.cacheMisses.fetch_add(asked.size() - hits.load(), std::memory_order_relaxed);
+  } else {
+    for (uint32_t i = 0; i < ids.size(); ++i) toRead.push_back(i);
+  }
+
   // First pass: small files are read whole and digested at once (held
   // back until the digester's lanes can be filled), larger ones get a fast
   // hash of their first and last blocks. The files of a folder are opened
   // and read in batches, with few system calls.
   static const Key emptyFile = digestKey(KeyForm::File, platform::md5Hex({}));
   {
-    std::vector<uint32_t> all(ids.size()), order;
-    for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
-    const std::vector<Batch> batches = batchesOf(all, order);
+    std::vector<uint32_t> order;
+    const std::vector<Batch> batches = batchesOf(toRead, order);
     onWorkers(batches, [&](auto&& nextBatch) {
       platform::Md5Lanes lanes;
       platform::FileBatch reader;
@@ -836,6 +936,12 @@ void Walker::makeContentKeys() {
     });
   }
   if (stopped()) return;
+  if (cache) {
+    std::vector<std::pair<platform::ContentCacheKey, platform::ContentCacheEntry>> entries;
+    for (uint32_t i : toRead)
+      if (ids[i].state != Identity::Failed && sizeOf(ids[i]) > 0) entries.push_back(learnt(ids[i]));
+    cache->record(entries);
+  }
 
   // Files alone with their fast hash need no full digest.
   std::vector<uint32_t> full;
@@ -924,6 +1030,12 @@ void Walker::makeContentKeys() {
       closeDir();
     });
   }
+  if (cache) {
+    std::vector<std::pair<platform::ContentCacheKey, platform::ContentCacheEntry>> entries;
+    for (uint32_t i : toOpen)
+      if (ids[i].state == Identity::Final) entries.push_back(learnt(ids[i]));
+    cache->record(entries);
+  }
 
   // The files that may form groups keep their birth times for the records,
   // which need not look every member up again.
@@ -993,13 +1105,20 @@ void Walker::makeFolderKeys() {
 void fillCandidateTable(const std::vector<std::string>& items, const PreferenceSnapshot& prefs,
                         const WalkOptions& options, ScanCounters& counters, const std::atomic<bool>& stop,
                         CandidateTable& table) {
-  Walker walker(table.impl(), prefs, options, counters, stop);
-  walker.run(items);
+  {
+    Walker walker(table.impl(), prefs, options, counters, stop);
+    walker.run(items);
+  }
+  // What the workers' arenas held for the walk and the content pass goes
+  // back before the grouping pass needs its own.
+  malloc_trim(0);
 }
 
 GroupList makeGroupRecords(std::vector<FoundGroup>&& groups, const std::atomic<bool>& stop) {
   GroupList out(groups.size());
-  parallelFor(groups.size(), workerCount(WalkOptions{}), [&](size_t i) {
+  // A record is little work: a thread for every 64 groups at most.
+  const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(groups.size() / 64, 1, workerCount(WalkOptions{})));
+  parallelFor(groups.size(), threads, [&](size_t i) {
     if (stop.load(std::memory_order_relaxed)) return;
     out[i] = duplicates::initWithURL(std::move(groups[i].paths), groups[i].size, groups[i].seen, groups[i].created);
     out[i]->matchedBy = groups[i].matchedBy;

@@ -37,6 +37,10 @@
 #include "engine/ScanSettings.h"
 #include "engine/ScanState.h"
 
+namespace platform {
+class ContentCache;
+}
+
 namespace engine {
 
 struct WalkOptions {
@@ -56,6 +60,9 @@ struct WalkOptions {
   bool keepRootNodes = false;
   // Worker threads; 0 takes the number of cores.
   unsigned threads = 0;
+  // The content cache to consult and fill when prefs.useContentCache is on;
+  // none: the process's shared one (platform::sharedContentCache).
+  std::shared_ptr<platform::ContentCache> cache;
 };
 
 // Path → content key for every examined item that may take part in a group,

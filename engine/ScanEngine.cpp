@@ -42,6 +42,7 @@ struct ScanEngine::Impl {
   mutable std::mutex snapshotMutex;
   std::shared_ptr<const PreferenceSnapshot> snapshot;
   std::function<void(PreferenceSnapshot&)> adjust;
+  std::shared_ptr<platform::ContentCache> cache;
   CandidateTable table;
 };
 
@@ -63,6 +64,8 @@ void ScanEngine::setSnapshotAdjustment(std::function<void(PreferenceSnapshot&)> 
   std::lock_guard lock(impl_->snapshotMutex);
   impl_->adjust = std::move(adjust);
 }
+
+void ScanEngine::setContentCache(std::shared_ptr<platform::ContentCache> cache) { impl_->cache = std::move(cache); }
 
 std::shared_ptr<const PreferenceSnapshot> ScanEngine::scanSnapshot() const {
   std::lock_guard lock(impl_->snapshotMutex);
@@ -120,6 +123,7 @@ void ScanEngine::scannigWithCheckingSubDirectory(const std::vector<std::string>&
   const auto start = Clock::now();
   WalkOptions walk;
   walk.variant = WalkOptions::Variant::Deep;
+  walk.cache = impl_->cache;
   fillCandidateTable(normalised(items), *scanSnapshot(), walk, state_.counters, impl_->stop, impl_->table);
   platform::logf("scannig time %f", secondsSince(start));
   identifyDuplicates();
@@ -128,6 +132,7 @@ void ScanEngine::scannigWithCheckingSubDirectory(const std::vector<std::string>&
 void ScanEngine::scannigWithoutCheckingSubDirectory(const std::vector<std::string>& items) {
   WalkOptions walk;
   walk.variant = WalkOptions::Variant::Flat;
+  walk.cache = impl_->cache;
   fillCandidateTable(normalised(items), *scanSnapshot(), walk, state_.counters, impl_->stop, impl_->table);
   identifyDuplicates();
 }

@@ -73,6 +73,9 @@ class ScanEngine {
   // Applied to every scan's fresh snapshot after getAppSetting, for this
   // engine only; nothing is written back (the command line's options).
   void setSnapshotAdjustment(std::function<void(PreferenceSnapshot&)> adjust);
+  // The content cache the next scans use when the preference allows one;
+  // none (the default): the process's shared cache. Not during a scan.
+  void setContentCache(std::shared_ptr<platform::ContentCache> cache);
   // The snapshot the current (or last) scan runs with.
   std::shared_ptr<const PreferenceSnapshot> scanSnapshot() const;
   // The candidate table; empty outside a scan.

@@ -64,6 +64,8 @@ void ScanSettings::getAppSetting(platform::UserDefaults& d) {
   s.checkSubDir = yesNo("checkSubDir");
   s.checkHdn = yesNo("checkHdn");
   s.checkPKG = yesNo("checkPKG");
+  // On unless stored as "n"; a missing key is left missing.
+  s.useContentCache = d.text("useContentCache").value_or("y") != "n";
 
   if (d.has("SkipLessThen")) {
     // Stored as a double, read back in single precision.

@@ -1,5 +1,5 @@
 #pragma once
-// The six scan preferences: stored forms, defaults, the snapshot the scan
+// The scan preferences: stored forms, defaults, the snapshot the scan
 // reads, and the size slider's mapping to bytes.
 #include <cstdint>
 #include <memory>
@@ -19,6 +19,9 @@ struct PreferenceSnapshot {
   int64_t nub = 102400;
   std::vector<std::string> ignoreFileTypeList;
   std::vector<std::string> ignoreFolderList;
+  // Keep files' hashes across scans (the content cache); a file whose facts
+  // changed is read again either way.
+  bool useContentCache = true;
 };
 
 inline constexpr double kDefaultSkipLessThen = 38.318217;

@@ -19,10 +19,14 @@ struct ScanCounters {
   // Hashing progress: bytes to read in full digests, and bytes read so far.
   std::atomic<uint64_t> bytesToHash{0};
   std::atomic<uint64_t> bytesHashed{0};
+  // Files whose content facts the content cache answered, and did not.
+  std::atomic<uint64_t> cacheHits{0};
+  std::atomic<uint64_t> cacheMisses{0};
 
   void reset() {
     for (auto* c : {&totalCount, &totalDuplicateCountFiles}) c->store(0, std::memory_order_relaxed);
-    for (auto* c : {&totalDuplicateCount, &wastedSpaceDuplicates, &totalDuplicateCountTemp, &bytesToHash, &bytesHashed})
+    for (auto* c : {&totalDuplicateCount, &wastedSpaceDuplicates, &totalDuplicateCountTemp, &bytesToHash, &bytesHashed,
+                   &cacheHits, &cacheMisses})
       c->store(0, std::memory_order_relaxed);
   }
 };

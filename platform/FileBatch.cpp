@@ -210,25 +210,30 @@ struct FileBatch::Ring {};
 
 #endif
 
-FileBatch::FileBatch(Mode mode) {
-#ifdef TWINSWEEP_HAVE_URING
-  if (mode == Mode::Best) {
-    auto ring = std::make_unique<Ring>();
-    if (io_uring_queue_init(Ring::kEntries, &ring->ring, 0) == 0) {
-      ring->live = true;
-      ring_ = std::move(ring);
-    }
-  }
-#else
-  (void)mode;
-#endif
-}
+FileBatch::FileBatch(Mode mode) : wantRing_(mode == Mode::Best) {}
 
 FileBatch::~FileBatch() = default;
 
-bool FileBatch::batched() const { return ring_ != nullptr; }
+// The ring is made on first use: a worker that never reads costs nothing.
+void FileBatch::makeRing() const {
+  if (!wantRing_) return;
+  wantRing_ = false;
+#ifdef TWINSWEEP_HAVE_URING
+  auto ring = std::make_unique<Ring>();
+  if (io_uring_queue_init(Ring::kEntries, &ring->ring, 0) == 0) {
+    ring->live = true;
+    ring_ = std::move(ring);
+  }
+#endif
+}
+
+bool FileBatch::batched() const {
+  makeRing();
+  return ring_ != nullptr;
+}
 
 void FileBatch::read(int dir, std::span<Item> items) {
+  makeRing();
 #ifdef TWINSWEEP_HAVE_URING
   if (ring_) {
     size_t at = 0;

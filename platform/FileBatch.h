@@ -47,7 +47,9 @@ class FileBatch {
 
  private:
   struct Ring;
-  std::unique_ptr<Ring> ring_;
+  void makeRing() const;
+  mutable bool wantRing_;
+  mutable std::unique_ptr<Ring> ring_;
 };
 
 }  // namespace platform

@@ -543,3 +543,27 @@ TEST(CliUndo, ListsTheJournalAndPutsBackTheLastRun) {
 }
 
 }  // namespace
+
+// Hits on a warm cache are the engine tests' business: files this fresh are
+// never stored, so every run here misses.
+TEST(CliScan, CacheStatsCountTheFilesLookedUpUnlessTheCacheIsOff) {
+  Tree t;
+  struct Case {
+    std::vector<std::string> options;
+    int64_t misses;
+  };
+  const Case cases[] = {{{}, 2}, {{"--no-cache"}, 0}};
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--cache-stats", "--json", t.root});
+    const Result r = runScan(t.args(args));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QJsonObject doc = parseJson(r.out);
+    EXPECT_EQ(doc["groups"].toArray().size(), 1) << r.out;
+    EXPECT_EQ(doc["cache"].toObject()["hits"].toInteger(), 0) << r.out;
+    EXPECT_EQ(doc["cache"].toObject()["misses"].toInteger(), c.misses) << r.out;
+  }
+  const Result text = runScan(t.args({"--cache-stats", t.root}));
+  EXPECT_NE(text.out.find("\nContent cache: 0 hits, 2 misses.\n"), std::string::npos) << text.out;
+  EXPECT_FALSE(runScan(t.args({"--json", t.root})).out.find("\"cache\"") != std::string::npos);
+}

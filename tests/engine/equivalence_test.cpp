@@ -1,8 +1,9 @@
 // The fast scan against a plain reference: one thread, recursion, every
 // candidate file digested in full, path texts in an ordinary map, members
 // collected by scanning the whole table. Both must give the same groups and
-// counters on generated trees.
+// counters on generated trees, with the content cache and without it.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 
 #include "ScanFixture.h"
 #include "engine/ContentKeys.h"
+#include "platform/ContentCache.h"
 #include "platform/Digest.h"
 #include "platform/FileFacts.h"
 #include "platform/Paths.h"
@@ -285,6 +287,67 @@ struct Settings {
   int64_t nub;
 };
 
+// Scans items with the fixture's settings and compares everything with the
+// reference's result on the tree as it is now.
+void expectReferenceResult(ScanFixture& f, const std::vector<std::string>& items, const Settings& s) {
+  f.pref("checkSubDir", s.subDir);
+  f.pref("checkHdn", s.hdn);
+  f.pref("checkPKG", s.pkg);
+  f.setNub(s.nub);
+  f.scan(items);
+
+  Reference ref;
+  ref.prefs = *f.engine.scanSnapshot();
+  std::vector<std::string> normal;
+  for (const auto& i : items) normal.push_back(platform::absoluteNormalPath(i));
+  if (std::string(s.subDir) == "n") ref.flat(normal);
+  else ref.deep(normal);
+
+  std::vector<PathSet> want;
+  for (const auto& g : ref.groups) {
+    PathSet set;
+    for (const auto& p : g) set.insert(p.substr(f.dir.path().size() + 1));
+    want.push_back(set);
+  }
+  EXPECT_EQ(f.groups(), want);
+  EXPECT_EQ(f.total(), ref.total);
+  EXPECT_EQ(f.state.counters.totalDuplicateCount.load(), ref.duplicateCount);
+  EXPECT_EQ(f.state.counters.wastedSpaceDuplicates.load(), ref.wasted);
+  for (size_t i = 0; i < f.state.duplicateMainArray.size() && i < ref.groups.size(); ++i)
+    EXPECT_EQ(f.state.duplicateMainArray[i]->sizeFile, static_cast<int64_t>(engine::allocatedSizeOf(ref.groups[i][0])));
+  EXPECT_FALSE(want.empty());
+}
+
+std::vector<std::string> itemsOf(const ScanFixture& f) {
+  return {f / "tree", f / "loose1", f / "loose2", f / "tree/copy0", f / "tree/copy1"};
+}
+
+void makeTree(ScanFixture& f, unsigned seed) {
+  generate(f / "tree", seed);
+  writeFile(f / "loose1", "loose");
+  writeFile(f / "loose2", "loose");
+}
+
+std::vector<std::string> regularFilesBelow(const std::string& root) {
+  std::vector<std::string> out, stack{root};
+  while (!stack.empty()) {
+    const std::string at = stack.back();
+    stack.pop_back();
+    DIR* d = opendir(at.c_str());
+    while (dirent* e = d ? readdir(d) : nullptr) {
+      const std::string n = e->d_name;
+      if (n == "." || n == "..") continue;
+      struct stat st {};
+      if (lstat((at + "/" + n).c_str(), &st) != 0) continue;
+      if (S_ISDIR(st.st_mode)) stack.push_back(at + "/" + n);
+      else if (S_ISREG(st.st_mode) && st.st_size > 0) out.push_back(at + "/" + n);
+    }
+    if (d) closedir(d);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 }  // namespace
 
 TEST(Equivalence, FastScanMatchesThePlainReference) {
@@ -293,39 +356,71 @@ TEST(Equivalence, FastScanMatchesThePlainReference) {
   };
   for (unsigned seed = 1; seed <= 6; ++seed) {
     ScanFixture f;
-    generate(f / "tree", seed);
-    writeFile(f / "loose1", "loose");
-    writeFile(f / "loose2", "loose");
-    const std::vector<std::string> items{f / "tree", f / "loose1", f / "loose2", f / "tree/copy0", f / "tree/copy1"};
+    f.pref("useContentCache", "n");
+    makeTree(f, seed);
     for (const auto& s : settings) {
       SCOPED_TRACE("seed " + std::to_string(seed) + " checkSubDir " + s.subDir + " checkHdn " + s.hdn + " checkPKG " +
                    s.pkg + " nub " + std::to_string(s.nub));
-      f.pref("checkSubDir", s.subDir);
-      f.pref("checkHdn", s.hdn);
-      f.pref("checkPKG", s.pkg);
-      f.setNub(s.nub);
-      f.scan(items);
+      expectReferenceResult(f, itemsOf(f), s);
+      EXPECT_EQ(f.state.counters.cacheHits.load() + f.state.counters.cacheMisses.load(), 0u);
+    }
+  }
+}
 
-      Reference ref;
-      ref.prefs = *f.engine.scanSnapshot();
-      std::vector<std::string> normal;
-      for (const auto& i : items) normal.push_back(platform::absoluteNormalPath(i));
-      if (std::string(s.subDir) == "n") ref.flat(normal);
-      else ref.deep(normal);
-
-      std::vector<PathSet> want;
-      for (const auto& g : ref.groups) {
-        PathSet set;
-        for (const auto& p : g) set.insert(p.substr(f.dir.path().size() + 1));
-        want.push_back(set);
+// With a content cache, cold, warm, and warm after files changed behind its
+// back, including an edit in place that keeps the size and the modification
+// time (only the change time tells).
+TEST(Equivalence, CachedScansMatchThePlainReference) {
+  const Settings settings[] = {{"y", "y", "y", 0}, {"n", "y", "y", 0}};
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    ScanFixture f;
+    testsupport::TempDir cacheDir;
+    platform::ContentCacheLimits limits;
+    limits.settleNanos = 0;  // the tree is seconds old at most
+    auto cache = platform::openContentCache(cacheDir / "store", limits);
+    ASSERT_TRUE(cache);
+    f.engine.setContentCache(cache);
+    makeTree(f, seed);
+    auto hits = [&] { return f.state.counters.cacheHits.load(); };
+    auto misses = [&] { return f.state.counters.cacheMisses.load(); };
+    for (const auto& s : settings) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + " checkSubDir " + s.subDir);
+      expectReferenceResult(f, itemsOf(f), s);
+    }
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    {
+      SCOPED_TRACE("warm");
+      expectReferenceResult(f, itemsOf(f), settings[0]);
+      EXPECT_GT(hits(), 0u);
+      EXPECT_EQ(misses(), 0u);
+    }
+    // Past the file system's clock tick, so that the change times move.
+    usleep(20 * 1000);
+    const auto files = regularFilesBelow(f / "tree");
+    ASSERT_GT(files.size(), 12u);
+    for (size_t i = 0; i < files.size(); i += 4) {
+      const std::string& p = files[i];
+      struct stat st {};
+      ASSERT_EQ(lstat(p.c_str(), &st), 0);
+      std::string bytes = testsupport::readFile(p);
+      switch (i / 4 % 3) {
+        case 0: {
+          // Same size, the same modification time afterwards.
+          bytes.back() = static_cast<char>(bytes.back() ^ 1);
+          writeFile(p, bytes);
+          const timespec times[2] = {st.st_atim, st.st_mtim};
+          ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+          break;
+        }
+        case 1: writeFile(p, bytes + "more"); break;
+        case 2: writeFile(p, testsupport::readFile(files[(i + 1) % files.size()])); break;
       }
-      EXPECT_EQ(f.groups(), want);
-      EXPECT_EQ(f.total(), ref.total);
-      EXPECT_EQ(f.state.counters.totalDuplicateCount.load(), ref.duplicateCount);
-      EXPECT_EQ(f.state.counters.wastedSpaceDuplicates.load(), ref.wasted);
-      for (size_t i = 0; i < f.state.duplicateMainArray.size() && i < ref.groups.size(); ++i)
-        EXPECT_EQ(f.state.duplicateMainArray[i]->sizeFile, static_cast<int64_t>(engine::allocatedSizeOf(ref.groups[i][0])));
-      EXPECT_FALSE(want.empty());
+    }
+    {
+      SCOPED_TRACE("warm after changes");
+      expectReferenceResult(f, itemsOf(f), settings[0]);
+      EXPECT_GT(hits(), 0u);
+      EXPECT_GT(misses(), 0u);
     }
   }
 }

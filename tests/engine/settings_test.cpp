@@ -48,6 +48,11 @@ TEST(ScanSettings, FirstLaunchWritesDefaultsOnly) {
   EXPECT_EQ(types->back(), "sqlite");
   EXPECT_EQ(d.texts("ignoreFolderList"), std::vector<std::string>{platform::userDataFolder()});
   EXPECT_EQ(s.current()->nub, 102400);
+  EXPECT_TRUE(s.current()->useContentCache);
+  EXPECT_FALSE(d.has("useContentCache")) << "on by default without being written";
+  d.setText("useContentCache", "n");
+  s.getAppSetting(d);
+  EXPECT_FALSE(s.current()->useContentCache);
 }
 
 TEST(ScanSettings, StoredValuesAreNeverCorrected) {

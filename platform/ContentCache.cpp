@@ -1,0 +1,384 @@
+#include "platform/ContentCache.h"
+
+#include <errno.h>
+#include <lmdb.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <shared_mutex>
+
+#include "platform/Log.h"
+#include "platform/Paths.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char kFileName[] = "content.mdb";
+constexpr char kMagic[] = "twinsweep content cache";
+constexpr uint32_t kVersion = 1;
+constexpr uint32_t kByteOrder = 0x01020304;
+// An entry seen again is re-stamped only when its stamp is this many days
+// old, so that a rescan of an unchanged tree writes (almost) nothing.
+constexpr uint32_t kRestampDays = 3;
+
+struct StoredKey {
+  uint64_t device, inode, size;
+  int64_t modifiedNanos, changedNanos;
+};
+static_assert(sizeof(StoredKey) == 40);
+
+enum : uint32_t { kHasMd5 = 1, kHasCreated = 2 };
+struct StoredValue {
+  uint32_t flags;
+  uint32_t day;  // when last seen, days since 1970
+  uint64_t quick;
+  uint8_t md5[16];
+  double created;
+};
+static_assert(sizeof(StoredValue) == 40);
+
+struct FormatRecord {
+  char magic[sizeof kMagic];
+  uint32_t version, byteOrder, keySize, valueSize;
+};
+
+FormatRecord currentFormat() {
+  FormatRecord f{};
+  std::memcpy(f.magic, kMagic, sizeof kMagic);
+  f.version = kVersion;
+  f.byteOrder = kByteOrder;
+  f.keySize = sizeof(StoredKey);
+  f.valueSize = sizeof(StoredValue);
+  return f;
+}
+
+uint32_t today() { return static_cast<uint32_t>(std::time(nullptr) / 86400); }
+
+StoredKey storedKey(const ContentCacheKey& k) {
+  return {k.device, k.inode, k.size, k.modifiedNanos, k.changedNanos};
+}
+
+MDB_val valOf(const void* p, size_t n) { return MDB_val{n, const_cast<void*>(p)}; }
+
+class LmdbContentCache final : public ContentCache {
+ public:
+  LmdbContentCache(std::string folder, ContentCacheLimits limits) : folder_(std::move(folder)), limits_(limits) {}
+  ~LmdbContentCache() override { closeEnv(); }
+
+  // Opens the file, setting aside one that cannot be trusted.
+  bool open() {
+    const int rc = tryOpen();
+    if (rc == 0) return true;
+    if (rc == ENOENT || rc == EACCES || rc == EROFS || rc == ENOSPC) {
+      logf("content cache: cannot open %s: %s", path().c_str(), mdb_strerror(rc));
+      return false;
+    }
+    setAside(mdb_strerror(rc));
+    return tryOpen() == 0;
+  }
+
+  std::vector<std::optional<ContentCacheEntry>> lookup(std::span<const ContentCacheKey> keys) override {
+    std::vector<std::optional<ContentCacheEntry>> out(keys.size());
+    std::shared_lock lock(envMutex_);
+    if (!env_ || broken_) return out;
+    MDB_txn* txn = nullptr;
+    if (mdb_txn_begin(env_, nullptr, MDB_RDONLY, &txn) != 0) return out;
+    const uint32_t now = today();
+    std::vector<StoredKey> stale;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const StoredKey k = storedKey(keys[i]);
+      MDB_val key = valOf(&k, sizeof k), data{};
+      const int rc = mdb_get(txn, files_, &key, &data);
+      if (rc == MDB_NOTFOUND) continue;
+      if (rc != 0 || data.mv_size != sizeof(StoredValue)) {
+        markBroken(rc != 0 ? mdb_strerror(rc) : "a record of the wrong size");
+        out.assign(keys.size(), std::nullopt);
+        break;
+      }
+      StoredValue v;
+      std::memcpy(&v, data.mv_data, sizeof v);
+      ContentCacheEntry e;
+      e.quick = v.quick;
+      if (v.flags & kHasMd5) {
+        e.md5.emplace();
+        std::memcpy(e.md5->data(), v.md5, 16);
+      }
+      if (v.flags & kHasCreated) e.created = v.created;
+      out[i] = e;
+      if (v.day + kRestampDays <= now) stale.push_back(k);
+    }
+    mdb_txn_abort(txn);
+    if (!stale.empty()) {
+      std::lock_guard staleLock(staleMutex_);
+      stale_.insert(stale_.end(), stale.begin(), stale.end());
+    }
+    return out;
+  }
+
+  void record(std::span<const std::pair<ContentCacheKey, ContentCacheEntry>> entries) override {
+    std::vector<StoredKey> stale;
+    {
+      std::lock_guard staleLock(staleMutex_);
+      stale.swap(stale_);
+    }
+    if (entries.empty() && stale.empty()) return;
+    std::unique_lock lock(envMutex_);
+    if (broken_) {
+      // Rebuilt here, where no reader holds the environment.
+      closeEnv();
+      setAside(brokenWhy_.c_str());
+      broken_ = false;
+      if (tryOpen() != 0) return;
+    }
+    if (!env_) return;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const int rc = write(entries, stale);
+      if (rc == 0) break;
+      if (rc != MDB_MAP_FULL || attempt == 1) {
+        logf("content cache: cannot store %zu entries: %s", entries.size(), mdb_strerror(rc));
+        break;
+      }
+      prune(limits_.maxEntries / 4);  // full before its entry limit: make room
+    }
+    MDB_stat st{};
+    if (statFiles(st) && st.ms_entries > limits_.maxEntries) prune(limits_.maxEntries * 3 / 4);
+  }
+
+ private:
+  std::string path() const { return joinPath(folder_, kFileName); }
+
+  int tryOpen() {
+    if (mkdir(folder_.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    int rc = mdb_env_create(&env_);
+    if (rc != 0) {
+      env_ = nullptr;
+      return rc;
+    }
+    mdb_env_set_maxdbs(env_, 2);
+    mdb_env_set_mapsize(env_, limits_.mapBytes);
+    // NOMETASYNC: a system crash may lose the last transaction, never the file.
+    rc = mdb_env_open(env_, path().c_str(), MDB_NOSUBDIR | MDB_NOTLS | MDB_NOMETASYNC | MDB_NORDAHEAD, 0600);
+    if (rc == 0) {
+      int dead = 0;
+      mdb_reader_check(env_, &dead);  // slots of readers that died holding them
+      rc = checkFormat();
+    }
+    if (rc != 0) closeEnv();
+    return rc;
+  }
+
+  // Finds the format record (writing it into a new file); any other
+  // content, or another format, makes the file foreign.
+  int checkFormat() {
+    MDB_txn* txn = nullptr;
+    int rc = mdb_txn_begin(env_, nullptr, 0, &txn);
+    if (rc != 0) return rc;
+    auto fail = [&](int code) {
+      mdb_txn_abort(txn);
+      return code;
+    };
+    MDB_dbi main;
+    if ((rc = mdb_dbi_open(txn, nullptr, 0, &main)) != 0) return fail(rc);
+    MDB_stat st{};
+    mdb_stat(txn, main, &st);
+    const bool fresh = st.ms_entries == 0;
+    if (!fresh) {
+      // Only our two named databases may live in the main one.
+      MDB_cursor* cursor = nullptr;
+      if ((rc = mdb_cursor_open(txn, main, &cursor)) != 0) return fail(rc);
+      MDB_val k, v;
+      bool foreign = false;
+      for (int op = MDB_FIRST; mdb_cursor_get(cursor, &k, &v, static_cast<MDB_cursor_op>(op)) == 0; op = MDB_NEXT) {
+        const std::string_view name(static_cast<const char*>(k.mv_data), k.mv_size);
+        if (name != "meta" && name != "files") foreign = true;
+      }
+      mdb_cursor_close(cursor);
+      if (foreign) return fail(MDB_INVALID);
+    }
+    MDB_dbi meta;
+    if ((rc = mdb_dbi_open(txn, "meta", fresh ? MDB_CREATE : 0, &meta)) != 0) return fail(rc == MDB_NOTFOUND ? MDB_INVALID : rc);
+    if ((rc = mdb_dbi_open(txn, "files", fresh ? MDB_CREATE : 0, &files_)) != 0)
+      return fail(rc == MDB_NOTFOUND ? MDB_INVALID : rc);
+    const FormatRecord want = currentFormat();
+    MDB_val key = valOf("format", 6), data{};
+    if (fresh) {
+      MDB_val value = valOf(&want, sizeof want);
+      if ((rc = mdb_put(txn, meta, &key, &value, 0)) != 0) return fail(rc);
+      return mdb_txn_commit(txn);
+    }
+    if (mdb_get(txn, meta, &key, &data) != 0 || data.mv_size != sizeof want ||
+        std::memcmp(data.mv_data, &want, sizeof want) != 0)
+      return fail(MDB_VERSION_MISMATCH);
+    // Committed, not aborted: an abort would close the handles just opened.
+    return mdb_txn_commit(txn);
+  }
+
+  void closeEnv() {
+    if (env_) mdb_env_close(env_);
+    env_ = nullptr;
+  }
+
+  // Renames the file and its lock aside: a process still using them keeps
+  // its own pair, and the next open begins anew.
+  void setAside(const char* why) {
+    static std::atomic<unsigned> count{0};
+    const std::string aside = path() + ".broken-" + std::to_string(std::time(nullptr)) + "-" +
+                              std::to_string(getpid()) + "-" + std::to_string(count++);
+    logf("content cache: %s cannot be trusted (%s); set aside as %s, starting a new one", path().c_str(), why,
+         aside.c_str());
+    std::rename(path().c_str(), aside.c_str());
+    std::rename((path() + "-lock").c_str(), (aside + "-lock").c_str());
+  }
+
+  void markBroken(const char* why) {
+    std::lock_guard staleLock(staleMutex_);
+    if (broken_) return;
+    broken_ = true;
+    brokenWhy_ = why;
+  }
+
+  bool statFiles(MDB_stat& st) {
+    MDB_txn* txn = nullptr;
+    if (mdb_txn_begin(env_, nullptr, MDB_RDONLY, &txn) != 0) return false;
+    const bool ok = mdb_stat(txn, files_, &st) == 0;
+    mdb_txn_abort(txn);
+    return ok;
+  }
+
+  int write(std::span<const std::pair<ContentCacheKey, ContentCacheEntry>> entries, const std::vector<StoredKey>& stale) {
+    MDB_txn* txn = nullptr;
+    int rc = mdb_txn_begin(env_, nullptr, 0, &txn);
+    if (rc != 0) return rc;
+    const uint32_t now = today();
+    timespec clock{};
+    clock_gettime(CLOCK_REALTIME, &clock);
+    const int64_t settled = static_cast<int64_t>(clock.tv_sec) * 1'000'000'000 + clock.tv_nsec - limits_.settleNanos;
+    for (const auto& [k, e] : entries) {
+      if (k.changedNanos > settled || k.modifiedNanos > settled) continue;
+      const StoredKey sk = storedKey(k);
+      StoredValue v{};
+      v.day = now;
+      v.quick = e.quick;
+      if (e.md5) {
+        v.flags |= kHasMd5;
+        std::memcpy(v.md5, e.md5->data(), 16);
+      }
+      if (e.created) {
+        v.flags |= kHasCreated;
+        v.created = *e.created;
+      }
+      MDB_val key = valOf(&sk, sizeof sk), value = valOf(&v, sizeof v);
+      if ((rc = mdb_put(txn, files_, &key, &value, 0)) != 0) {
+        mdb_txn_abort(txn);
+        return rc;
+      }
+    }
+    for (const StoredKey& sk : stale) {
+      MDB_val key = valOf(&sk, sizeof sk), data{};
+      if (mdb_get(txn, files_, &key, &data) != 0 || data.mv_size != sizeof(StoredValue)) continue;
+      StoredValue v;
+      std::memcpy(&v, data.mv_data, sizeof v);
+      v.day = now;
+      MDB_val value = valOf(&v, sizeof v);
+      if ((rc = mdb_put(txn, files_, &key, &value, 0)) != 0) {
+        mdb_txn_abort(txn);
+        return rc;
+      }
+    }
+    return mdb_txn_commit(txn);
+  }
+
+  // Drops the entries seen longest ago until at most keep remain.
+  void prune(size_t keep) {
+    MDB_txn* txn = nullptr;
+    if (mdb_txn_begin(env_, nullptr, 0, &txn) != 0) return;
+    MDB_cursor* cursor = nullptr;
+    if (mdb_cursor_open(txn, files_, &cursor) != 0) {
+      mdb_txn_abort(txn);
+      return;
+    }
+    std::vector<uint32_t> days;
+    MDB_val k, v;
+    for (int op = MDB_FIRST; mdb_cursor_get(cursor, &k, &v, static_cast<MDB_cursor_op>(op)) == 0; op = MDB_NEXT) {
+      uint32_t day = 0;
+      if (v.mv_size == sizeof(StoredValue)) std::memcpy(&day, static_cast<const char*>(v.mv_data) + 4, 4);
+      days.push_back(day);
+    }
+    if (days.size() <= keep) {
+      mdb_cursor_close(cursor);
+      mdb_txn_abort(txn);
+      return;
+    }
+    // Entries older than the cut go; of those on the cut day, as many as needed.
+    std::vector<uint32_t> sorted = days;
+    const size_t drop = days.size() - keep;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<ptrdiff_t>(drop - 1), sorted.end());
+    const uint32_t cut = sorted[drop - 1];
+    size_t onCut = static_cast<size_t>(std::count_if(sorted.begin(), sorted.begin() + static_cast<ptrdiff_t>(drop),
+                                                     [&](uint32_t d) { return d == cut; }));
+    size_t dropped = 0;
+    for (int op = MDB_FIRST; mdb_cursor_get(cursor, &k, &v, static_cast<MDB_cursor_op>(op)) == 0;) {
+      uint32_t day = 0;
+      if (v.mv_size == sizeof(StoredValue)) std::memcpy(&day, static_cast<const char*>(v.mv_data) + 4, 4);
+      const bool go = day < cut || (day == cut && onCut > 0);
+      if (go) {
+        if (day == cut) --onCut;
+        if (mdb_cursor_del(cursor, 0) != 0) break;
+        ++dropped;
+        // After a delete the cursor stands on the next entry.
+        op = MDB_GET_CURRENT;
+      } else {
+        op = MDB_NEXT;
+      }
+    }
+    mdb_cursor_close(cursor);
+    if (mdb_txn_commit(txn) == 0) logf("content cache: dropped %zu entries seen longest ago", dropped);
+  }
+
+  std::string folder_;
+  ContentCacheLimits limits_;
+  std::shared_mutex envMutex_;  // shared: lookups; unique: writes and reopening
+  MDB_env* env_ = nullptr;
+  MDB_dbi files_ = 0;
+  std::mutex staleMutex_;
+  std::vector<StoredKey> stale_;
+  std::atomic<bool> broken_{false};
+  std::string brokenWhy_;
+};
+
+}  // namespace
+
+std::shared_ptr<ContentCache> openContentCache(const std::string& folder, const ContentCacheLimits& limits) {
+  auto cache = std::make_shared<LmdbContentCache>(folder, limits);
+  if (!cache->open()) return nullptr;
+  return cache;
+}
+
+std::string contentCacheFolder() {
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/') return joinPath(xdg, "Twinsweep");
+  return joinPath(homeFolder(), ".cache/Twinsweep");
+}
+
+std::shared_ptr<ContentCache> sharedContentCache() {
+  static std::mutex mutex;
+  static std::string openFolder;
+  static std::shared_ptr<ContentCache> open;
+  std::lock_guard lock(mutex);
+  const std::string folder = contentCacheFolder();
+  if (open && folder == openFolder) return open;
+  // Made with its parent folders, which a fresh home may lack.
+  for (size_t at = folder.find('/', 1); at != std::string::npos; at = folder.find('/', at + 1))
+    mkdir(folder.substr(0, at).c_str(), 0700);
+  open = openContentCache(folder);
+  openFolder = folder;
+  return open;
+}
+
+}  // namespace platform

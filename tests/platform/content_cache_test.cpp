@@ -1,0 +1,227 @@
+// The content cache: what it answers, what it refuses to trust, and sharing
+// one store between processes.
+#include "platform/ContentCache.h"
+
+#include <gtest/gtest.h>
+#include <lmdb.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "platform/Paths.h"
+#include "support/LogCapture.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+using platform::ContentCacheEntry;
+using platform::ContentCacheKey;
+using Entries = std::vector<std::pair<ContentCacheKey, ContentCacheEntry>>;
+
+constexpr int64_t kLongAgo = 1'000'000'000'000'000'000;  // 2001, in ns
+
+ContentCacheKey keyOf(uint64_t inode) { return {7, inode, 4096 + inode, kLongAgo, kLongAgo}; }
+
+ContentCacheEntry entryOf(uint64_t n, bool withMd5) {
+  ContentCacheEntry e;
+  e.quick = n * 0x9e3779b97f4a7c15ull;
+  if (withMd5) {
+    e.md5.emplace();
+    e.md5->fill(static_cast<uint8_t>(n));
+  }
+  if (n % 2) e.created = 1.5 * static_cast<double>(n);
+  return e;
+}
+
+platform::ContentCacheLimits noSettling() {
+  platform::ContentCacheLimits l;
+  l.settleNanos = 0;
+  return l;
+}
+
+size_t found(platform::ContentCache& cache, uint64_t from, uint64_t to) {
+  std::vector<ContentCacheKey> keys;
+  for (uint64_t i = from; i < to; ++i) keys.push_back(keyOf(i));
+  size_t n = 0;
+  for (const auto& e : cache.lookup(keys)) n += e.has_value();
+  return n;
+}
+
+size_t filesNamed(const std::string& folder, const std::string& prefix) {
+  size_t n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    n += name.rfind(prefix, 0) == 0 && !name.ends_with("-lock");
+  }
+  return n;
+}
+
+}  // namespace
+
+TEST(ContentCache, AnswersWhatWasStoredUnderTheSameFactsOnly) {
+  testsupport::TempDir dir;
+  {
+    auto cache = platform::openContentCache(dir / "c", noSettling());
+    ASSERT_TRUE(cache);
+    cache->record(Entries{{keyOf(1), entryOf(1, true)}, {keyOf(2), entryOf(2, false)}});
+  }
+  auto cache = platform::openContentCache(dir / "c", noSettling());  // reopened: it persisted
+  ASSERT_TRUE(cache);
+  const auto got = cache->lookup(std::vector<ContentCacheKey>{keyOf(1), keyOf(2), keyOf(3)});
+  ASSERT_TRUE(got[0] && got[1]);
+  EXPECT_EQ(got[0]->quick, entryOf(1, true).quick);
+  EXPECT_EQ(got[0]->md5, entryOf(1, true).md5);
+  EXPECT_EQ(got[0]->created, 1.5);
+  EXPECT_FALSE(got[1]->md5);
+  EXPECT_FALSE(got[1]->created);
+  EXPECT_FALSE(got[2]);
+  // Any fact changed is another file.
+  const ContentCacheKey changed[] = {
+      {8, 1, 4097, kLongAgo, kLongAgo},     {7, 1, 4098, kLongAgo, kLongAgo},
+      {7, 1, 4097, kLongAgo + 1, kLongAgo}, {7, 1, 4097, kLongAgo, kLongAgo + 1},
+  };
+  for (const auto& e : cache->lookup(changed)) EXPECT_FALSE(e);
+}
+
+TEST(ContentCache, FilesChangedJustNowAreNotStored) {
+  testsupport::TempDir dir;
+  auto cache = platform::openContentCache(dir / "c");
+  ASSERT_TRUE(cache);
+  ContentCacheKey fresh = keyOf(1);
+  fresh.changedNanos = static_cast<int64_t>(std::time(nullptr)) * 1'000'000'000;
+  cache->record(Entries{{fresh, entryOf(1, true)}, {keyOf(2), entryOf(2, true)}});
+  const auto got = cache->lookup(std::vector<ContentCacheKey>{fresh, keyOf(2)});
+  EXPECT_FALSE(got[0]);
+  EXPECT_TRUE(got[1]);
+}
+
+TEST(ContentCache, StaysWithinItsEntryLimit) {
+  testsupport::TempDir dir;
+  auto limits = noSettling();
+  limits.maxEntries = 100;
+  auto cache = platform::openContentCache(dir / "c", limits);
+  ASSERT_TRUE(cache);
+  for (uint64_t batch = 0; batch < 3; ++batch) {
+    Entries e;
+    for (uint64_t i = batch * 80; i < batch * 80 + 80; ++i) e.push_back({keyOf(i), entryOf(i, true)});
+    cache->record(e);
+  }
+  const size_t kept = found(*cache, 0, 240);
+  EXPECT_LE(kept, 100u);
+  EXPECT_GE(kept, 60u);
+}
+
+// Files it cannot trust are renamed aside with a log line, never read; the
+// store starts anew in their place.
+TEST(ContentCache, SetsAsideWhatItCannotTrust) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& file)> spoil;
+  };
+  // Writes into the store's own LMDB file, as another program might.
+  auto withLmdb = [](const std::string& file, const std::function<void(MDB_txn*)>& change) {
+    MDB_env* env = nullptr;
+    ASSERT_EQ(mdb_env_create(&env), 0);
+    mdb_env_set_maxdbs(env, 4);
+    ASSERT_EQ(mdb_env_open(env, file.c_str(), MDB_NOSUBDIR, 0600), 0);
+    MDB_txn* txn = nullptr;
+    ASSERT_EQ(mdb_txn_begin(env, nullptr, 0, &txn), 0);
+    change(txn);
+    ASSERT_EQ(mdb_txn_commit(txn), 0);
+    mdb_env_close(env);
+  };
+  auto put = [](MDB_txn* txn, const char* db, std::string key, std::string value) {
+    MDB_dbi dbi;
+    ASSERT_EQ(mdb_dbi_open(txn, db, MDB_CREATE, &dbi), 0);
+    MDB_val k{key.size(), key.data()}, v{value.size(), value.data()};
+    ASSERT_EQ(mdb_put(txn, dbi, &k, &v, 0), 0);
+  };
+  const ContentCacheKey planted = keyOf(1);
+  const std::string plantedKey(reinterpret_cast<const char*>(&planted), sizeof planted);
+  const Case cases[] = {
+      {"not an LMDB file", [](const std::string& f) { testsupport::writeFile(f, std::string(64 * 1024, 'x')); }},
+      {"another program's store",
+       [&](const std::string& f) { withLmdb(f, [&](MDB_txn* t) { put(t, nullptr, "settings", "1"); }); }},
+      {"another format",
+       [&](const std::string& f) { withLmdb(f, [&](MDB_txn* t) { put(t, "meta", "format", "twinsweep content cache v0"); }); }},
+      {"a record of the wrong size",
+       [&](const std::string& f) { withLmdb(f, [&](MDB_txn* t) { put(t, "files", plantedKey, "short"); }); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir dir;
+    testsupport::LogCapture log;
+    const std::string folder = dir / "c";
+    {
+      auto cache = platform::openContentCache(folder, noSettling());
+      ASSERT_TRUE(cache);
+      cache->record(Entries{{keyOf(2), entryOf(2, true)}});
+    }
+    c.spoil(folder + "/content.mdb");
+    auto cache = platform::openContentCache(folder, noSettling());
+    ASSERT_TRUE(cache);
+    EXPECT_FALSE(cache->lookup(std::vector<ContentCacheKey>{planted})[0]);
+    cache->record(Entries{{keyOf(3), entryOf(3, true)}});
+    EXPECT_EQ(found(*cache, 3, 4), 1u);
+    EXPECT_EQ(found(*cache, 2, 3), 0u) << "nothing of the old file is trusted";
+    cache.reset();
+    EXPECT_EQ(filesNamed(folder, "content.mdb.broken-"), 1u);
+    bool logged = false;
+    for (const auto& line : log.lines()) logged |= line.find("set aside") != std::string::npos;
+    EXPECT_TRUE(logged);
+    // And the new one is sound: it opens without being set aside again.
+    EXPECT_EQ(found(*platform::openContentCache(folder, noSettling()), 3, 4), 1u);
+    EXPECT_EQ(filesNamed(folder, "content.mdb.broken-"), 1u);
+  }
+}
+
+TEST(ContentCache, ProcessesShareOneStore) {
+  testsupport::TempDir dir;
+  const std::string folder = dir / "c";
+  constexpr int kProcesses = 4;
+  constexpr uint64_t kEach = 2000;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      auto cache = platform::openContentCache(folder, noSettling());
+      bool ok = cache != nullptr;
+      for (uint64_t round = 0; ok && round < 10; ++round) {
+        Entries e;
+        for (uint64_t i = 0; i < kEach / 10; ++i) {
+          const uint64_t n = p * kEach + round * (kEach / 10) + i;
+          e.push_back({keyOf(n), entryOf(n, true)});
+        }
+        cache->record(e);
+        ok = found(*cache, p * kEach, p * kEach + (round + 1) * (kEach / 10)) == (round + 1) * (kEach / 10);
+      }
+      _exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  auto cache = platform::openContentCache(folder, noSettling());
+  ASSERT_TRUE(cache);
+  EXPECT_EQ(found(*cache, 0, kProcesses * kEach), kProcesses * kEach);
+  EXPECT_EQ(filesNamed(folder, "content.mdb.broken-"), 0u);
+}
+
+TEST(ContentCache, LivesInTheUsersCacheFolder) {
+  testsupport::TempDir dir;
+  const char* old = std::getenv("XDG_CACHE_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_CACHE_HOME", (dir / "xdg").c_str(), 1);
+  EXPECT_EQ(platform::contentCacheFolder(), dir / "xdg/Twinsweep");
+  setenv("XDG_CACHE_HOME", "relative/cache", 1);
+  EXPECT_EQ(platform::contentCacheFolder(), platform::homeFolder() + "/.cache/Twinsweep");
+  if (old) setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+  else unsetenv("XDG_CACHE_HOME");
+}
