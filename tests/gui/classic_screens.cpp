@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QListView>
 #include <QListWidget>
 #include <QMimeData>
@@ -198,10 +199,11 @@ class ClassicScreensTest : public QObject {
     const QRect row0 = list->visualItemRect(list->item(0));
     list->itemWidget(list->item(0))->findChild<QToolButton*>("remove")->click();
     QCOMPARE(f.w->scanner().mainArray, std::vector<std::string>{f.tree / "b"});
-    auto* sliding = list->viewport()->findChild<QLabel*>("slidingRow");
+    // The picture deletes itself at the end of its slide, which a loaded machine may reach between polls.
+    QPointer<QLabel> sliding = list->viewport()->findChild<QLabel*>("slidingRow");
     QVERIFY(sliding);
     QCOMPARE(sliding->geometry().top(), row0.top());
-    QTRY_VERIFY(sliding->x() > row0.left() + row0.width() / 2);
+    QTRY_VERIFY(!sliding || sliding->x() > row0.left() + row0.width() / 2);
     QTRY_VERIFY(!list->viewport()->findChild<QLabel*>("slidingRow"));
     QTRY_COMPARE(list->count(), 1);
   }
