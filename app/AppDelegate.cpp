@@ -828,7 +828,7 @@ void AppDelegate::buildMenus() {
 
   // A removal in another window may have made a run to undo.
   connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
-    if (window_ && w && w == window_->windowHandle()) validateMenus();
+    if (!shuttingDown_ && window_ && w && w == window_->windowHandle()) validateMenus();
   });
   for (QMenu* m : {file, edit, classic, win, help}) {
     menus_.push_back(m);
@@ -841,15 +841,17 @@ void AppDelegate::buildMenus() {
 
 QAction* AppDelegate::menuAction(int tag) const {
   for (QMenu* m : menus_)
-    for (QAction* a : m->actions())
-      if (!a->isSeparator() && a->data().toInt() == tag) return a;
+    if (m)
+      for (QAction* a : m->actions())
+        if (!a->isSeparator() && a->data().toInt() == tag) return a;
   return nullptr;
 }
 
 void AppDelegate::validateMenus() {
   for (QMenu* m : menus_)
-    for (QAction* a : m->actions())
-      if (!a->isSeparator()) a->setEnabled(validateMenuItem(a));
+    if (m)
+      for (QAction* a : m->actions())
+        if (!a->isSeparator()) a->setEnabled(validateMenuItem(a));
 }
 
 void AppDelegate::setClassicMenuHooks(ClassicMenuHooks hooks) {

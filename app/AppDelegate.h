@@ -170,7 +170,8 @@ class AppDelegate : public QObject,
   QWidget* setting() const { return setting_; }
   QWidget* deleteingWindow() const { return deleteingWindow_; }
   QAction* menuAction(int tag) const;  // the first item with this tag
-  const std::vector<QMenu*>& menus() const { return menus_; }
+  // The classic menu lives on the classic window, which may go first.
+  const std::vector<QPointer<QMenu>>& menus() const { return menus_; }
   QTimer* scanTimer() const { return scanTimer_; }
   QTimer* refreshStatusTimer() const { return refreshStatusTimer_; }
 
@@ -241,7 +242,7 @@ class AppDelegate : public QObject,
   QShortcut* enterKey_ = nullptr;
   QPointer<QWidget> setting_;
   QPointer<QWidget> deleteingWindow_;
-  std::vector<QMenu*> menus_;
+  std::vector<QPointer<QMenu>> menus_;
   ClassicMenuHooks classic_;
   QPointer<classic::ui::ClassicWindow> classicWindow_;  // the menu-driven flow's own window
 
