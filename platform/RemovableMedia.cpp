@@ -87,7 +87,7 @@ std::optional<MountEntry> mountOf(const std::string& path) {
 
 bool isRemovableMount(const MountEntry& mount) {
   for (const char* place : {"/media", "/run/media", "/mnt"})
-    if (under(mount.mountPoint, place) && mount.mountPoint != place) return true;
+    if (under(mount.mountPoint, place)) return true;
   for (const char* type : {"vfat", "msdos", "exfat", "ntfs", "ntfs3", "fuseblk"})
     if (mount.type == type) return true;
   if (blockDeviceRemovable(mount.major, mount.minor)) return true;
