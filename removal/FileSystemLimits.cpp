@@ -1,6 +1,7 @@
 #include "removal/FileSystemLimits.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,7 +35,10 @@ namespace {
 bool notSupportedError(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS; }
 
 // Links a file made for the purpose: EPERM then can only be the file system.
+// The folder's modification time is put back, as the scan saw it.
 bool hardLinksRefusedAt(int dirFd) {
+  struct stat folder {};
+  const bool timesKnown = ::fstat(dirFd, &folder) == 0;
   std::string made;
   const std::string stem = ".twinsweep-probe";
   int rc = EEXIST;
@@ -52,6 +56,10 @@ bool hardLinksRefusedAt(int dirFd) {
   const bool refused = ::linkat(dirFd, made.c_str(), dirFd, link.c_str(), 0) != 0 && notSupportedError(errno);
   if (!refused) ::unlinkat(dirFd, link.c_str(), 0);
   ::unlinkat(dirFd, made.c_str(), 0);
+  if (timesKnown) {
+    const timespec times[2] = {folder.st_atim, folder.st_mtim};
+    ::futimens(dirFd, times);
+  }
   return refused;
 }
 

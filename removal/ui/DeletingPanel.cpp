@@ -201,9 +201,15 @@ RemovalReport::RemovalReport(const std::vector<RemovalOutcome>& notRemoved, cons
   if (!notRemoved.empty())
     lines << (notRemoved.size() == 1 ? tr("1 copy could not be removed. It stays in the results.")
                                      : tr("%1 copies could not be removed. They stay in the results.").arg(notRemoved.size()));
-  if (!kept.empty())
-    lines << (kept.size() == 1 ? tr("1 copy was kept on disk as the target of the links.")
-                               : tr("%1 copies were kept on disk as the targets of the links.").arg(kept.size()));
+  const size_t sharing = static_cast<size_t>(std::count_if(
+      kept.begin(), kept.end(), [](const RemovalOutcome& o) { return o.reason == kAlreadySharesStorage; }));
+  if (kept.size() > sharing)
+    lines << (kept.size() - sharing == 1
+                  ? tr("1 copy was kept on disk as the target of the links.")
+                  : tr("%1 copies were kept on disk as the targets of the links.").arg(kept.size() - sharing));
+  if (sharing)
+    lines << (sharing == 1 ? tr("1 copy already shares storage with the kept copy.")
+                           : tr("%1 copies already share storage with the kept copies.").arg(sharing));
   heading->setText(lines.join(QLatin1Char('\n')));
   v->addWidget(heading);
   list = new QListView(this);
