@@ -29,6 +29,7 @@ std::optional<removal::RemovalMethod> methodNamed(const std::string& name) {
   if (name == "alias") return RemovalMethod::Alias;
   if (name == "symlink") return RemovalMethod::SymLink;
   if (name == "hardlink") return RemovalMethod::HardLink;
+  if (name == "clone") return RemovalMethod::Clone;
   return std::nullopt;
 }
 
@@ -142,7 +143,7 @@ ParseResult parseArguments(int argc, const char* const* argv) {
       if (!o.keepBy) fail("--keep-by wants created or modified, not '" + *value + "'");
     } else if (name == "--remove") {
       o.remove = methodNamed(*value);
-      if (!o.remove) fail("--remove wants trash, delete, alias, symlink or hardlink, not '" + *value + "'");
+      if (!o.remove) fail("--remove wants trash, delete, alias, symlink, hardlink or clone, not '" + *value + "'");
     } else {
       fail("unknown option '" + name + "'");
     }
@@ -164,7 +165,7 @@ std::string usageText() {
          "                      [--packages|--no-packages] [--ignore-ext=LIST] [--ignore-folder=PATH]...\n"
          "                      [--photos] [--keep=newest|oldest] [--keep-by=created|modified]\n"
          "                      [--keep-in=FOLDER]... [--include-shared]\n"
-         "                      [--remove=trash|delete|alias|symlink|hardlink]\n"
+         "                      [--remove=trash|delete|alias|symlink|hardlink|clone]\n"
          "                      [--dry-run] [--config=FILE] [--no-cache] [--cache-stats] [--verbose] PATH...\n"
          "       twinsweep-scan --undo [--list]\n";
 }
@@ -214,7 +215,12 @@ std::string helpText() {
          "                         nothing when removed); left out by default\n"
          "  --remove=METHOD        handle the selected copies: trash (to the desktop Trash),\n"
          "                         delete (for good), alias (a .Alise link file), symlink or\n"
-         "                         hardlink (replaced by a link to the copy that stays).\n"
+         "                         hardlink (replaced by a link to the copy that stays), or\n"
+         "                         clone (on btrfs, XFS with reflink or bcachefs: made to\n"
+         "                         share the storage of the copy that stays, keeping its\n"
+         "                         name, permissions and times; the kernel compares both).\n"
+         "                         Links made on removable disks name their targets\n"
+         "                         relative to themselves.\n"
          "                         Each copy is checked to be unchanged since the scan, and\n"
          "                         compared byte for byte before it is deleted or replaced.\n"
          "  -n, --dry-run          print what would be done and change nothing\n"
@@ -226,8 +232,9 @@ std::string helpText() {
          "                         return to their paths (never over an existing item),\n"
          "                         copies replaced by links or aliases get the kept copy's\n"
          "                         bytes again while it is unchanged since the run;\n"
-         "                         permanent deletes cannot be undone. Exit status 0 when\n"
-         "                         everything was restored, 1 otherwise.\n"
+         "                         permanent deletes cannot be undone, and clones have\n"
+         "                         nothing to put back. Exit status 0 when everything was\n"
+         "                         restored, 1 otherwise.\n"
          "  --undo --list          show the journal's runs, newest first, and what each\n"
          "                         can still undo\n"
          "\n"

@@ -23,6 +23,7 @@
 #include "platform/Log.h"
 #include "platform/RemovalLock.h"
 #include "platform/UserDefaults.h"
+#include "removal/FileSystemLimits.h"
 #include "review/KeepRules.h"
 #include "review/ResultList.h"
 #include "review/SizeFormat.h"
@@ -247,6 +248,13 @@ int runScanCommand(const Options& o) {
       complain(whyNot == "another removal is running" ? "another removal is running; nothing was removed"
                                                        : "nothing was removed: " + whyNot);
       return 1;
+    }
+    if (*o.remove == removal::RemovalMethod::Clone && !state.duplicateSelectedArray.empty()) {
+      const removal::SharingSurvey survey = removal::surveyStorageSharing(state.duplicateSelectedArray);
+      if (!survey.any) {
+        complain("nothing was removed: " + terminalText(removal::cannotShareStorageText(survey.firstUnable)));
+        return 1;
+      }
     }
     SilentRemovalHost removalHost;
     removal::Remover remover(state, removalHost);

@@ -42,6 +42,8 @@ int listJournal() {
     std::string line = localTime(run->time) + "  " + removal::methodTitle(run->method) + "  " + copies(run->entries.size());
     if (run->undone)
       line += "  undone (" + std::to_string(run->restored) + " restored, " + std::to_string(run->notRestored) + " not)";
+    else if (run->method == removal::RemovalMethod::Clone)
+      line += "  nothing to put back";
     else if (run->undoableCount() == 0)
       line += "  not undoable";
     else
@@ -50,7 +52,7 @@ int listJournal() {
     put(stdout, line + "\n");
     for (const auto& e : run->entries)
       put(stdout, "    " + terminalText(e.path) + "  (" + removal::nowStandsText(e.now) +
-                      (e.undoable() ? ")" : ", cannot be undone)") + "\n");
+                      (e.undoable() ? ")" : ", " + removal::notUndoableText(e.now) + ")") + "\n");
   }
   return 0;
 }

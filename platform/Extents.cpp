@@ -74,10 +74,9 @@ std::optional<std::vector<Extent>> fileExtents(const std::string& path) {
   return fileExtents(f.fd);
 }
 
-bool mayShareExtents(const std::string& path) {
-  struct statfs s {};
-  if (::statfs(path.c_str(), &s) != 0) return false;
-  switch (static_cast<unsigned long>(s.f_type)) {
+namespace {
+bool mayShareKind(unsigned long type) {
+  switch (type) {
     case BTRFS_SUPER_MAGIC:
     case XFS_SUPER_MAGIC:
     case 0xca451a4e:  // bcachefs
@@ -86,6 +85,13 @@ bool mayShareExtents(const std::string& path) {
     default:
       return false;
   }
+}
+}  // namespace
+
+bool mayShareExtents(const std::string& path) {
+  struct statfs s {};
+  if (::statfs(path.c_str(), &s) != 0) return false;
+  return mayShareKind(static_cast<unsigned long>(s.f_type));
 }
 
 bool sameSharedStorage(const std::vector<Extent>& a, const std::vector<Extent>& b) {
@@ -150,6 +156,23 @@ CloneResult cloneRange(int sourceFd, int destFd, uint64_t length) {
   }
   r.status = CloneResult::Status::Done;
   return r;
+}
+
+SharingAbility storageSharingAt(int dirFd) {
+  struct statfs s {};
+  if (::fstatfs(dirFd, &s) != 0) return SharingAbility::Unknown;
+  if (!mayShareKind(static_cast<unsigned long>(s.f_type))) return SharingAbility::No;
+  Fd a(::openat(dirFd, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0600));
+  Fd b(::openat(dirFd, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0600));
+  if (a.fd < 0 || b.fd < 0) return SharingAbility::Unknown;
+  const std::string block(4096, 'x');
+  for (int fd : {a.fd, b.fd})
+    if (::pwrite(fd, block.data(), block.size(), 0) != static_cast<ssize_t>(block.size())) return SharingAbility::Unknown;
+  switch (cloneRange(a.fd, b.fd, block.size()).status) {
+    case CloneResult::Status::Done: return SharingAbility::Yes;
+    case CloneResult::Status::Unsupported: return SharingAbility::No;
+    default: return SharingAbility::Unknown;
+  }
 }
 
 }  // namespace platform

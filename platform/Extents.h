@@ -51,3 +51,19 @@ struct CloneResult {
 CloneResult cloneRange(int sourceFd, int destFd, uint64_t length);
 
 }  // namespace platform
+
+namespace platform {
+
+// Whether files of an open folder's file system can share storage.
+enum class SharingAbility {
+  Yes,
+  No,       // not a copy-on-write file system, or one made without reflink
+  Unknown,  // a copy-on-write kind, but no probe file could be made there
+};
+
+// Decided by the file system's kind and, for the kinds that may, by
+// deduplicating two one-block files made there without names (O_TMPFILE):
+// an XFS made without reflink is of the right kind but refuses.
+SharingAbility storageSharingAt(int dirFd);
+
+}  // namespace platform

@@ -191,11 +191,11 @@ engine::FileIdentity identityField(const Fields& f, const std::string& prefix) {
   return id;
 }
 
-const char* const kNowNames[] = {"trash", "deleted", "symlink", "hardlink", "alias", "hardlinked-files"};
+const char* const kNowNames[] = {"trash", "deleted", "symlink", "hardlink", "alias", "hardlinked-files", "clone"};
 
 bool methodFromName(const std::string& name, RemovalMethod& out) {
   for (RemovalMethod m : {RemovalMethod::MoveToTrash, RemovalMethod::PermanentDelete, RemovalMethod::Alias,
-                          RemovalMethod::SymLink, RemovalMethod::HardLink})
+                          RemovalMethod::SymLink, RemovalMethod::HardLink, RemovalMethod::Clone})
     if (methodName(m) == name) {
       out = m;
       return true;
@@ -296,6 +296,7 @@ std::string methodName(RemovalMethod m) {
     case RemovalMethod::Alias: return "alias";
     case RemovalMethod::SymLink: return "symlink";
     case RemovalMethod::HardLink: return "hardlink";
+    case RemovalMethod::Clone: return "clone";
   }
   return "trash";
 }
@@ -314,8 +315,14 @@ std::string nowStandsText(NowStands n) {
     case NowStands::HardLink: return "a hard link";
     case NowStands::Alias: return "an alias";
     case NowStands::HardLinkedFiles: return "a folder of hard links";
+    case NowStands::SharesStorage: return "shares storage with the kept copy";
   }
   return "deleted";
+}
+
+std::string notUndoableText(NowStands n) {
+  if (n == NowStands::SharesStorage) return "nothing to put back: it is still its own file with its own bytes";
+  return "cannot be undone";
 }
 
 Journal::Journal(std::string folder, uint64_t readLimit) : folder_(std::move(folder)), readLimit_(readLimit) {}
@@ -583,6 +590,12 @@ JournalRun journalRunFor(RemovalMethod method, const std::vector<RemovalOutcome>
         e.now = NowStands::SymLink;
         e.linkPath = o.path;
         e.linkTarget = platform::absoluteNormalPath(o.target);
+        // What the link names (relative on removable disks), as undo will read it.
+        {
+          std::string text(4096, '\0');
+          const ssize_t n = ::readlink(o.path.c_str(), text.data(), text.size());
+          if (n > 0 && static_cast<size_t>(n) < text.size()) e.linkTarget.assign(text.data(), static_cast<size_t>(n));
+        }
         break;
       case RemovalMethod::HardLink:
         e.now = folder ? NowStands::HardLinkedFiles : NowStands::HardLink;
@@ -592,6 +605,7 @@ JournalRun journalRunFor(RemovalMethod method, const std::vector<RemovalOutcome>
         e.now = NowStands::Alias;
         e.linkPath = o.path + ".Alise";
         break;
+      case RemovalMethod::Clone: e.now = NowStands::SharesStorage; break;
     }
     if (!e.linkPath.empty())
       if (auto facts = platform::lstatFacts(e.linkPath)) e.linkFacts = engine::FileIdentity::of(*facts);

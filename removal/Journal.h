@@ -22,7 +22,9 @@ inline constexpr uint64_t kJournalReadLimit = 64u << 20;
 inline constexpr uint64_t kFolderUndoLimit = 100000;
 
 // What stands at a copy's place after the run.
-enum class NowStands { Trash, Deleted, SymLink, HardLink, Alias, HardLinkedFiles };
+// SharesStorage: a clone, still its own file with its own bytes, names and
+// times, so nothing is to be put back.
+enum class NowStands { Trash, Deleted, SymLink, HardLink, Alias, HardLinkedFiles, SharesStorage };
 
 // A summary of a folder tree (names, kinds, sizes, times below it), to tell
 // whether it changed since the run.
@@ -48,7 +50,7 @@ struct JournalEntry {
   std::string linkTarget;          // what a symbolic link names
   engine::FileIdentity linkFacts;  // the link or alias file right after the run
 
-  bool undoable() const { return now != NowStands::Deleted; }
+  bool undoable() const { return now != NowStands::Deleted && now != NowStands::SharesStorage; }
 };
 
 struct JournalRun {
@@ -62,9 +64,11 @@ struct JournalRun {
   size_t undoableCount() const;
 };
 
-std::string methodName(RemovalMethod m);  // "trash", "delete", "alias", "symlink", "hardlink"
+std::string methodName(RemovalMethod m);  // "trash", "delete", "alias", "symlink", "hardlink", "clone"
 std::string methodTitle(RemovalMethod m);  // the review window's choice
 std::string nowStandsText(NowStands n);
+// Why an entry that is not undoable stays as it is, for listings.
+std::string notUndoableText(NowStands n);
 
 class Journal {
  public:

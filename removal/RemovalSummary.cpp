@@ -30,11 +30,17 @@ RemovalFigures removalFigures(RemovalMethod method, const engine::GroupList& gro
       going.erase(kept != going.end() ? kept : going.begin());
     }
     const bool folder = g->type == engine::kKindFolder;
+    // Clones among the copies going free their one storage once, and none
+    // when a copy that stays shares it too.
+    std::unordered_set<uint32_t> counted;
     for (const auto* c : going) {
       ++f.copies;
       if (folder) ++f.folders;
-      const bool shared = std::any_of(staying.begin(), staying.end(), [&](auto* s) { return sameItem(s->seen, c->seen); });
-      if (!shared) f.bytes += static_cast<uint64_t>(std::max<int64_t>(g->sizeFile, 0));
+      const bool shared = std::any_of(staying.begin(), staying.end(), [&](auto* s) {
+        return sameItem(s->seen, c->seen) || engine::sharesStorage(*s, *c);
+      });
+      if (!shared && (c->storageId == 0 || counted.insert(c->storageId).second))
+        f.bytes += static_cast<uint64_t>(std::max<int64_t>(g->sizeFile, 0));
     }
   }
   return f;

@@ -17,9 +17,9 @@ struct RemovalFigures {
 };
 
 // For the selection over its groups: a copy counts its group's size, except
-// one that another unselected copy of its group shares by hard link (removing
-// it frees nothing), and the link methods keep one copy of a group whose
-// copies are all selected.
+// one that a copy that stays shares by hard link or as a clone (removing or
+// cloning it frees nothing), and the link methods keep one copy of a group
+// whose copies are all selected.
 RemovalFigures removalFigures(RemovalMethod method, const engine::GroupList& groups, const engine::CopyList& selected);
 
 // The space every group would free if all but one of its copies went.

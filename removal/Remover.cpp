@@ -11,14 +11,17 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/Extents.h"
 #include "platform/FileFacts.h"
 #include "platform/FileOps.h"
 #include "platform/ItemAt.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/RemovableMedia.h"
 #include "platform/RemovalLock.h"
 #include "platform/Trash.h"
 #include "removal/ContentCheck.h"
+#include "removal/FileSystemLimits.h"
 #include "removal/Journal.h"
 
 namespace removal {
@@ -33,6 +36,7 @@ const std::vector<std::pair<RemovalMethod, std::string>>& removalChoices() {
       {RemovalMethod::Alias, QT_TRANSLATE_NOOP("removal::Remover", "Replace with Alias")},
       {RemovalMethod::SymLink, QT_TRANSLATE_NOOP("removal::Remover", "Replace with Symlink")},
       {RemovalMethod::HardLink, QT_TRANSLATE_NOOP("removal::Remover", "Replace with Hardlink")},
+      {RemovalMethod::Clone, QT_TRANSLATE_NOOP("removal::Remover", "Replace with Clone")},
   };
   return choices;
 }
@@ -42,7 +46,8 @@ namespace {
 std::string shown(const std::string& path) { return platform::displayText(path); }
 
 bool isReplace(RemovalMethod m) {
-  return m == RemovalMethod::Alias || m == RemovalMethod::SymLink || m == RemovalMethod::HardLink;
+  return m == RemovalMethod::Alias || m == RemovalMethod::SymLink || m == RemovalMethod::HardLink ||
+         m == RemovalMethod::Clone;
 }
 
 using Selected = std::unordered_set<const duplicateFile*>;
@@ -172,7 +177,8 @@ struct Aside {
 };
 
 // A freedesktop link entry: file managers open the kept copy through it.
-std::string aliasEntry(const std::string& copy, const std::string& target) {
+// On a removable disk the URL is a reference relative to the entry's folder.
+std::string aliasEntry(const std::string& copy, const std::string& target, const std::string& linkText) {
   std::string name;
   for (char c : shown(platform::lastPathComponent(copy))) {
     switch (c) {
@@ -184,7 +190,10 @@ std::string aliasEntry(const std::string& copy, const std::string& target) {
     }
   }
   return "[Desktop Entry]\nVersion=1.0\nType=Link\nName=" + name +
-         "\nURL=" + platform::fileUrlFromPath(platform::absoluteNormalPath(target)) + "\n";
+         "\nURL=" +
+         (linkText.empty() || linkText[0] == '/' ? platform::fileUrlFromPath(platform::absoluteNormalPath(target))
+                                                 : platform::percentEncodePath(linkText)) +
+         "\n";
 }
 
 // Writes bytes to a new file of an open folder (O_EXCL).
@@ -226,6 +235,7 @@ struct Step {
   RemovalOutcome& out;
   const duplicateFile& copy;
   const std::function<void(const std::string&)>& beforeAct;
+  FileSystemLimits* limits = nullptr;
 
   void fail(std::string reason) {
     out.removed = false;
@@ -253,6 +263,7 @@ struct Step {
         platform::logf("error removing %s", (shown(copy.urlFile) + ": " + why).c_str());
         break;
       case RemovalMethod::HardLink:
+      case RemovalMethod::Clone:
         platform::logLine("error removing");
         break;
     }
@@ -266,6 +277,27 @@ struct Step {
   }
   void act(const std::string& where) const {
     if (beforeAct) beforeAct(where);
+  }
+
+  // A kind of link this run already found the copy's file system cannot hold.
+  bool refusedHere(dev_t device, LinkKind kind) {
+    const std::string why = limits ? limits->linkRefusal(device, kind) : std::string();
+    if (!why.empty()) skip(why);
+    return !why.empty();
+  }
+
+  // What a link at the copy's place names: the kept copy's absolute path,
+  // or on a removable disk holding both, the path from the link's folder.
+  std::string linkText(const duplicateFile& target, const Spot& mine, const Spot& theirs) const {
+    const std::string to = platform::absoluteNormalPath(target.urlFile);
+    if (!limits || mine.parentStat.device != theirs.parentStat.device) return to;
+    const std::string from = platform::absoluteNormalPath(copy.urlFile);
+    const std::string mount = limits->removableMount(mine.parentStat.device, platform::stringByDeletingLastPathComponent(from));
+    auto inside = [&](const std::string& path) {
+      return !mount.empty() && (mount == "/" || (path.compare(0, mount.size(), mount) == 0 && path.size() > mount.size() &&
+                                                 path[mount.size()] == '/'));
+    };
+    return inside(from) && inside(to) ? platform::relativeLinkText(from, to) : to;
   }
 
   // The kept copy found as the scan saw it, and not the copy itself by any
@@ -493,8 +525,10 @@ struct Step {
         fail(kNotSameFileSystem);
         return logLinkFailure(kNotSameFileSystem);
       }
+      if (refusedHere(mine.st.device, LinkKind::Hard)) return;
       if (mine.st.isDir()) return hardLinkFolder(target);
     }
+    if (method == RemovalMethod::SymLink && refusedHere(mine.parentStat.device, LinkKind::Symbolic)) return;
     const bool folder = mine.st.isDir();
     if (!folder && !fileHeld(mine, theirs, target)) return;
     if (dryRun) {
@@ -512,7 +546,7 @@ struct Step {
 
     // The link is made under a temporary name beside the copy, then put in
     // its place: a file is replaced in one rename.
-    const std::string targetPath = platform::absoluteNormalPath(target.urlFile);
+    const std::string targetPath = linkText(target, mine, theirs);
     const int dir = mine.parent.get();
     if (!folder && !stillThere(theirs)) return refuse(kTargetChangedSinceScan);
     std::string made;
@@ -524,6 +558,12 @@ struct Step {
                              return r == 0 ? 0 : errno;
                            },
                            made);
+    const LinkKind kind = method == RemovalMethod::SymLink ? LinkKind::Symbolic : LinkKind::Hard;
+    if (rc && rc != EXDEV && limits && limits->linkUnsupported(mine.parentStat.device, dir, kind, rc)) {
+      const std::string why = limits->linkRefusal(mine.parentStat.device, kind);
+      fail(why + (folder ? putBack(mine, aside) : std::string()));
+      return logLinkFailure(why);
+    }
     if (rc) {
       const std::string why = rc == EXDEV ? kNotSameFileSystem : platform::errorText(rc);
       const std::string left = folder ? putBack(mine, aside) : std::string();
@@ -591,6 +631,7 @@ struct Step {
     act(copy.urlFile);
     size_t failures = 0;
     std::string firstError;
+    bool unsupported = false;
     for (const auto& [mineFile, keptFile] : pending) {
       int rc = 0;
       Spot file, keptSpot;
@@ -613,6 +654,10 @@ struct Step {
                                         : errno;
                            },
                            made);
+      if (rc > 0 && rc != EXDEV && limits && limits->linkUnsupported(file.st.device, file.parent.get(), LinkKind::Hard, rc)) {
+        unsupported = true;
+        break;
+      }
       if (!rc) {
         if (!stillThere(file)) {
           rc = -1;
@@ -625,10 +670,196 @@ struct Step {
         firstError = shown(mineFile) + ": " +
                      (rc == -1 ? std::string(kChangedSinceScan) : rc == EXDEV ? kNotSameFileSystem : platform::errorText(rc));
     }
+    if (unsupported) {
+      fail(kNoHardLinksHere);
+      return logLinkFailure(kNoHardLinksHere);
+    }
     if (!failures) return done();
     fail(std::to_string(failures) + " of " + std::to_string(pending.size()) +
          " files could not be hard-linked (" + firstError + ")");
     logLinkFailure(out.reason);
+  }
+
+  // --- Replace with Clone: the copy keeps its name, permissions and times and
+  // comes to share the kept copy's storage. The kernel compares both ranges
+  // under its own locks before it shares them, which is the proof here.
+
+  enum class CloneEnd { Shared, AlreadyShared, Refused, Failed, Unsupported };
+
+  CloneEnd cloneFileAt(int copyDir, const std::string& copyName, const platform::ItemStat& copySeen,
+                       const std::string& copyPath, int keptDir, const std::string& keptName,
+                       const platform::ItemStat& keptSeen, const std::string& keptPath, std::string& why) {
+    platform::UniqueFd copyFd, keptFd;
+    platform::ItemStat now;
+    int rc = platform::openFileAt(copyDir, copyName, copyFd);
+    if (rc == 0 && (platform::statOpen(copyFd.get(), now) != 0 || !now.sameAs(copySeen))) rc = -1;
+    if (rc) {
+      why = rc == -1 || rc == ENOENT ? std::string(kChangedSinceScan) : "cannot open the copy: " + platform::errorText(rc);
+      return CloneEnd::Refused;
+    }
+    rc = platform::openFileAt(keptDir, keptName, keptFd);
+    if (rc == 0 && (platform::statOpen(keptFd.get(), now) != 0 || !now.sameAs(keptSeen))) rc = -1;
+    if (rc) {
+      why = rc == -1 || rc == ENOENT ? std::string(kTargetChangedSinceScan) : cannotCompare(keptPath, rc);
+      return CloneEnd::Refused;
+    }
+    if (copySeen.size != keptSeen.size) {
+      why = kContentsDiffer;
+      return CloneEnd::Refused;
+    }
+    const auto mineExtents = platform::fileExtents(copyFd.get());
+    const auto keptExtents = mineExtents ? platform::fileExtents(keptFd.get()) : std::nullopt;
+    if (keptExtents && platform::sameSharedStorage(*mineExtents, *keptExtents)) return CloneEnd::AlreadyShared;
+    if (dryRun) {
+      const ContentMatch m = compareFilesAt(copyDir, copyName, copySeen, copyPath, keptDir, keptName, keptSeen, keptPath);
+      why = m.reason;
+      return m.same ? CloneEnd::Shared : CloneEnd::Refused;
+    }
+    // Still the items under their names, right before the kernel acts on the descriptors.
+    platform::ItemStat atName;
+    if (platform::statAt(copyDir, copyName, atName) != 0 || !atName.sameAs(copySeen)) {
+      why = kChangedSinceScan;
+      return CloneEnd::Refused;
+    }
+    if (platform::statAt(keptDir, keptName, atName) != 0 || !atName.sameAs(keptSeen)) {
+      why = kTargetChangedSinceScan;
+      return CloneEnd::Refused;
+    }
+    const platform::CloneResult r = platform::cloneRange(keptFd.get(), copyFd.get(), copySeen.size);
+    switch (r.status) {
+      case platform::CloneResult::Status::Done:
+        return CloneEnd::Shared;
+      case platform::CloneResult::Status::Differs:
+        why = kContentsDiffer;
+        return CloneEnd::Refused;
+      case platform::CloneResult::Status::Unsupported:
+        why = cannotShareStorageText(copy.urlFile);
+        return CloneEnd::Unsupported;
+      case platform::CloneResult::Status::Failed:
+        break;
+    }
+    why = "cannot share storage with the kept copy: " + platform::errorText(r.error);
+    return CloneEnd::Failed;
+  }
+
+  void cloneInto(const duplicateFile& target, Spot& mine) {
+    Spot theirs;
+    if (!keptFound(target, mine, theirs, kTargetChangedSinceScan)) return;
+    if (mine.st.device != theirs.st.device) {
+      fail(kNotSameFileSystem);
+      return logLinkFailure(kNotSameFileSystem);
+    }
+    if (!mine.st.isDir() && mine.st.sameInode(theirs.st)) return leaveAlone(kAlreadyHardLinked);
+    if (limits && !limits->canShareStorage(mine.st.device, mine.parent.get()))
+      return skip(cannotShareStorageText(copy.urlFile));
+    if (mine.st.isDir()) return cloneFolder(target, mine, theirs);
+    if (!dryRun) act(copy.urlFile);
+    std::string why;
+    switch (cloneFileAt(mine.parent.get(), mine.name, mine.st, copy.urlFile, theirs.parent.get(), theirs.name,
+                        theirs.st, target.urlFile, why)) {
+      case CloneEnd::Shared: return done();
+      case CloneEnd::AlreadyShared: return leaveAlone(kAlreadySharesStorage);
+      case CloneEnd::Refused: return refuse(why);
+      case CloneEnd::Unsupported:
+        if (limits) limits->cannotShareStorage(mine.st.device);
+        return skip(why);
+      case CloneEnd::Failed:
+        fail(why);
+        return logNotRemoved(why);
+    }
+  }
+
+  // Each regular file of the folder copy shares the storage of the kept
+  // folder's file of exactly the same name; other mounts are not entered.
+  void cloneFolder(const duplicateFile& target, const Spot& mine, const Spot& theirs) {
+    struct Level {
+      platform::UniqueFd copyDir, keptDir;
+      std::string copyPath, keptPath;
+    };
+    std::vector<Level> pending;
+    {
+      Level top;
+      platform::ItemStat a, b;
+      int rc = platform::openFolderAt(mine.parent.get(), mine.name, top.copyDir);
+      if (rc == 0 && (platform::statOpen(top.copyDir.get(), a) != 0 || !a.sameInode(mine.st))) rc = -1;
+      if (rc) return refuse(rc == -1 ? std::string(kChangedSinceScan) : "cannot open the copy: " + platform::errorText(rc));
+      rc = platform::openFolderAt(theirs.parent.get(), theirs.name, top.keptDir);
+      if (rc == 0 && (platform::statOpen(top.keptDir.get(), b) != 0 || !b.sameInode(theirs.st))) rc = -1;
+      if (rc) return refuse(rc == -1 ? std::string(kTargetChangedSinceScan) : cannotCompare(target.urlFile, rc));
+      top.copyPath = copy.urlFile;
+      top.keptPath = target.urlFile;
+      pending.push_back(std::move(top));
+    }
+    if (!dryRun) act(copy.urlFile);
+    size_t files = 0, shared = 0, already = 0, failures = 0;
+    bool stop = false;
+    std::string firstError;
+    auto failed = [&](const std::string& path, const std::string& why) {
+      if (!failures++) firstError = shown(path) + ": " + why;
+    };
+    while (!pending.empty()) {
+      Level level = std::move(pending.back());
+      pending.pop_back();
+      std::vector<std::string> names;
+      if (int rc = platform::listNames(level.copyDir.get(), names)) {
+        failed(level.copyPath, "cannot read the folder: " + platform::errorText(rc));
+        continue;
+      }
+      std::sort(names.begin(), names.end());
+      for (const auto& name : names) {
+        const std::string copyPath = platform::joinPath(level.copyPath, name);
+        const std::string keptPath = platform::joinPath(level.keptPath, name);
+        platform::ItemStat a, b;
+        if (platform::statAt(level.copyDir.get(), name, a) != 0 || a.device != mine.st.device) continue;
+        if (!a.isDir() && !a.isRegular()) continue;
+        if (a.isRegular()) ++files;
+        bool exact = false;
+        if (platform::isExactEntry(level.keptDir.get(), name, exact) != 0 || !exact ||
+            platform::statAt(level.keptDir.get(), name, b) != 0 || b.type != a.type) {
+          failed(copyPath, "the kept copy holds no item of exactly this name");
+          continue;
+        }
+        if (a.isDir()) {
+          Level next;
+          next.copyPath = copyPath;
+          next.keptPath = keptPath;
+          if (platform::openFolderAt(level.copyDir.get(), name, next.copyDir) != 0 ||
+              platform::openFolderAt(level.keptDir.get(), name, next.keptDir) != 0) {
+            failed(copyPath, "cannot open the folder");
+            continue;
+          }
+          pending.push_back(std::move(next));
+          continue;
+        }
+        if (a.sameInode(b)) {
+          ++already;
+          continue;
+        }
+        std::string why;
+        switch (cloneFileAt(level.copyDir.get(), name, a, copyPath, level.keptDir.get(), name, b, keptPath, why)) {
+          case CloneEnd::Shared: ++shared; break;
+          case CloneEnd::AlreadyShared: ++already; break;
+          case CloneEnd::Refused:
+          case CloneEnd::Failed: failed(copyPath, why); break;
+          case CloneEnd::Unsupported:
+            if (limits) limits->cannotShareStorage(mine.st.device);
+            if (shared == 0) return skip(why);
+            failed(copyPath, why);
+            stop = true;
+            break;
+        }
+        if (stop) break;
+      }
+      if (stop) break;
+    }
+    if (!failures) {
+      if (shared) return done();
+      if (already) return leaveAlone(kAlreadySharesStorage);
+      return skip("the folder holds no file to share storage with");
+    }
+    fail(std::to_string(failures) + " of " + std::to_string(files) + " files could not share storage with the kept copy (" +
+         firstError + ")");
+    logNotRemoved(out.reason);
   }
 
   // The alias is written first; the copy goes only once it is in place.
@@ -636,7 +867,7 @@ struct Step {
     const int dir = mine.parent.get();
     const std::string aliasName = mine.name + ".Alise";
     const std::string aliasPath = copy.urlFile + ".Alise";
-    const std::string entry = aliasEntry(copy.urlFile, target.urlFile);
+    const std::string entry = aliasEntry(copy.urlFile, target.urlFile, linkText(target, mine, theirs));
     std::string made;
     int rc = makeTemporary(aliasName, [&](const std::string& at) { return writeNewFileAt(dir, at, entry); }, made);
     if (rc == 0) {
@@ -693,6 +924,7 @@ void Remover::PermanentDelete() { process(RemovalMethod::PermanentDelete, false)
 void Remover::makeAlias() { process(RemovalMethod::Alias, false); }
 void Remover::makeSymLink() { process(RemovalMethod::SymLink, false); }
 void Remover::makeHardLink() { process(RemovalMethod::HardLink, false); }
+void Remover::makeClone() { process(RemovalMethod::Clone, false); }
 
 void Remover::run(RemovalMethod method, bool dryRun) {
   perform(method, dryRun);
@@ -726,6 +958,7 @@ void Remover::process(RemovalMethod method, bool dryRun) {
     return;
   }
   const engine::CopyList selection = state_.duplicateSelectedArray;
+  limits_ = std::make_shared<FileSystemLimits>(removableRule_);
   Selected selected;
   for (const auto& c : selection) selected.insert(c.get());
   std::unordered_map<const duplicateFile*, std::shared_ptr<duplicates>> groupOf;
@@ -758,6 +991,7 @@ void Remover::process(RemovalMethod method, bool dryRun) {
       progress_(progress);
     }
     Step step{method, dryRun, false, trash_, selected, out, *entry, beforeAct_};
+    step.limits = limits_.get();
     auto found = groupOf.find(entry.get());
     std::shared_ptr<duplicateFile> target;
     if (found == groupOf.end()) {
@@ -778,6 +1012,8 @@ void Remover::process(RemovalMethod method, bool dryRun) {
         step.moveToTrash(group, mine);
       } else if (method == RemovalMethod::PermanentDelete) {
         step.destroy(group, mine);
+      } else if (method == RemovalMethod::Clone) {
+        step.cloneInto(*target, mine);
       } else {
         step.replace(*target, mine);
       }

@@ -1,5 +1,5 @@
 #pragma once
-// Removal of the selected copies by one of five methods, with the checks that
+// Removal of the selected copies by one of six methods, with the checks that
 // keep the user's data safe, and the model update after it.
 #include <atomic>
 #include <cstddef>
@@ -17,7 +17,9 @@ class Trash;
 
 namespace removal {
 
-enum class RemovalMethod { MoveToTrash, PermanentDelete, Alias, SymLink, HardLink };
+class FileSystemLimits;
+
+enum class RemovalMethod { MoveToTrash, PermanentDelete, Alias, SymLink, HardLink, Clone };
 
 // The review window's choices, in order.
 const std::vector<std::pair<RemovalMethod, std::string>>& removalChoices();
@@ -96,6 +98,9 @@ class Remover {
   void makeAlias();
   void makeSymLink();
   void makeHardLink();
+  // Makes each copy share the kept copy's storage on a copy-on-write disk
+  // (the kernel compares the two itself); both stay as they are.
+  void makeClone();
   // run(method) = perform, then refreshAndReload (which calls closewindow).
   // A dry run makes every check, fills outcomes() with what would happen and
   // changes nothing: neither the disk nor the lists.
@@ -120,6 +125,9 @@ class Remover {
   // Called with where a copy now is, after its checks and right before it
   // is acted on; tests change the tree there.
   void setBeforeActHook(std::function<void(const std::string&)> hook) { beforeAct_ = std::move(hook); }
+  // Whether a folder lies on a removable disk, where links name their
+  // targets by relative paths; platform::onRemovableMedia unless set.
+  void setRemovableRule(std::function<bool(const std::string& folder)> rule) { removableRule_ = std::move(rule); }
 
   // What the last run did to each selected copy; failures and skips carry a reason.
   const std::vector<RemovalOutcome>& outcomes() const { return outcomes_; }
@@ -143,6 +151,8 @@ class Remover {
   std::atomic<bool> cancel_{false};
   std::string refusal_;
   std::function<void(const std::string&)> beforeAct_;
+  std::function<bool(const std::string&)> removableRule_;
+  std::shared_ptr<FileSystemLimits> limits_;  // learned in the current run
 };
 
 }  // namespace removal

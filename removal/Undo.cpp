@@ -429,6 +429,7 @@ struct Undoer {
       case NowStands::HardLink:
       case NowStands::Alias: return fromLink();
       case NowStands::HardLinkedFiles: return fromLinkedFiles();
+      case NowStands::SharesStorage: return fail(nowStandsText(e.now) + ": " + notUndoableText(e.now));
     }
   }
 };

@@ -15,6 +15,10 @@
 <context>
     <name>AppDelegate</name>
     <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
         <source>Next</source>
         <translation>Weiter</translation>
     </message>
@@ -840,6 +844,14 @@
 <context>
     <name>removal::ConfirmRemovalAlert</name>
     <message>
+        <source>The file systems of the selected copies cannot share storage between files.</source>
+        <translation>Die Dateisysteme der ausgewählten Kopien können keinen Speicher zwischen Dateien teilen.</translation>
+    </message>
+    <message>
+        <source>Clones keep their own bytes, names and dates: there is nothing to undo.</source>
+        <translation>Klone behalten ihre eigenen Bytes, Namen und Daten: Es gibt nichts rückgängig zu machen.</translation>
+    </message>
+    <message>
         <source>Remove Selected</source>
         <translation>Ausgewählte entfernen</translation>
     </message>
@@ -854,6 +866,14 @@
 </context>
 <context>
     <name>removal::DeletingPanel</name>
+    <message>
+        <source>Are you sure you want replace selected %1 with clone?</source>
+        <translation>Möchten Sie %1 wirklich durch Klone ersetzen?</translation>
+    </message>
+    <message>
+        <source>If you choose Yes, %1 will share original file’s storage and keep their names, permissions and dates.</source>
+        <translation>Bei „Ja“ teilen %1 den Speicher der Originaldatei und behalten Namen, Rechte und Daten.</translation>
+    </message>
     <message>
         <source>item</source>
         <translation>das ausgewählte Objekt</translation>
@@ -938,6 +958,14 @@
 <context>
     <name>removal::RemovalReport</name>
     <message>
+        <source>1 copy already shares storage with the kept copy.</source>
+        <translation>1 Kopie teilt bereits den Speicher der behaltenen Kopie.</translation>
+    </message>
+    <message>
+        <source>%1 copies already share storage with the kept copies.</source>
+        <translation>%1 Kopien teilen bereits den Speicher der behaltenen Kopien.</translation>
+    </message>
+    <message>
         <source>Removal Report</source>
         <translation>Bericht zum Entfernen</translation>
     </message>
@@ -960,6 +988,10 @@
 </context>
 <context>
     <name>removal::Remover</name>
+    <message>
+        <source>Replace with Clone</source>
+        <translation>Durch Klon ersetzen</translation>
+    </message>
     <message>
         <source>Move to Trash</source>
         <translation>In den Papierkorb verschieben</translation>

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Paths.h"
+#include "removal/FileSystemLimits.h"
 #include "platform/ui/FileIcons.h"
 #include "removal/ui/RemovalProgressSheet.h"
 #include "resources/Images.h"
@@ -150,6 +151,17 @@ ConfirmRemovalAlert::ConfirmRemovalAlert(size_t selectedCount, size_t losing, QW
   chageAlertText();
 }
 
+void ConfirmRemovalAlert::setCloneAvailable(bool available) {
+  const int index = methodPopUp->findData(static_cast<int>(RemovalMethod::Clone));
+  auto* items = qobject_cast<QStandardItemModel*>(methodPopUp->model());
+  if (index < 0 || !items) return;
+  items->item(index)->setEnabled(available);
+  methodPopUp->setItemData(index,
+                           available ? QVariant() : QVariant(tr("The file systems of the selected copies cannot share storage between files.")),
+                           Qt::ToolTipRole);
+  if (!available && methodPopUp->currentIndex() == index) methodPopUp->setCurrentIndex(0);
+}
+
 RemovalMethod ConfirmRemovalAlert::chosenMethod() const {
   return static_cast<RemovalMethod>(methodPopUp->currentData().toInt());
 }
@@ -161,6 +173,10 @@ void ConfirmRemovalAlert::chageAlertText() {
   // shows it as an empty line, so it is not repeated on screen.
   informativeText->setText(DeletingPanel::informativeTextFor(m, count_).trimmed());
   informativeText->setProperty("fullText", DeletingPanel::informativeTextFor(m, count_));
+  undoNote->setText(m == RemovalMethod::Clone
+                        ? tr("Clones keep their own bytes, names and dates: there is nothing to undo.")
+                        : tr("Moving to the Trash and replacing with links can be undone with Edit \u25b8 Undo Last "
+                             "Removal; deleting permanently cannot."));
   const QString warning = DeletingPanel::lastCopyTextFor(m, losing_);
   lastCopyWarning->setText(warning);
   lastCopyWarning->setVisible(!warning.isEmpty());
@@ -185,9 +201,15 @@ RemovalReport::RemovalReport(const std::vector<RemovalOutcome>& notRemoved, cons
   if (!notRemoved.empty())
     lines << (notRemoved.size() == 1 ? tr("1 copy could not be removed. It stays in the results.")
                                      : tr("%1 copies could not be removed. They stay in the results.").arg(notRemoved.size()));
-  if (!kept.empty())
-    lines << (kept.size() == 1 ? tr("1 copy was kept on disk as the target of the links.")
-                               : tr("%1 copies were kept on disk as the targets of the links.").arg(kept.size()));
+  const size_t sharing = static_cast<size_t>(std::count_if(
+      kept.begin(), kept.end(), [](const RemovalOutcome& o) { return o.reason == kAlreadySharesStorage; }));
+  if (kept.size() > sharing)
+    lines << (kept.size() - sharing == 1
+                  ? tr("1 copy was kept on disk as the target of the links.")
+                  : tr("%1 copies were kept on disk as the targets of the links.").arg(kept.size() - sharing));
+  if (sharing)
+    lines << (sharing == 1 ? tr("1 copy already shares storage with the kept copy.")
+                           : tr("%1 copies already share storage with the kept copies.").arg(sharing));
   heading->setText(lines.join(QLatin1Char('\n')));
   v->addWidget(heading);
   list = new QListView(this);
@@ -275,6 +297,7 @@ QString DeletingPanel::messageTextFor(RemovalMethod method, size_t count) {
     case RemovalMethod::Alias: return tr("Are you sure you want replace selected %1 with alias?").arg(n);
     case RemovalMethod::SymLink: return tr("Are you sure you want replace selected %1 with symlink?").arg(n);
     case RemovalMethod::HardLink: return tr("Are you sure you want replace selected %1 with hardlink?").arg(n);
+    case RemovalMethod::Clone: return tr("Are you sure you want replace selected %1 with clone?").arg(n);
   }
   return {};
 }
@@ -289,6 +312,9 @@ QString DeletingPanel::informativeTextFor(RemovalMethod method, size_t count) {
     case RemovalMethod::SymLink:
       return tr("If you choose Yes, %1 will replaced with original file\u2019s symbolic link.").arg(n);
     case RemovalMethod::HardLink: return tr("If you choose Yes, %1 will replaced with original file's hard link.").arg(n);
+    case RemovalMethod::Clone:
+      return tr("If you choose Yes, %1 will share original file\u2019s storage and keep their names, permissions and dates.")
+          .arg(n);
   }
   return {};
 }
@@ -324,6 +350,7 @@ void DeletingPanel::removeSelectedFiles() {
   if (alertConform) alertConform->deleteLater();
   auto* alert = new ConfirmRemovalAlert(state_.duplicateSelectedArray.size(), remover_.groupsLosingEveryCopy(), this);
   alertConform = alert;
+  alert->setCloneAvailable(surveyStorageSharing(state_.duplicateSelectedArray).any);
   showFiguresIn(alert, state_);
   alert->setWindowModality(Qt::WindowModal);
   connect(alert, &QDialog::finished, this, [this, alert](int result) {
@@ -388,7 +415,8 @@ void DeletingPanel::finishRemoval() {
     // Undo takes the journal's last run, so it is offered only when this run is that run.
     const bool changedSomething = std::any_of(remover_.outcomes().begin(), remover_.outcomes().end(),
                                               [](const RemovalOutcome& o) { return o.removed; });
-    if (runningMethod_ != RemovalMethod::PermanentDelete && changedSomething && remover_.journalError().empty())
+    if (runningMethod_ != RemovalMethod::PermanentDelete && runningMethod_ != RemovalMethod::Clone && changedSomething &&
+        remover_.journalError().empty())
       r->offerUndo(summaryUndoHandler());
     r->setAttribute(Qt::WA_DeleteOnClose);
     r->setWindowModality(Qt::WindowModal);

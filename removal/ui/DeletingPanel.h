@@ -29,6 +29,9 @@ class ConfirmRemovalAlert : public QDialog {
   RemovalMethod chosenMethod() const;
   // Sets the texts for the method chosen in the pop-up.
   void chageAlertText();
+  // Replace with Clone is offered only when a selected copy lies on a file
+  // system that can share storage between files.
+  void setCloneAvailable(bool available);
 
   QLabel* messageText = nullptr;
   QLabel* informativeText = nullptr;

@@ -31,6 +31,7 @@ QString doneHeading(RemovalMethod method, size_t n) {
   switch (method) {
     case RemovalMethod::MoveToTrash: return QObject::tr("Moved to the Trash: %1.").arg(copiesText(n));
     case RemovalMethod::PermanentDelete: return QObject::tr("Deleted for good: %1.").arg(copiesText(n));
+    case RemovalMethod::Clone: return QObject::tr("Made to share storage with the kept copies: %1.").arg(copiesText(n));
     default: return QObject::tr("Replaced by links: %1.").arg(copiesText(n));
   }
 }

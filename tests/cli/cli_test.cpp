@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Extents.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "review/ResultsFile.h"
@@ -498,6 +499,41 @@ TEST(CliRemoval, AFailureIsListedWithItsReasonAndExitsOne) {
   EXPECT_EQ(doc["removed"].toArray().size(), 0);
   EXPECT_TRUE(exists(t.two));
   EXPECT_NE(r.err.find("could not be removed"), std::string::npos);
+}
+
+TEST(CliRemoval, CloneIsRefusedWhereStorageCannotBeSharedAndHasNothingToUndo) {
+  TempDir state;
+  setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+  {
+    Tree t;
+    if (!platform::mayShareExtents(t.root)) {
+      const Result r = runScan(t.args({"--keep=oldest", "--remove=clone", t.root}));
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.err.find("nothing was removed: the file system of " + t.root + "/sub cannot share storage between files"),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(readFile(t.two), std::string(5000, 'a'));
+    }
+  }
+  testsupport::LoopImage fs("btrfs", 256);
+  if (!fs.mounted()) {
+    unsetenv("XDG_STATE_HOME");
+    GTEST_SKIP() << fs.skipReason();
+  }
+  const std::string one = fs / "one.bin", two = fs / "sub/two.bin";
+  writeFile(one, std::string(1 << 20, 'c'));
+  usleep(20000);
+  writeFile(two, std::string(1 << 20, 'c'));
+  Result r = runScan({"--config=" + (state / "none.conf"), "--min-size=0", "--keep=oldest", "--remove=clone", fs.path()});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(platform::sharesStorage(one, two));
+  r = runScan({"--undo", "--list"});
+  EXPECT_NE(r.out.find("Replace with Clone  1 copy  nothing to put back\n    " + two +
+                       "  (shares storage with the kept copy, nothing to put back: it is still its own file with its own "
+                       "bytes)"),
+            std::string::npos)
+      << r.out;
+  unsetenv("XDG_STATE_HOME");
 }
 
 TEST(CliUndo, ListsTheJournalAndPutsBackTheLastRun) {

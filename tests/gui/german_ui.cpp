@@ -66,7 +66,7 @@ class GermanUiTest : public QObject {
     AppDelegate app(testDefaults());
     app.launch();
 
-    QCOMPARE(menuTitles(app), QStringList({"&Datei", "&Klassische Suche", "&Fenster", "&Hilfe"}));
+    QCOMPARE(menuTitles(app), QStringList({"&Datei", "&Bearbeiten", "&Fenster", "&Hilfe"}));
     QCOMPARE(app.nextButton()->text(), QString("Suchen"));
     QCOMPARE(app.toolBarViewObj()->textProgress()->text(), QString("Wählen Sie die zu durchsuchenden Ordner."));
 

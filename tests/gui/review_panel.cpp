@@ -5,10 +5,12 @@
 #include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <filesystem>
 
 #include "platform/FileFacts.h"
 #include "platform/Trash.h"
+#include "platform/Extents.h"
 #include "removal/ui/DeletingPanel.h"
 #include "results_support.h"
 #include "support/QtTestMain.h"
@@ -100,7 +102,7 @@ class ReviewPanelTest : public QObject {
     f.openPanel();
     ConfirmRemovalAlert* alert = f.confirm();
     QVERIFY(alert && alert->isVisible());
-    QCOMPARE(alert->methodPopUp->count(), 5);
+    QCOMPARE(alert->methodPopUp->count(), 6);
     QCOMPARE(alert->methodPopUp->currentText(), QString("Move to Trash"));
     QCOMPARE(alert->messageText->text(), QString("Are you sure you want move selected item to trash?"));
     QCOMPARE(alert->informativeText->property("fullText").toString(), QString("If you choose Yes, item will resides in Trash.\n"));
@@ -126,6 +128,9 @@ class ReviewPanelTest : public QObject {
          QString::fromUtf8("If you choose Yes, items will replaced with original file\u2019s symbolic link.")},
         {"Are you sure you want replace selected items with hardlink?",
          "If you choose Yes, items will replaced with original file's hard link."},
+        {"Are you sure you want replace selected items with clone?",
+         QString::fromUtf8("If you choose Yes, items will share original file\u2019s storage and keep their names, "
+                           "permissions and dates.")},
     };
     int i = 0;
     for (const auto& [method, title] : removal::removalChoices()) {
@@ -133,6 +138,22 @@ class ReviewPanelTest : public QObject {
       QCOMPARE(DeletingPanel::informativeTextFor(method, 7), expected[i].second);
       ++i;
     }
+  }
+
+  void cloneIsDisabledWhereNoCopyCanShareStorage() {
+    Fixture f;
+    if (platform::mayShareExtents(f.dir.path())) QSKIP("the temporary folder is on a copy-on-write disk");
+    f.select({{0, 1}});
+    f.openPanel();
+    ConfirmRemovalAlert* alert = f.confirm();
+    const int clone = alert->methodPopUp->findData(static_cast<int>(removal::RemovalMethod::Clone));
+    QCOMPARE(alert->methodPopUp->itemText(clone), QString("Replace with Clone"));
+    auto* items = qobject_cast<QStandardItemModel*>(alert->methodPopUp->model());
+    QVERIFY(items && !items->item(clone)->isEnabled());
+    QVERIFY(!alert->methodPopUp->itemData(clone, Qt::ToolTipRole).toString().isEmpty());
+    // The other methods stay offered.
+    QVERIFY(items->item(clone - 1)->isEnabled());
+    alert->noButton->click();
   }
 
   void warnsWhenAGroupWouldKeepNoCopy() {

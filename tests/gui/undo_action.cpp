@@ -143,6 +143,11 @@ class UndoActionTest : public QObject {
     removal::ConfirmRemovalAlert alert(2, 0, nullptr);
     for (int i = 0; i < alert.methodPopUp->count(); ++i) {
       alert.methodPopUp->setCurrentIndex(i);
+      if (alert.chosenMethod() == removal::RemovalMethod::Clone) {
+        QCOMPARE(alert.undoNote->text(),
+                 QStringLiteral("Clones keep their own bytes, names and dates: there is nothing to undo."));
+        continue;
+      }
       QCOMPARE(alert.undoNote->text(),
                QStringLiteral("Moving to the Trash and replacing with links can be undone with Edit ▸ Undo Last "
                               "Removal; deleting permanently cannot."));

@@ -69,7 +69,7 @@ done <<'CASES'
 newest oldest |twinsweep-scan --keep=
 oldest |twinsweep-scan --keep=o
 newest oldest |twinsweep-scan --keep 
-alias delete hardlink symlink trash |twinsweep-scan --remove=
+alias clone delete hardlink symlink trash |twinsweep-scan --remove=
 hardlink |twinsweep-scan -n --remove=h
 --dry-run |twinsweep-scan --dry
 CASES

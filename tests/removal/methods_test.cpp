@@ -116,6 +116,8 @@ TEST_P(EachMethod, ReplacesOrRemovesTheSelectedCopyOnly) {
         EXPECT_EQ(readFile(b + "/renamed.txt"), "alpha alpha");
       }
       break;
+    case RemovalMethod::Clone:  // needs a copy-on-write disk: clone_test
+      break;
   }
   if (!folders && method != RemovalMethod::MoveToTrash && method != RemovalMethod::PermanentDelete &&
       method != RemovalMethod::Alias) {
@@ -154,7 +156,8 @@ TEST(Removal, ChoicesInReviewOrder) {
   std::vector<std::string> labels;
   for (const auto& [method, label] : removal::removalChoices()) labels.push_back(label);
   EXPECT_EQ(labels, (std::vector<std::string>{"Move to Trash", "Permanent Delete", "Replace with Alias",
-                                              "Replace with Symlink", "Replace with Hardlink"}));
+                                              "Replace with Symlink", "Replace with Hardlink",
+                                              "Replace with Clone"}));
 }
 
 TEST(Removal, DryRunChangesNothing) {
@@ -163,6 +166,7 @@ TEST(Removal, DryRunChangesNothing) {
   writeFile(a, "x");
   writeFile(b, "x");
   for (const auto& [method, label] : removal::removalChoices()) {
+    if (method == RemovalMethod::Clone) continue;  // on copy-on-write disks only: clone_test
     Model m;
     m.add({a, b});
     m.select(b);

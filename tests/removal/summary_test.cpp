@@ -28,7 +28,11 @@ TEST(RemovalFigures, CountBytesThatLeaveTheDiskOnly) {
   // Photos: three copies, one of them a hard link of the original.
   auto photos = group(engine::kKindPhoto, 1000, {copy("/p/a", 1), copy("/p/b", 1), copy("/p/c", 2)});
   auto folders = group(engine::kKindFolder, 5000, {copy("/f/x", 3), copy("/f/y", 4)});
-  const engine::GroupList groups{photos, folders};
+  // Clones: k and its clone s share one storage, as do the two others t and u.
+  auto clones = group(engine::kKindOther, 700, {copy("/c/k", 5), copy("/c/s", 6), copy("/c/t", 7), copy("/c/u", 8)});
+  clones->listAll[0]->storageId = clones->listAll[1]->storageId = 1;
+  clones->listAll[2]->storageId = clones->listAll[3]->storageId = 2;
+  const engine::GroupList groups{photos, folders, clones};
 
   struct Case {
     const char* what;
@@ -42,6 +46,11 @@ TEST(RemovalFigures, CountBytesThatLeaveTheDiskOnly) {
       {"a copy and a folder", RemovalMethod::PermanentDelete, {photos->listAll[2], folders->listAll[1]}, 2, 1, 6000},
       {"every copy by trash", RemovalMethod::MoveToTrash, {folders->listAll[0], folders->listAll[1]}, 2, 2, 10000},
       {"every copy by links keeps one", RemovalMethod::SymLink, {folders->listAll[0], folders->listAll[1]}, 1, 1, 5000},
+      {"a clone of the kept copy frees nothing", RemovalMethod::Clone, {clones->listAll[1]}, 1, 0, 0},
+      {"clones of each other free their storage once", RemovalMethod::Clone,
+       {clones->listAll[2], clones->listAll[3]}, 2, 0, 700},
+      {"the same by trash", RemovalMethod::MoveToTrash, {clones->listAll[1], clones->listAll[2], clones->listAll[3]}, 3, 0,
+       700},
   };
   for (const auto& c : cases) {
     const auto f = removal::removalFigures(c.method, groups, c.selected);
@@ -49,7 +58,7 @@ TEST(RemovalFigures, CountBytesThatLeaveTheDiskOnly) {
     EXPECT_EQ(f.folders, c.folders) << c.what;
     EXPECT_EQ(f.bytes, c.bytes) << c.what;
   }
-  EXPECT_EQ(removal::reclaimableBytes(groups), 2 * 1000u + 5000u);
+  EXPECT_EQ(removal::reclaimableBytes({photos, folders}), 2 * 1000u + 5000u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -15,6 +16,7 @@ std::string makeFsCommand(const std::string& type, const std::string& image) {
   if (type == "vfat") return "mkfs.vfat " + image;
   if (type == "btrfs") return "mkfs.btrfs -q -f " + image;
   if (type == "xfs") return "mkfs.xfs -q -f -m reflink=1 " + image;
+  if (type == "exfat") return "mkfs.exfat " + image;
   return "false";
 }
 }  // namespace
@@ -37,6 +39,25 @@ LoopImage::LoopImage(const std::string& type, int sizeMiB) {
     reason_ = "cannot make a " + type + " file system (is its mkfs installed?)";
     return;
   }
+  if (type == "exfat") {
+    // The kernel's exfat driver first, else the FUSE one on a loop device of our own.
+    if (runQuietly("mount -o loop -t exfat " + image_ + " " + mountPoint_)) {
+      mounted_ = true;
+      return;
+    }
+    if (FILE* p = ::popen(("losetup -f --show " + image_ + " 2>/dev/null").c_str(), "r")) {
+      char line[256] = {};
+      if (std::fgets(line, sizeof line, p)) loopDevice_ = line;
+      ::pclose(p);
+      while (!loopDevice_.empty() && (loopDevice_.back() == '\n' || loopDevice_.back() == ' ')) loopDevice_.pop_back();
+    }
+    if (loopDevice_.empty() || !runQuietly("mount.exfat-fuse " + loopDevice_ + " " + mountPoint_)) {
+      reason_ = "cannot mount an exfat image here (no exfat driver, exfat-fuse, FUSE or loop devices)";
+      return;
+    }
+    mounted_ = true;
+    return;
+  }
   if (!runQuietly("mount -o loop -t " + type + " " + image_ + " " + mountPoint_)) {
     reason_ = "cannot mount a " + type + " loop image here (no driver, no loop devices or no privilege)";
     return;
@@ -46,6 +67,7 @@ LoopImage::LoopImage(const std::string& type, int sizeMiB) {
 
 LoopImage::~LoopImage() {
   if (mounted_ && ::umount(mountPoint_.c_str()) != 0) ::umount2(mountPoint_.c_str(), MNT_DETACH);
+  if (!loopDevice_.empty()) runQuietly("losetup -d " + loopDevice_);
   std::error_code ec;
   if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
 }

@@ -8,7 +8,8 @@ namespace testsupport {
 
 class LoopImage {
  public:
-  // type: "vfat", "btrfs" or "xfs"; sizeMiB: the image's size.
+  // type: "vfat", "btrfs", "xfs" or "exfat" (through exfat-fuse on a loop
+  // device, as kernels without the exfat driver mount it); sizeMiB: the image's size.
   LoopImage(const std::string& type, int sizeMiB);
   ~LoopImage();
   LoopImage(const LoopImage&) = delete;
@@ -20,7 +21,7 @@ class LoopImage {
   std::string operator/(const std::string& rel) const { return mountPoint_ + "/" + rel; }
 
  private:
-  std::string dir_, image_, mountPoint_, reason_;
+  std::string dir_, image_, mountPoint_, reason_, loopDevice_;
   bool mounted_ = false;
 };
 
