@@ -28,6 +28,7 @@
 #include "app/toolBarView.h"
 #include "platform/Log.h"
 #include "resources/Images.h"
+#include "review/KeepRules.h"
 #include "review/SizeFormat.h"
 #include "review/StatusText.h"
 
@@ -958,6 +959,11 @@ void AppDelegate::PreferencesbtnAction() {
   // The results screen's line of what the scan leaves out follows the new choices.
   connect(prefs, &QDialog::finished, this, [this] {
     if (auto* results = qobject_cast<review::resultView*>(resultViewObj_)) results->notes->setPreferences(*settings_.current());
+  });
+  // Results on screen take the new date at once: Keep Newest must keep what it says.
+  connect(prefs, &preferences::PreferenceWindow::keepByDateChanged, this, [this] {
+    const engine::DateBasis basis = review::storedKeepBy(*defaults_);
+    if (resultList_->keepBy != basis) resultList_->setKeepBy(basis);
   });
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QSize s = screen->geometry().size();

@@ -977,6 +977,46 @@
         <source>Ignore</source>
         <translation>Ignorieren</translation>
     </message>
+    <message>
+        <source>Keep Newest and Keep Oldest go by</source>
+        <translation>Datum für „Neueste/Älteste behalten“</translation>
+    </message>
+    <message>
+        <source>Creation date</source>
+        <translation>Erstellungsdatum</translation>
+    </message>
+    <message>
+        <source>Modification date</source>
+        <translation>Änderungsdatum</translation>
+    </message>
+    <message>
+        <source>Copies without a creation date are ordered by modification date</source>
+        <translation>Kopien ohne Erstellungsdatum werden nach dem Änderungsdatum geordnet</translation>
+    </message>
+    <message>
+        <source>Content cache</source>
+        <translation>Inhaltszwischenspeicher</translation>
+    </message>
+    <message>
+        <source>Keep a cache of file hashes to speed up later scans</source>
+        <translation>Prüfsummen für schnellere spätere Suchen zwischenspeichern</translation>
+    </message>
+    <message>
+        <source>Clear Cache</source>
+        <translation>Zwischenspeicher leeren</translation>
+    </message>
+    <message>
+        <source>Delete the stored hashes; the next scan reads every file again</source>
+        <translation>Die gespeicherten Prüfsummen löschen; die nächste Suche liest jede Datei erneut</translation>
+    </message>
+    <message>
+        <source>The cache is cleared.</source>
+        <translation>Der Zwischenspeicher ist geleert.</translation>
+    </message>
+    <message>
+        <source>The cache could not be cleared: %1</source>
+        <translation>Der Zwischenspeicher konnte nicht geleert werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>preferences::TokenField</name>
