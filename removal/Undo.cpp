@@ -1,7 +1,5 @@
 #include "removal/Undo.h"
 
-#include <QCoreApplication>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/RemovalLock.h"
+#include "removal/Texts.h"
 
 namespace removal {
 namespace {
@@ -26,14 +25,9 @@ using platform::errorText;
 
 std::string shown(const std::string& path) { return platform::displayText(path); }
 
-// The window shows these texts translated; the command line, which installs
-// no translation, gets the English ones. The arguments go in in one pass, so
-// a "%1" inside a name stays as it is.
 template <class... Args>
 std::string say(const char* text, const Args&... args) {
-  const QString t = QCoreApplication::translate("removal::Undo", text);
-  if constexpr (sizeof...(Args) == 0) return t.toStdString();
-  else return t.arg(QString::fromStdString(args)...).toStdString();
+  return texts::translated("removal::Undo", text, args...);
 }
 
 bool sameInode(const platform::FileFacts& a, const engine::FileIdentity& b) {

@@ -1260,6 +1260,186 @@
         <source>Replace with Hardlink</source>
         <translation>Durch harten Link ersetzen</translation>
     </message>
+    <message>
+        <source>cannot be compared with the kept copy (%1: %2)</source>
+        <translation>lässt sich nicht mit der behaltenen Kopie vergleichen (%1: %2)</translation>
+    </message>
+    <message>
+        <source>holds a mount point (%1)</source>
+        <translation>enthält einen Einhängepunkt (%1)</translation>
+    </message>
+    <message>
+        <source>holds a socket, FIFO or device (%1), which is never deleted</source>
+        <translation>enthält ein Socket, ein FIFO oder ein Gerät (%1), das nie gelöscht wird</translation>
+    </message>
+    <message>
+        <source>changed since the scan (%1 was replaced during the comparison)</source>
+        <translation>seit der Suche geändert (%1 wurde während des Vergleichs ersetzt)</translation>
+    </message>
+    <message>
+        <source>changed since the scan (%1 was written during the comparison)</source>
+        <translation>seit der Suche geändert (in %1 wurde während des Vergleichs geschrieben)</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>not a folder</source>
+        <translation>kein Ordner</translation>
+    </message>
+    <message>
+        <source>changed since the scan (%1 appeared during the comparison)</source>
+        <translation>seit der Suche geändert (%1 ist während des Vergleichs hinzugekommen)</translation>
+    </message>
+    <message>
+        <source>changed since the scan (%1 changed during the comparison)</source>
+        <translation>seit der Suche geändert (%1 hat sich während des Vergleichs geändert)</translation>
+    </message>
+    <message>
+        <source>contents differ from the kept copy</source>
+        <translation>der Inhalt weicht von der behaltenen Kopie ab</translation>
+    </message>
+    <message>
+        <source>the same item as the kept copy, reached by another path</source>
+        <translation>dasselbe Objekt wie die behaltene Kopie, über einen anderen Pfad erreicht</translation>
+    </message>
+    <message>
+        <source>one copy lies inside the other</source>
+        <translation>eine Kopie liegt in der anderen</translation>
+    </message>
+    <message>
+        <source>cannot open the folder of %1: %2</source>
+        <translation>der Ordner von %1 lässt sich nicht öffnen: %2</translation>
+    </message>
+    <message>
+        <source>cannot read the folder of %1: %2</source>
+        <translation>der Ordner von %1 ist nicht lesbar: %2</translation>
+    </message>
+    <message>
+        <source>cannot examine %1: %2</source>
+        <translation>%1 lässt sich nicht prüfen: %2</translation>
+    </message>
+    <message>
+        <source>not the same kind of item as the kept copy</source>
+        <translation>nicht dieselbe Art von Objekt wie die behaltene Kopie</translation>
+    </message>
+    <message>
+        <source>cannot move the copy aside: %1</source>
+        <translation>die Kopie lässt sich nicht beiseitelegen: %1</translation>
+    </message>
+    <message>
+        <source>cannot open the copy: %1</source>
+        <translation>die Kopie lässt sich nicht öffnen: %1</translation>
+    </message>
+    <message>
+        <source>; what remains is at %1</source>
+        <translation>; der Rest liegt unter %1</translation>
+    </message>
+    <message>
+        <source>cannot delete %1</source>
+        <translation>%1 lässt sich nicht löschen</translation>
+    </message>
+    <message>
+        <source>%1 gained an entry during the removal</source>
+        <translation>in %1 ist während des Entfernens ein Eintrag hinzugekommen</translation>
+    </message>
+    <message>
+        <source>only partly deleted (%1)</source>
+        <translation>nur teilweise gelöscht (%1)</translation>
+    </message>
+    <message>
+        <source>; what remains is back at %1</source>
+        <translation>; der Rest liegt wieder unter %1</translation>
+    </message>
+    <message>
+        <source>cannot move to the trash: %1</source>
+        <translation>lässt sich nicht in den Papierkorb verschieben: %1</translation>
+    </message>
+    <message>
+        <source>cannot delete: %1</source>
+        <translation>lässt sich nicht löschen: %1</translation>
+    </message>
+    <message>
+        <source>cannot make the symbolic link: %1</source>
+        <translation>die symbolische Verknüpfung lässt sich nicht anlegen: %1</translation>
+    </message>
+    <message>
+        <source>cannot make the hard link: %1</source>
+        <translation>die harte Verknüpfung lässt sich nicht anlegen: %1</translation>
+    </message>
+    <message>
+        <source>cannot replace the copy: %1</source>
+        <translation>die Kopie lässt sich nicht ersetzen: %1</translation>
+    </message>
+    <message>
+        <source>cannot replace the copy: only partly deleted (%1)</source>
+        <translation>die Kopie lässt sich nicht ersetzen: nur teilweise gelöscht (%1)</translation>
+    </message>
+    <message>
+        <source>the folder holds no file to hard-link</source>
+        <translation>der Ordner enthält keine Datei zum harten Verknüpfen</translation>
+    </message>
+    <message>
+        <source>%1 of %2 files could not be hard-linked (%3)</source>
+        <translation>%1 von %2 Dateien ließen sich nicht hart verknüpfen (%3)</translation>
+    </message>
+    <message>
+        <source> already exists</source>
+        <translation> existiert bereits</translation>
+    </message>
+    <message>
+        <source>cannot write the alias: %1</source>
+        <translation>der Alias lässt sich nicht schreiben: %1</translation>
+    </message>
+    <message>
+        <source>cannot remove the copy: %1</source>
+        <translation>die Kopie lässt sich nicht entfernen: %1</translation>
+    </message>
+    <message>
+        <source>no longer in the results</source>
+        <translation>nicht mehr in den Ergebnissen</translation>
+    </message>
+    <message>
+        <source>changed since the scan</source>
+        <translation>seit der Suche geändert</translation>
+    </message>
+    <message>
+        <source>the copy it would be linked to changed since the scan</source>
+        <translation>die Kopie, mit der es verknüpft würde, hat sich seit der Suche geändert</translation>
+    </message>
+    <message>
+        <source>the kept copy it is compared with changed since the scan</source>
+        <translation>die behaltene Kopie, mit der es verglichen wird, hat sich seit der Suche geändert</translation>
+    </message>
+    <message>
+        <source>not on the same file system</source>
+        <translation>nicht auf demselben Dateisystem</translation>
+    </message>
+    <message>
+        <source>already a hard link of the kept copy</source>
+        <translation>bereits eine harte Verknüpfung der behaltenen Kopie</translation>
+    </message>
+    <message>
+        <source>kept as the link target: every copy of its group was selected</source>
+        <translation>als Ziel der Verknüpfungen behalten: jede Kopie seiner Gruppe war ausgewählt</translation>
+    </message>
+    <message>
+        <source>cancelled</source>
+        <translation>abgebrochen</translation>
+    </message>
+    <message>
+        <source>its folder lists no entry of exactly this name</source>
+        <translation>sein Ordner führt keinen Eintrag mit genau diesem Namen</translation>
+    </message>
+    <message>
+        <source>Another removal is running. Try again when it has finished.</source>
+        <translation>Ein anderes Entfernen läuft gerade. Versuchen Sie es erneut, wenn es beendet ist.</translation>
+    </message>
+    <message>
+        <source>The removal did not start: %1.</source>
+        <translation>Das Entfernen hat nicht begonnen: %1.</translation>
+    </message>
 </context>
 <context>
     <name>removal::Undo</name>

@@ -1,7 +1,9 @@
 // The interface under a German locale: the program's translation and Qt's own
 // are loaded at start, texts built from parts read as German, and sizes take
 // the locale's decimal comma.
+#include <QAbstractItemModel>
 #include <QDialogButtonBox>
+#include <QListView>
 #include <QFileDialog>
 #include <QFile>
 #include <QLabel>
@@ -112,11 +114,13 @@ class GermanUiTest : public QObject {
     moved.removed = true;
     removal::RemovalOutcome stayed;
     stayed.path = "/tmp/b/Bild.jpg";
-    stayed.reason = "changed since the scan";
+    stayed.reason = removal::kChangedSinceScan;
     removal::RemovalSummarySheet sheet(removal::RemovalMethod::MoveToTrash, {moved, stayed}, nullptr);
     QCOMPARE(sheet.windowTitle(), QString("Zusammenfassung des Entfernens"));
     QCOMPARE(sheet.doneText->text(), QString("In den Papierkorb verschoben: 1 Kopie."));
     QCOMPARE(sheet.openTrashButton->text(), QString("Papierkorb öffnen"));
+    const QString stayedRow = sheet.list->model()->index(0, 0).data().toString();
+    QVERIFY2(stayedRow.endsWith("\nseit der Suche geändert"), qPrintable(stayedRow));
   }
 
   // Not a check: the German picture of the README, taken when asked for with
