@@ -27,6 +27,7 @@
 #include "app/progressView.h"
 #include "app/toolBarView.h"
 #include "platform/Log.h"
+#include "platform/ui/MainThread.h"
 #include "resources/Images.h"
 #include "review/KeepRules.h"
 #include "review/SizeFormat.h"
@@ -37,6 +38,7 @@
 #include "removal/ui/AllRemovedAlert.h"
 #include "removal/ui/DeletingPanel.h"
 #include "removal/ui/RemovalSummarySheet.h"
+#include "review/ui/GuiScheduler.h"
 #include "review/ui/ResultsNotes.h"
 #include "review/ui/resultView.h"
 
@@ -70,22 +72,11 @@ QString escaped(const std::string& text) {
 
 }  // namespace
 
-// Delayed steps of the result list: single-shot timers on the GUI thread.
-class AppDelegate::GuiScheduler final : public review::Scheduler {
- public:
-  explicit GuiScheduler(QObject* context) : context_(context) {}
-  void after(double seconds, std::function<void()> step) override {
-    QTimer::singleShot(static_cast<int>(seconds * 1000), context_, std::move(step));
-  }
-
- private:
-  QObject* context_;
-};
-
 AppDelegate::AppDelegate(std::unique_ptr<platform::UserDefaults> defaults, QObject* parent)
     : QObject(parent), defaults_(std::move(defaults)) {
   engine_ = std::make_unique<engine::ScanEngine>(settings_, *defaults_, state_, *this);
-  scheduler_ = std::make_unique<GuiScheduler>(this);
+  scheduler_ = std::make_unique<review::GuiScheduler>(this);
+  mainThread_ = new platform::ui::MainThread(this);
   resultList_ = std::make_unique<review::ResultList>(state_, *this, *scheduler_);
   resultList_->useDefaults(*defaults_);
   remover_ = std::make_unique<removal::Remover>(state_, *this);
@@ -261,18 +252,11 @@ void AppDelegate::shutdown() {
   if (auto* panel = qobject_cast<removal::DeletingPanel*>(deleteingWindow_.data())) panel->stopRemoval();
   if (!engine_) return;
   engine_->StopScan();
-  // The scan may be waiting for a step on this thread: serve it until the
-  // scan thread has ended.
-  std::atomic<bool> ended{false};
-  std::thread waiter([&] {
-    engine_->waitForScan();
-    ended = true;
-  });
-  while (!ended) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  waiter.join();
+  // The stopped scan is let go of the steps it waits for on this thread, so
+  // the join cannot wait for this thread; they run after it, in order.
+  mainThread_->close();
+  engine_->waitForScan();
+  mainThread_->runPending();
 }
 
 // --- screens ---
@@ -612,11 +596,8 @@ void AppDelegate::setMainToolBarText() {
 // --- engine::ScanHost ---
 
 void AppDelegate::runOnMainThread(const std::function<void()>& step) {
-  if (QThread::currentThread() == thread()) {
-    step();
-    return;
-  }
-  QMetaObject::invokeMethod(this, [&step] { step(); }, Qt::BlockingQueuedConnection);
+  // Shutting down, the step runs after the scan thread has ended.
+  mainThread_->call(step);
 }
 
 void AppDelegate::resetViewState() {

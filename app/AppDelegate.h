@@ -31,6 +31,9 @@ class progressView;
 namespace classic::ui {
 class ClassicWindow;
 }
+namespace platform::ui {
+class MainThread;
+}
 class toolBarView;
 
 // Menu tags: the validation rules tell items apart by these.
@@ -209,7 +212,6 @@ class AppDelegate : public QObject,
   void toolBarText();
 
  private:
-  class GuiScheduler;
   void buildMenus();
   void connectClassicWindow();
   QAction* addMenuItem(QMenu* menu, const QString& title, int tag, const std::function<void()>& action,
@@ -223,7 +225,8 @@ class AppDelegate : public QObject,
   engine::ScanSettings settings_;
   engine::ScanState state_;
   std::unique_ptr<engine::ScanEngine> engine_;
-  std::unique_ptr<GuiScheduler> scheduler_;
+  std::unique_ptr<review::Scheduler> scheduler_;
+  platform::ui::MainThread* mainThread_ = nullptr;
   std::unique_ptr<review::ResultList> resultList_;
   std::unique_ptr<removal::Remover> remover_;
 

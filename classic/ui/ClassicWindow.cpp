@@ -48,6 +48,7 @@
 #include "platform/Paths.h"
 #include "platform/ui/FileActions.h"
 #include "platform/ui/FileIcons.h"
+#include "platform/ui/MainThread.h"
 #include "platform/ui/Notifications.h"
 #include "platform/ui/PreviewView.h"
 #include "platform/ui/Thumbnails.h"
@@ -56,6 +57,7 @@
 #include "review/SizeFormat.h"
 #include "removal/ui/AllRemovedAlert.h"
 #include "removal/ui/DeletingPanel.h"
+#include "review/ui/GuiScheduler.h"
 #include "review/ui/KeepRuleMenu.h"
 
 namespace classic::ui {
@@ -267,23 +269,14 @@ class GroupDelegate : public QStyledItemDelegate {
   GroupListModel& model_;
 };
 
-// --- scheduler on the GUI thread ------------------------------------------------
-
-struct ClassicWindow::QtScheduler : review::Scheduler {
-  explicit QtScheduler(QObject* context) : context_(context) {}
-  void after(double seconds, std::function<void()> step) override {
-    QTimer::singleShot(static_cast<int>(seconds * 1000), context_, std::move(step));
-  }
-  QObject* context_;
-};
-
 // --- construction ---------------------------------------------------------------
 
 ClassicWindow::ClassicWindow(engine::ScanSettings& settings, platform::UserDefaults& defaults, QWidget* parent)
     : QMainWindow(parent), settings_(settings), defaults_(defaults), model_(state_, defaults, *this) {
   setObjectName("ClassicWindow");
   setWindowTitle(tr("Twinsweep Classic"));
-  scheduler_ = std::make_unique<QtScheduler>(this);
+  scheduler_ = std::make_unique<review::GuiScheduler>(this);
+  mainThread_ = new platform::ui::MainThread(this);
   scanner_ = std::make_unique<ClassicScanner>(settings_, defaults_, state_, model_, *this, *scheduler_);
   remover_ = std::make_unique<removal::Remover>(state_, *this);
 
@@ -318,9 +311,11 @@ ClassicWindow::ClassicWindow(engine::ScanSettings& settings, platform::UserDefau
 ClassicWindow::~ClassicWindow() {
   // The review window outlives the remover it works with: its removal stops here.
   if (auto* panel = qobject_cast<DeletingPanel*>(deleteingWindow.data())) panel->stopRemoval();
-  // A scan thread waiting for this thread is let go before it is joined.
-  closing_.store(true);
+  // The scan is told to stop and let go of a step it waits for on this
+  // thread, so the join cannot wait for this thread; the steps it leaves go
+  // with the window.
   scanner_->stop();
+  mainThread_->close();
   scanner_.reset();
 }
 
@@ -826,52 +821,11 @@ bool ClassicWindow::eventFilter(QObject* watched, QEvent* e) {
 
 void ClassicWindow::scanUserAdded() { scanner_->scanUserAdded(); }
 
-// Steps from the scan thread go through a queue of our own, so the hand-over
-// is visible to the thread checker, and are run by one queued call.
-void ClassicWindow::enqueueStep(std::function<void()> step) {
-  {
-    std::lock_guard lock(stepsMutex_);
-    steps_.push_back(std::move(step));
-  }
-  QMetaObject::invokeMethod(this, &ClassicWindow::runQueuedSteps, Qt::QueuedConnection);
-}
-
-void ClassicWindow::runQueuedSteps() {
-  for (;;) {
-    std::function<void()> step;
-    {
-      std::lock_guard lock(stepsMutex_);
-      if (steps_.empty()) return;
-      step = std::move(steps_.front());
-      steps_.pop_front();
-    }
-    step();
-  }
-}
-
 void ClassicWindow::runOnMainThread(const std::function<void()>& step) {
-  if (QThread::currentThread() == thread()) {
-    step();
-    return;
-  }
-  auto done = std::make_shared<std::promise<void>>();
-  auto future = done->get_future();
-  enqueueStep([step, done] {
-    step();
-    done->set_value();
-  });
-  // Waits for the GUI thread, unless the window is going away.
-  while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
-    if (closing_.load()) return;
+  if (!mainThread_->call(step)) platform::logLine("the window is closing: a scan step is left undone");
 }
 
-void ClassicWindow::postToMainThread(std::function<void()> step) {
-  if (QThread::currentThread() == thread()) {
-    QTimer::singleShot(0, this, std::move(step));
-    return;
-  }
-  enqueueStep(std::move(step));
-}
+void ClassicWindow::postToMainThread(std::function<void()> step) { mainThread_->post(std::move(step)); }
 
 void ClassicWindow::setStatusButtonEnabled(bool on) { StatusWindowBTN->setEnabled(on); }
 void ClassicWindow::startRefreshTimer() { refreshStatusTimer.start(); }
