@@ -77,7 +77,7 @@ AppDelegate::AppDelegate(std::unique_ptr<platform::UserDefaults> defaults, QObje
   engine_ = std::make_unique<engine::ScanEngine>(settings_, *defaults_, state_, *this);
   scheduler_ = std::make_unique<review::GuiScheduler>(this);
   mainThread_ = new platform::ui::MainThread(this);
-  resultList_ = std::make_unique<review::ResultList>(state_, *this, *scheduler_);
+  resultList_ = std::make_unique<review::ResultList>(state_, *scheduler_);
   resultList_->useDefaults(*defaults_);
   remover_ = std::make_unique<removal::Remover>(state_, *this);
   scanTimer_ = new QTimer(this);
@@ -113,8 +113,11 @@ void AppDelegate::applicationWillFinishLaunching() {
   mainViewObj_ = new mainView(this, containtView_);
   progressViewObj_ = new progressView(containtView_);
   connect(progressViewObj_, &progressView::cancelRequested, this, &AppDelegate::cancelScan);
-  resultViewObj_ = new review::resultView(*resultList_, containtView_);
+  auto* results = new review::resultView(*resultList_, containtView_);
+  resultViewObj_ = results;
   resultViewObj_->setObjectName("resultView");
+  resultList_->setObserver(results);
+  connect(results, &review::resultView::toolbarStateChanged, this, &AppDelegate::makeToolbarItem);
   connect(static_cast<review::resultView*>(resultViewObj_)->notes, &review::ResultsNotes::openPreferences, this,
           &AppDelegate::PreferencesbtnAction);
   containtView_->addWidget(mainViewObj_);
@@ -602,8 +605,6 @@ void AppDelegate::runOnMainThread(const std::function<void()>& step) {
 
 void AppDelegate::resetViewState() {
   resultList_->resetViewState();
-  resultList_->searchText.clear();
-  if (QLineEdit* search = searchField()) search->clear();
 }
 
 void AppDelegate::groupingStartNotice() {
@@ -665,46 +666,7 @@ QLineEdit* AppDelegate::searchField() const {
   return nullptr;
 }
 
-// --- review::ResultObserver ---
-
-review::ResultObserver* AppDelegate::resultObserver() const {
-  return dynamic_cast<review::ResultObserver*>(resultViewObj_);
-}
-
-void AppDelegate::reloadGroups() {
-  if (auto* o = resultObserver()) o->reloadGroups();
-}
-void AppDelegate::scrollGroupsTo(int64_t row) {
-  if (auto* o = resultObserver()) o->scrollGroupsTo(row);
-}
-void AppDelegate::reloadGroupRow(int64_t row) {
-  if (auto* o = resultObserver()) o->reloadGroupRow(row);
-}
-void AppDelegate::selectGroupRowInTable(int64_t row) {
-  if (auto* o = resultObserver()) o->selectGroupRowInTable(row);
-}
-void AppDelegate::redrawGroupRows(int64_t row, int64_t previous) {
-  if (auto* o = resultObserver()) o->redrawGroupRows(row, previous);
-}
-void AppDelegate::reloadCopies() {
-  if (auto* o = resultObserver()) o->reloadCopies();
-}
-void AppDelegate::scrollCopiesToTop() {
-  if (auto* o = resultObserver()) o->scrollCopiesToTop();
-}
-void AppDelegate::setGroupCheckBox(CheckState s) {
-  if (auto* o = resultObserver()) o->setGroupCheckBox(s);
-}
 void AppDelegate::setToolbarState(int state) { makeToolbarItem(state); }
-void AppDelegate::showSortMenuTitle(int64_t titleIndex) {
-  if (auto* o = resultObserver()) o->showSortMenuTitle(titleIndex);
-}
-void AppDelegate::showSortMenuStates(int64_t sort, int64_t order) {
-  if (auto* o = resultObserver()) o->showSortMenuStates(sort, order);
-}
-void AppDelegate::showKindFilter(int64_t tag) {
-  if (auto* o = resultObserver()) o->showKindFilter(tag);
-}
 
 // --- removal::RemovalHost ---
 

@@ -86,7 +86,6 @@ struct ClassicMenuHooks {
 
 class AppDelegate : public QObject,
                     public engine::ScanHost,
-                    public review::ResultObserver,
                     public removal::RemovalHost {
   Q_OBJECT
 
@@ -188,19 +187,8 @@ class AppDelegate : public QObject,
   std::string classicSizeText() override;
   int64_t classicDuplicateCount() override;
 
-  // review::ResultObserver: the screen calls go to the results screen.
-  void reloadGroups() override;
-  void scrollGroupsTo(int64_t row) override;
-  void reloadGroupRow(int64_t row) override;
-  void selectGroupRowInTable(int64_t row) override;
-  void redrawGroupRows(int64_t row, int64_t previous) override;
-  void reloadCopies() override;
-  void scrollCopiesToTop() override;
-  void setGroupCheckBox(CheckState state) override;
-  void setToolbarState(int state) override;  // also removal::RemovalHost
-  void showSortMenuTitle(int64_t titleIndex) override;
-  void showSortMenuStates(int64_t typesort, int64_t typesortorder) override;
-  void showKindFilter(int64_t tag) override;
+  // removal::RemovalHost, and the results screen's toolbar state.
+  void setToolbarState(int state) override;
 
   // removal::RemovalHost
   void endSheet() override;
@@ -216,7 +204,6 @@ class AppDelegate : public QObject,
   void connectClassicWindow();
   QAction* addMenuItem(QMenu* menu, const QString& title, int tag, const std::function<void()>& action,
                        const QKeySequence& keys = {});
-  review::ResultObserver* resultObserver() const;
   QLineEdit* searchField() const;
   void stopTimers();
   void resetProgressTexts();
