@@ -179,33 +179,18 @@ classic::ui::ClassicWindow* AppDelegate::classicWindow() const { return classicW
 void AppDelegate::connectClassicWindow() {
   auto* w = new classic::ui::ClassicWindow(settings_, *defaults_);
   classicWindow_ = w;
-  ClassicMenuHooks h;
-  h.showWindow = [w] {
-    w->show();
-    w->raise();
-    w->activateWindow();
-  };
-  // Each command brings the window up first: it acts on what that window shows.
-  auto shown = [w, show = h.showWindow](void (classic::ui::ClassicWindow::*slot)()) {
-    return [w, show, slot] {
-      show();
-      (w->*slot)();
-    };
-  };
-  h.newScan = shown(&classic::ui::ClassicWindow::NewScanBack);
-  h.addFolder = shown(&classic::ui::ClassicWindow::openPanelForAddFolder);
-  h.scan = shown(&classic::ui::ClassicWindow::scanUserAdded);
-  h.scanPhotoLibrary = shown(&classic::ui::ClassicWindow::ScanIphotoPictures);
-  h.selectAll = shown(&classic::ui::ClassicWindow::SelectAllDuplicate);
-  h.deselectAll = shown(&classic::ui::ClassicWindow::DeselectAllFromDuplicateList);
-  h.showSelected = shown(&classic::ui::ClassicWindow::ShowSelected);
-  h.find = shown(&classic::ui::ClassicWindow::Findfile);
-  h.showStatus = shown(&classic::ui::ClassicWindow::showStatusWindow);
-  h.validate = [w](int tag, bool isSetAsOriginal) { return w->validateMenuItem(tag, isSetAsOriginal); };
-  h.sizeText = [w] { return w->classicSizeText(); };
-  h.duplicateCount = [w] { return w->classicDuplicateCount(); };
-  setClassicMenuHooks(std::move(h));
   connect(w, &classic::ui::ClassicWindow::scanFinished, this, [this] { validateMenus(); });
+  validateMenus();
+}
+
+// Each command brings the window up first: it acts on what that window shows.
+void AppDelegate::onClassicWindow(void (classic::ui::ClassicWindow::*slot)()) {
+  classic::ui::ClassicWindow* w = classicWindow_.data();
+  if (!w) return;
+  w->show();
+  w->raise();
+  w->activateWindow();
+  if (slot) (w->*slot)();
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -658,8 +643,8 @@ void AppDelegate::completionDidFinish(bool foundGroups, bool cancelled) {
   makeToolbarItem(foundGroups ? 4 : 3);
 }
 
-std::string AppDelegate::classicSizeText() { return classic_.sizeText ? classic_.sizeText() : "Zero KB"; }
-int64_t AppDelegate::classicDuplicateCount() { return classic_.duplicateCount ? classic_.duplicateCount() : 0; }
+std::string AppDelegate::classicSizeText() { return classicWindow_ ? classicWindow_->classicSizeText() : "Zero KB"; }
+int64_t AppDelegate::classicDuplicateCount() { return classicWindow_ ? classicWindow_->classicDuplicateCount() : 0; }
 
 QLineEdit* AppDelegate::searchField() const {
   if (auto* view = qobject_cast<review::resultView*>(resultViewObj_)) return view->searchfieldDuplicate;
@@ -761,7 +746,7 @@ void AppDelegate::buildMenus() {
 
   QMenu* win = bar->addMenu(tr("&Window"));
   addMenuItem(win, tr("Open Classic Window"), kClassicWindow, [this] {
-    if (classic_.showWindow) classic_.showWindow();
+    onClassicWindow(nullptr);
   });
   addMenuItem(win, tr("&Minimize"), kAlwaysWindow, [this] { minimizeToogle(); }, QKeySequence(Qt::CTRL | Qt::Key_M));
   addMenuItem(win, tr("Enter &Full Screen"), kFullScreen, [this] { toggleFullScreen(); }, QKeySequence::FullScreen);
@@ -796,11 +781,6 @@ void AppDelegate::validateMenus() {
       if (!a->isSeparator()) a->setEnabled(validateMenuItem(a));
 }
 
-void AppDelegate::setClassicMenuHooks(ClassicMenuHooks hooks) {
-  classic_ = std::move(hooks);
-  validateMenus();
-}
-
 bool AppDelegate::validateMenuItem(QAction* item) const {
   using namespace menutag;
   if (!item) return false;
@@ -827,56 +807,40 @@ bool AppDelegate::validateMenuItem(QAction* item) const {
     case kMainReview:
       return typewindow == 2 && typetoolbar == 6;
     case kClassicWindow:
-      return static_cast<bool>(classic_.showWindow);
-    case kClassicStatus:
-      return classic_.showStatus && classic_.validate && classic_.validate(tag, false);
+      return !classicWindow_.isNull();
     default:
       break;
   }
   // The classic flow's items follow its controls; without it they stay off.
-  const std::function<void()>* command = nullptr;
-  switch (tag) {
-    case kNewScan: command = &classic_.newScan; break;
-    case kAddFolder: command = &classic_.addFolder; break;
-    case kScan: command = &classic_.scan; break;
-    case kScanPhotos: command = &classic_.scanPhotoLibrary; break;
-    case kSelectAll: command = &classic_.selectAll; break;
-    case kDeselectAll: command = &classic_.deselectAll; break;
-    case kRemove: command = &classic_.showSelected; break;
-    case kFind: command = &classic_.find; break;
-    default: break;
-  }
-  if (command && !*command) return false;
-  if (!classic_.validate) return false;
-  return classic_.validate(tag, item->objectName() == "SetAsOriginal");
+  return classicWindow_ && classicWindow_->validateMenuItem(tag, item->objectName() == "SetAsOriginal");
 }
 
 void AppDelegate::Findfile() {
-  if (classic_.find) classic_.find();
+  onClassicWindow(&classic::ui::ClassicWindow::Findfile);
 }
 void AppDelegate::AddFolder_Menubar() {
-  if (classic_.addFolder) classic_.addFolder();
+  onClassicWindow(&classic::ui::ClassicWindow::openPanelForAddFolder);
 }
 void AppDelegate::ScaniPhoto_Menubar() {
-  if (classic_.scanPhotoLibrary) classic_.scanPhotoLibrary();
+  onClassicWindow(&classic::ui::ClassicWindow::ScanIphotoPictures);
 }
 void AppDelegate::Scan_Menubar() {
-  if (classic_.scan) classic_.scan();
+  onClassicWindow(&classic::ui::ClassicWindow::scanUserAdded);
 }
 void AppDelegate::SelectAllDuplicate() {
-  if (classic_.selectAll) classic_.selectAll();
+  onClassicWindow(&classic::ui::ClassicWindow::SelectAllDuplicate);
 }
 void AppDelegate::DeselectAllDuplicate() {
-  if (classic_.deselectAll) classic_.deselectAll();
+  onClassicWindow(&classic::ui::ClassicWindow::DeselectAllFromDuplicateList);
 }
 void AppDelegate::ShowSelected() {
-  if (classic_.showSelected) classic_.showSelected();
+  onClassicWindow(&classic::ui::ClassicWindow::ShowSelected);
 }
 void AppDelegate::NewScan_Menubar() {
-  if (classic_.newScan) classic_.newScan();
+  onClassicWindow(&classic::ui::ClassicWindow::NewScanBack);
 }
 void AppDelegate::showStatusWindow() {
-  if (classic_.showStatus) classic_.showStatus();
+  onClassicWindow(&classic::ui::ClassicWindow::showStatusWindow);
 }
 
 void AppDelegate::minimizeToogle() {

@@ -63,26 +63,6 @@ inline constexpr int kMainReview = 46;     // results screen with a selection
 inline constexpr int kUndoRemoval = 47;    // a journaled removal can be undone
 }  // namespace menutag
 
-// What the menu commands of the classic flow do; each empty hook leaves its
-// item disabled. `validate` answers the classic rules for tags 10-14 and
-// 20-23 and the classic context-menu items (tag, and whether the item's action
-// is SetAsOriginal).
-struct ClassicMenuHooks {
-  std::function<void()> newScan;           // NewScan_Menubar
-  std::function<void()> addFolder;         // AddFolder_Menubar
-  std::function<void()> scan;              // Scan_Menubar
-  std::function<void()> scanPhotoLibrary;  // ScaniPhoto_Menubar
-  std::function<void()> selectAll;         // SelectAllDuplicate (tag 20)
-  std::function<void()> deselectAll;       // DeselectAllFromDuplicateList (tag 21)
-  std::function<void()> showSelected;      // ShowSelected (tag 22)
-  std::function<void()> find;              // Findfile
-  std::function<void()> showStatus;        // showStatusWindow
-  std::function<void()> showWindow;        // brings the classic window up
-  std::function<bool(int tag, bool isSetAsOriginal)> validate;
-  // The completion step's diagnostic lines show the classic flow's figures.
-  std::function<std::string()> sizeText;
-  std::function<int64_t()> duplicateCount;
-};
 
 class AppDelegate : public QObject,
                     public engine::ScanHost,
@@ -135,7 +115,6 @@ class AppDelegate : public QObject,
   // --- menus ---
   bool validateMenuItem(QAction* item) const;
   void validateMenus();  // re-runs validation on every menu item (shortcuts)
-  void setClassicMenuHooks(ClassicMenuHooks hooks);
   classic::ui::ClassicWindow* classicWindow() const;
   int64_t selRowRightClick = -1;
   void Findfile();
@@ -232,8 +211,9 @@ class AppDelegate : public QObject,
   QPointer<QWidget> setting_;
   QPointer<QWidget> deleteingWindow_;
   std::vector<QMenu*> menus_;
-  ClassicMenuHooks classic_;
   QPointer<classic::ui::ClassicWindow> classicWindow_;  // the menu-driven flow's own window
+  // A classic command: brings the classic window up, then runs slot (if any) on it.
+  void onClassicWindow(void (classic::ui::ClassicWindow::*slot)());
 
   QTimer* scanTimer_ = nullptr;           // 0.5 s "Scanning." animation
   QTimer* refreshStatusTimer_ = nullptr;  // 0.01 s progress feed
