@@ -31,6 +31,9 @@ class progressView;
 namespace classic::ui {
 class ClassicWindow;
 }
+namespace platform::ui {
+class MainThread;
+}
 class toolBarView;
 
 // Menu tags: the validation rules tell items apart by these.
@@ -60,30 +63,9 @@ inline constexpr int kMainReview = 46;     // results screen with a selection
 inline constexpr int kUndoRemoval = 47;    // a journaled removal can be undone
 }  // namespace menutag
 
-// What the menu commands of the classic flow do; each empty hook leaves its
-// item disabled. `validate` answers the classic rules for tags 10-14 and
-// 20-23 and the classic context-menu items (tag, and whether the item's action
-// is SetAsOriginal).
-struct ClassicMenuHooks {
-  std::function<void()> newScan;           // NewScan_Menubar
-  std::function<void()> addFolder;         // AddFolder_Menubar
-  std::function<void()> scan;              // Scan_Menubar
-  std::function<void()> scanPhotoLibrary;  // ScaniPhoto_Menubar
-  std::function<void()> selectAll;         // SelectAllDuplicate (tag 20)
-  std::function<void()> deselectAll;       // DeselectAllFromDuplicateList (tag 21)
-  std::function<void()> showSelected;      // ShowSelected (tag 22)
-  std::function<void()> find;              // Findfile
-  std::function<void()> showStatus;        // showStatusWindow
-  std::function<void()> showWindow;        // brings the classic window up
-  std::function<bool(int tag, bool isSetAsOriginal)> validate;
-  // The completion step's diagnostic lines show the classic flow's figures.
-  std::function<std::string()> sizeText;
-  std::function<int64_t()> duplicateCount;
-};
 
 class AppDelegate : public QObject,
                     public engine::ScanHost,
-                    public review::ResultObserver,
                     public removal::RemovalHost {
   Q_OBJECT
 
@@ -133,7 +115,6 @@ class AppDelegate : public QObject,
   // --- menus ---
   bool validateMenuItem(QAction* item) const;
   void validateMenus();  // re-runs validation on every menu item (shortcuts)
-  void setClassicMenuHooks(ClassicMenuHooks hooks);
   classic::ui::ClassicWindow* classicWindow() const;
   int64_t selRowRightClick = -1;
   void Findfile();
@@ -186,19 +167,8 @@ class AppDelegate : public QObject,
   std::string classicSizeText() override;
   int64_t classicDuplicateCount() override;
 
-  // review::ResultObserver: the screen calls go to the results screen.
-  void reloadGroups() override;
-  void scrollGroupsTo(int64_t row) override;
-  void reloadGroupRow(int64_t row) override;
-  void selectGroupRowInTable(int64_t row) override;
-  void redrawGroupRows(int64_t row, int64_t previous) override;
-  void reloadCopies() override;
-  void scrollCopiesToTop() override;
-  void setGroupCheckBox(CheckState state) override;
-  void setToolbarState(int state) override;  // also removal::RemovalHost
-  void showSortMenuTitle(int64_t titleIndex) override;
-  void showSortMenuStates(int64_t typesort, int64_t typesortorder) override;
-  void showKindFilter(int64_t tag) override;
+  // removal::RemovalHost, and the results screen's toolbar state.
+  void setToolbarState(int state) override;
 
   // removal::RemovalHost
   void endSheet() override;
@@ -210,12 +180,10 @@ class AppDelegate : public QObject,
   void toolBarText();
 
  private:
-  class GuiScheduler;
   void buildMenus();
   void connectClassicWindow();
   QAction* addMenuItem(QMenu* menu, const QString& title, int tag, const std::function<void()>& action,
                        const QKeySequence& keys = {});
-  review::ResultObserver* resultObserver() const;
   QLineEdit* searchField() const;
   void stopTimers();
   void resetProgressTexts();
@@ -224,7 +192,8 @@ class AppDelegate : public QObject,
   engine::ScanSettings settings_;
   engine::ScanState state_;
   std::unique_ptr<engine::ScanEngine> engine_;
-  std::unique_ptr<GuiScheduler> scheduler_;
+  std::unique_ptr<review::Scheduler> scheduler_;
+  platform::ui::MainThread* mainThread_ = nullptr;
   std::unique_ptr<review::ResultList> resultList_;
   std::unique_ptr<removal::Remover> remover_;
 
@@ -243,8 +212,9 @@ class AppDelegate : public QObject,
   QPointer<QWidget> setting_;
   QPointer<QWidget> deleteingWindow_;
   std::vector<QPointer<QMenu>> menus_;
-  ClassicMenuHooks classic_;
   QPointer<classic::ui::ClassicWindow> classicWindow_;  // the menu-driven flow's own window
+  // A classic command: brings the classic window up, then runs slot (if any) on it.
+  void onClassicWindow(void (classic::ui::ClassicWindow::*slot)());
 
   QTimer* scanTimer_ = nullptr;           // 0.5 s "Scanning." animation
   QTimer* refreshStatusTimer_ = nullptr;  // 0.01 s progress feed

@@ -24,24 +24,24 @@ QString sentence(const std::string& bytes) {
   return s;
 }
 
-QString copies(size_t n) { return n == 1 ? QStringLiteral("1 copy") : QStringLiteral("%1 copies").arg(n); }
+QString copies(size_t n) { return n == 1 ? UndoResultDialog::tr("1 copy") : UndoResultDialog::tr("%1 copies").arg(n); }
 
 QString headingFor(const removal::UndoReport& r) {
-  if (!r.refused.empty()) return QString::fromStdString(r.refused);
+  if (!r.refused.empty()) return text(r.refused);
   const QString when = QLocale().toString(QDateTime::fromSecsSinceEpoch(r.runTime), QLocale::ShortFormat);
-  const QString run = QStringLiteral("“%1” of %2").arg(QString::fromStdString(removal::methodTitle(r.method)), when);
+  const QString run = UndoResultDialog::tr("“%1” of %2").arg(QCoreApplication::translate("removal::Remover", removal::methodTitle(r.method).c_str()), when);
   const size_t restored = r.restoredCount();
-  if (restored == r.items.size()) return QStringLiteral("Restored %1 from %2.").arg(copies(restored), run);
-  return QStringLiteral("Restored %1 of %2 from %3.").arg(restored).arg(copies(r.items.size()), run);
+  if (restored == r.items.size()) return UndoResultDialog::tr("Restored %1 from %2.").arg(copies(restored), run);
+  return UndoResultDialog::tr("Restored %1 of %2 from %3.").arg(restored).arg(copies(r.items.size()), run);
 }
 
 }  // namespace
 
-QString undoMenuTitle() { return QStringLiteral("&Undo Last Removal"); }
+QString undoMenuTitle() { return UndoResultDialog::tr("&Undo Last Removal"); }
 
 UndoResultDialog::UndoResultDialog(const removal::UndoReport& report, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("undoResult"));
-  setWindowTitle(QStringLiteral("Undo Last Removal"));
+  setWindowTitle(tr("Undo Last Removal"));
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(20, 18, 20, 14);
   heading = new QLabel(headingFor(report), this);
@@ -64,7 +64,7 @@ UndoResultDialog::UndoResultDialog(const removal::UndoReport& report, QWidget* p
     auto* row = new QListWidgetItem(item.restored ? ok : stayed,
                                     text(item.path) + QStringLiteral("\n    ") +
                                         (item.restored ? sentence(item.detail)
-                                                       : QStringLiteral("Not restored: ") + text(item.detail)),
+                                                       : tr("Not restored: %1").arg(text(item.detail))),
                                     list);
     row->setData(Qt::UserRole, item.restored);
     row->setToolTip(text(item.path));
@@ -74,10 +74,10 @@ UndoResultDialog::UndoResultDialog(const removal::UndoReport& report, QWidget* p
 
   QString noteText;
   if (report.restoredCount() > 0)
-    noteText = QStringLiteral("Restored items are not added back to the results; scan again to see them.");
+    noteText = tr("Restored items are not added back to the results; scan again to see them.");
   if (!report.journalError.empty())
     noteText += (noteText.isEmpty() ? QString() : QStringLiteral("\n")) +
-                QStringLiteral("The journal could not record this undo: %1").arg(text(report.journalError));
+                tr("The journal could not record this undo: %1").arg(text(report.journalError));
   note = new QLabel(noteText, this);
   note->setWordWrap(true);
   note->setTextFormat(Qt::PlainText);

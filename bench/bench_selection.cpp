@@ -17,7 +17,7 @@ namespace {
 
 struct Results {
   engine::ScanState state;
-  review::ResultObserver screen;
+  review::NullResultObserver screen;
   review::ImmediateScheduler scheduler;
   review::ResultList list{state, screen, scheduler};
   std::shared_ptr<engine::duplicates> big;

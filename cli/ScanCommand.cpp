@@ -228,7 +228,7 @@ int runScanCommand(const Options& o) {
   if (o.cacheStats) report.cache = RunReport::CacheStats{state.counters.cacheHits.load(), state.counters.cacheMisses.load()};
 
   if (o.keep || !o.keepIn.empty()) {
-    review::ResultObserver observer;
+    review::NullResultObserver observer;
     review::ImmediateScheduler scheduler;
     review::ResultList list(state, observer, scheduler);
     list.keepBy = keepBy;

@@ -1,6 +1,8 @@
 #include "platform/ContentCache.h"
 
+#include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <lmdb.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -366,19 +368,74 @@ std::string contentCacheFolder() {
   return joinPath(homeFolder(), ".cache/Twinsweep");
 }
 
+namespace {
+
+struct SharedStore {
+  std::mutex mutex;
+  std::string folder;
+  std::shared_ptr<ContentCache> open;
+};
+
+SharedStore& sharedStore() {
+  static SharedStore store;
+  return store;
+}
+
+// The store's own files in a cache folder: the file, its lock, and pairs
+// set aside as untrusted.
+bool isStoreFile(const char* name) {
+  const size_t n = sizeof kFileName - 1;
+  if (std::strncmp(name, kFileName, n) != 0) return false;
+  const char* rest = name + n;
+  return !*rest || !std::strcmp(rest, "-lock") || !std::strncmp(rest, ".broken-", 8);
+}
+
+}  // namespace
+
 std::shared_ptr<ContentCache> sharedContentCache() {
-  static std::mutex mutex;
-  static std::string openFolder;
-  static std::shared_ptr<ContentCache> open;
-  std::lock_guard lock(mutex);
+  SharedStore& store = sharedStore();
+  std::lock_guard lock(store.mutex);
   const std::string folder = contentCacheFolder();
-  if (open && folder == openFolder) return open;
+  if (store.open && folder == store.folder) return store.open;
   // Made with its parent folders, which a fresh home may lack.
   for (size_t at = folder.find('/', 1); at != std::string::npos; at = folder.find('/', at + 1))
     mkdir(folder.substr(0, at).c_str(), 0700);
-  open = openContentCache(folder);
-  openFolder = folder;
-  return open;
+  store.open = openContentCache(folder);
+  store.folder = folder;
+  return store.open;
+}
+
+bool clearContentCache(std::string& error) {
+  SharedStore& store = sharedStore();
+  std::lock_guard lock(store.mutex);
+  // A scan still holding the store keeps its own (now nameless) pair of
+  // files, as other processes do; the next open begins a new one.
+  store.open.reset();
+  const std::string folder = contentCacheFolder();
+  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dirFd < 0) {
+    if (errno == ENOENT) return true;
+    error = displayText(folder) + ": " + std::strerror(errno);
+    return false;
+  }
+  DIR* dir = ::fdopendir(dirFd);
+  if (!dir) {
+    error = displayText(folder) + ": " + std::strerror(errno);
+    ::close(dirFd);
+    return false;
+  }
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(dir))
+    if (isStoreFile(e->d_name)) names.emplace_back(e->d_name);
+  for (const auto& name : names) {
+    // Only regular files: a link or a folder of that name is not ours.
+    struct stat st;
+    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlinkat(dirFd, name.c_str(), 0) != 0 && errno != ENOENT && error.empty())
+      error = displayText(joinPath(folder, name)) + ": " + std::strerror(errno);
+  }
+  ::closedir(dir);
+  return error.empty();
 }
 
 }  // namespace platform

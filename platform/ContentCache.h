@@ -61,4 +61,9 @@ std::string contentCacheFolder();
 // when that folder changed). Null when it cannot be opened.
 std::shared_ptr<ContentCache> sharedContentCache();
 
+// Deletes the store's files in contentCacheFolder() (nothing else there) and
+// lets go of the process's store, so the next scan starts an empty one. False
+// with the reason when a file could not be deleted.
+bool clearContentCache(std::string& error);
+
 }  // namespace platform

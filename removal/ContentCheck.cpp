@@ -13,6 +13,7 @@
 #include "platform/Digest.h"
 #include "platform/FileOps.h"
 #include "platform/Paths.h"
+#include "removal/Texts.h"
 
 namespace removal {
 namespace {
@@ -21,6 +22,11 @@ constexpr const char* kCopyChanged = "changed since the scan";
 constexpr const char* kKeptChanged = "the kept copy it is compared with changed since the scan";
 
 std::string shown(const std::string& path) { return platform::displayText(path); }
+
+template <class... Args>
+std::string say(const char* text, const Args&... args) {
+  return texts::translated("removal::Remover", text, args...);
+}
 
 // Where a path really leads: its folder resolved, its own name kept (the
 // item itself may be a link).
@@ -52,7 +58,7 @@ ssize_t readFull(int fd, char* buf, size_t size) {
 }
 
 std::string cannotRead(const std::string& path, int error) {
-  return "cannot be compared with the kept copy (" + shown(path) + ": " + platform::errorText(error) + ")";
+  return say(QT_TRANSLATE_NOOP("removal::Remover", "cannot be compared with the kept copy (%1: %2)"), shown(path), platform::errorText(error));
 }
 
 struct Entry {
@@ -170,11 +176,11 @@ class FolderMatcher {
     const bool otherMount = c.st.device != root_.device ||
                             (root_.mountId && c.st.mountId && c.st.mountId != root_.mountId);
     if (otherMount) {
-      reason = "holds a mount point (" + shown(path) + ")";
+      reason = say(QT_TRANSLATE_NOOP("removal::Remover", "holds a mount point (%1)"), shown(path));
       return false;
     }
     if (use_ == FolderUse::Destroy && c.st.isSpecial()) {
-      reason = "holds a socket, FIFO or device (" + shown(path) + "), which is never deleted";
+      reason = say(QT_TRANSLATE_NOOP("removal::Remover", "holds a socket, FIFO or device (%1), which is never deleted"), shown(path));
       return false;
     }
     return true;
@@ -208,7 +214,7 @@ class FolderMatcher {
           return false;
         }
         if (platform::statOpen(sub.get(), now) != 0 || !now.sameInode(c.st)) {
-          reason = std::string(kCopyChanged) + " (" + shown(cp) + " was replaced during the comparison)";
+          reason = say(QT_TRANSLATE_NOOP("removal::Remover", "changed since the scan (%1 was replaced during the comparison)"), shown(cp));
           return false;
         }
         std::vector<std::pair<std::string, std::string>> inner;
@@ -282,7 +288,7 @@ ContentMatch compareFilesAt(int copyDir, const std::string& copyName, const plat
   // An edit while it was read leaves other times or another size behind.
   platform::ItemStat afterA, afterB;
   if (platform::statOpen(a.get(), afterA) != 0 || !afterA.sameAs(sa)) {
-    result.reason = std::string(kCopyChanged) + " (" + shown(copyPath) + " was written during the comparison)";
+    result.reason = say(QT_TRANSLATE_NOOP("removal::Remover", "changed since the scan (%1 was written during the comparison)"), shown(copyPath));
     return result;
   }
   if (platform::statOpen(b.get(), afterB) != 0 || !afterB.sameAs(sb)) {
@@ -352,7 +358,7 @@ ContentMatch compareFiles(const std::string& copy, const std::string& kept) {
     return result;
   }
   if (!a.st.isRegular() || !b.st.isRegular()) {
-    result.reason = "not a regular file";
+    result.reason = say(QT_TRANSLATE_NOOP("removal::Remover", "not a regular file"));
     return result;
   }
   if (a.st.sameInode(b.st) && !overlapOf(copy, kept).empty()) {
@@ -370,7 +376,7 @@ ContentMatch folderHeldBy(const std::string& copy, const std::string& kept) {
     return result;
   }
   if (!a.st.isDir() || !b.st.isDir()) {
-    result.reason = "not a folder";
+    result.reason = say(QT_TRANSLATE_NOOP("removal::Remover", "not a folder"));
     return result;
   }
   if (a.st.sameInode(b.st)) {
@@ -433,11 +439,11 @@ bool recordFolder(int fd, const std::string& path, FolderUse use, CheckedItem& t
       for (auto& e : entries) {
         const std::string p = platform::joinPath(folder, e.name);
         if (e.st.device != root.device || (root.mountId && e.st.mountId && e.st.mountId != root.mountId)) {
-          why = "holds a mount point (" + shown(p) + ")";
+          why = say(QT_TRANSLATE_NOOP("removal::Remover", "holds a mount point (%1)"), shown(p));
           return false;
         }
         if (use == FolderUse::Destroy && e.st.isSpecial()) {
-          why = "holds a socket, FIFO or device (" + shown(p) + "), which is never deleted";
+          why = say(QT_TRANSLATE_NOOP("removal::Remover", "holds a socket, FIFO or device (%1), which is never deleted"), shown(p));
           return false;
         }
         CheckedItem item{e.name, e.st, {}};
@@ -473,11 +479,11 @@ bool stillAsChecked(int dirFd, const CheckedItem& checked, const std::string& pa
       return false;
     }
     if (!rec) {
-      why = std::string(kCopyChanged) + " (" + shown(at) + " appeared during the comparison)";
+      why = say(QT_TRANSLATE_NOOP("removal::Remover", "changed since the scan (%1 appeared during the comparison)"), shown(at));
       return false;
     }
     if (!unchangedEntry(*rec, now, checked.stat.mountId)) {
-      why = std::string(kCopyChanged) + " (" + shown(at) + " changed during the comparison)";
+      why = say(QT_TRANSLATE_NOOP("removal::Remover", "changed since the scan (%1 changed during the comparison)"), shown(at));
       return false;
     }
     if (rec->stat.isDir()) {
@@ -488,7 +494,7 @@ bool stillAsChecked(int dirFd, const CheckedItem& checked, const std::string& pa
       }
       platform::ItemStat opened;
       if (platform::statOpen(sub.get(), opened) != 0 || !opened.sameInode(rec->stat)) {
-        why = std::string(kCopyChanged) + " (" + shown(at) + " changed during the comparison)";
+        why = say(QT_TRANSLATE_NOOP("removal::Remover", "changed since the scan (%1 changed during the comparison)"), shown(at));
         return false;
       }
       CheckedItem inner = *rec;

@@ -2,6 +2,7 @@
 // The proof removal needs before it destroys a copy: the kept copy holds the
 // same bytes. A digest match is not proof (collisions can be made on purpose),
 // so files are compared byte for byte.
+#include <QtGlobal>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,9 @@
 
 namespace removal {
 
-inline constexpr const char* kContentsDiffer = "contents differ from the kept copy";
-inline constexpr const char* kSameEntry = "the same item as the kept copy, reached by another path";
-inline constexpr const char* kNested = "one copy lies inside the other";
+inline constexpr const char* kContentsDiffer = QT_TRANSLATE_NOOP("removal::Remover", "contents differ from the kept copy");
+inline constexpr const char* kSameEntry = QT_TRANSLATE_NOOP("removal::Remover", "the same item as the kept copy, reached by another path");
+inline constexpr const char* kNested = QT_TRANSLATE_NOOP("removal::Remover", "one copy lies inside the other");
 
 // One item of a folder copy as the comparison saw it: only what is recorded
 // here may be deleted afterwards.

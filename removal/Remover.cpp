@@ -18,6 +18,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/RemovableMedia.h"
+#include "removal/Texts.h"
 #include "platform/RemovalLock.h"
 #include "platform/Trash.h"
 #include "removal/ContentCheck.h"
@@ -44,6 +45,11 @@ const std::vector<std::pair<RemovalMethod, std::string>>& removalChoices() {
 namespace {
 
 std::string shown(const std::string& path) { return platform::displayText(path); }
+
+template <class... Args>
+std::string say(const char* text, const Args&... args) {
+  return texts::translated("removal::Remover", text, args...);
+}
 
 bool isReplace(RemovalMethod m) {
   return m == RemovalMethod::Alias || m == RemovalMethod::SymLink || m == RemovalMethod::HardLink ||
@@ -142,17 +148,17 @@ std::string locate(const duplicateFile& copy, Spot& spot, const char* changed) {
   int rc = platform::openParent(copy.urlFile, spot.parent, spot.name, spelled);
   if (rc == kMisspelled) return kNotExactName;
   if (rc == ENOENT || rc == ELOOP || rc == ENOTDIR) return changed;
-  if (rc) return "cannot open the folder of " + shown(copy.urlFile) + ": " + platform::errorText(rc);
+  if (rc) return say(QT_TRANSLATE_NOOP("removal::Remover", "cannot open the folder of %1: %2"), shown(copy.urlFile), platform::errorText(rc));
   if ((rc = platform::statOpen(spot.parent.get(), spot.parentStat)))
-    return "cannot open the folder of " + shown(copy.urlFile) + ": " + platform::errorText(rc);
+    return say(QT_TRANSLATE_NOOP("removal::Remover", "cannot open the folder of %1: %2"), shown(copy.urlFile), platform::errorText(rc));
   bool exact = false;
   rc = folderNames ? folderNames->isExact(spot.parent.get(), spot.parentStat, spot.name, exact)
                    : platform::isExactEntry(spot.parent.get(), spot.name, exact);
   if (rc)
-    return "cannot read the folder of " + shown(copy.urlFile) + ": " + platform::errorText(rc);
+    return say(QT_TRANSLATE_NOOP("removal::Remover", "cannot read the folder of %1: %2"), shown(copy.urlFile), platform::errorText(rc));
   rc = platform::statAt(spot.parent.get(), spot.name, spot.st);
   if (rc == ENOENT) return changed;
-  if (rc) return "cannot examine " + shown(copy.urlFile) + ": " + platform::errorText(rc);
+  if (rc) return say(QT_TRANSLATE_NOOP("removal::Remover", "cannot examine %1: %2"), shown(copy.urlFile), platform::errorText(rc));
   // A folder that ignores case opens other spellings of a name as well.
   if (!exact) return kNotExactName;
   if (!seenAs(copy.seen, spot.st)) return changed;
@@ -313,7 +319,7 @@ struct Step {
       return false;
     }
     if (mine.st.isDir() != theirs.st.isDir() || mine.st.type != theirs.st.type) {
-      refuse("not the same kind of item as the kept copy");
+      refuse(say(QT_TRANSLATE_NOOP("removal::Remover", "not the same kind of item as the kept copy")));
       return false;
     }
     if (mine.st.isDir() || mine.st.sameInode(theirs.st)) {
@@ -336,7 +342,7 @@ struct Step {
 
   bool takeAside(Spot& mine, Aside& aside) {
     if (int rc = platform::renameAside(mine.parent.get(), mine.name, aside.name)) {
-      refuse("cannot move the copy aside: " + platform::errorText(rc));
+      refuse(say(QT_TRANSLATE_NOOP("removal::Remover", "cannot move the copy aside: %1"), platform::errorText(rc)));
       return false;
     }
     aside.path = platform::joinPath(platform::stringByDeletingLastPathComponent(copy.urlFile), aside.name);
@@ -344,7 +350,7 @@ struct Step {
     const int rc = platform::openFolderAt(mine.parent.get(), aside.name, aside.fd);
     if (rc || platform::statOpen(aside.fd.get(), now) != 0 || !now.sameInode(mine.st)) {
       putBack(mine, aside);
-      refuse(rc ? "cannot open the copy: " + platform::errorText(rc) : std::string(kChangedSinceScan));
+      refuse(rc ? say(QT_TRANSLATE_NOOP("removal::Remover", "cannot open the copy: %1"), platform::errorText(rc)) : std::string(kChangedSinceScan));
       return false;
     }
     return true;
@@ -354,7 +360,7 @@ struct Step {
   std::string putBack(const Spot& mine, Aside& aside) {
     aside.fd.reset();
     if (platform::renameNoReplaceAt(mine.parent.get(), aside.name, mine.parent.get(), mine.name) == 0) return {};
-    return "; what remains is at " + shown(aside.path);
+    return say(QT_TRANSLATE_NOOP("removal::Remover", "; what remains is at %1"), shown(aside.path));
   }
 
   // Compares a folder copy moved aside with the kept folder and makes sure
@@ -387,7 +393,7 @@ struct Step {
       const std::string locked = firstUndeletable(aside.fd.get(), tree, copy.urlFile);
       if (!locked.empty()) {
         ok = false;
-        why = "cannot delete " + locked;
+        why = say(QT_TRANSLATE_NOOP("removal::Remover", "cannot delete %1"), locked);
       }
     }
     if (!ok) {
@@ -398,7 +404,7 @@ struct Step {
   }
 
   static std::string cannotCompare(const std::string& path, int rc) {
-    return "cannot be compared with the kept copy (" + shown(path) + ": " + platform::errorText(rc) + ")";
+    return say(QT_TRANSLATE_NOOP("removal::Remover", "cannot be compared with the kept copy (%1: %2)"), shown(path), platform::errorText(rc));
   }
 
   // Deletes what was compared, then the emptied folder. On failure the rest
@@ -408,12 +414,13 @@ struct Step {
     int rc = deleteAsChecked(aside.fd.get(), tree, copy.urlFile, why);
     if (rc == 0 && ::unlinkat(mine.parent.get(), aside.name.c_str(), AT_REMOVEDIR) != 0) {
       rc = errno;
-      why = rc == ENOTEMPTY ? shown(copy.urlFile) + " gained an entry during the removal"
+      why = rc == ENOTEMPTY ? say(QT_TRANSLATE_NOOP("removal::Remover", "%1 gained an entry during the removal"), shown(copy.urlFile))
                             : shown(copy.urlFile) + ": " + platform::errorText(rc);
     }
     if (rc == 0) return true;
     const std::string left = putBack(mine, aside);
-    fail("only partly deleted (" + why + ")" + (left.empty() ? "; what remains is back at " + shown(copy.urlFile) : left));
+    fail(say(QT_TRANSLATE_NOOP("removal::Remover", "only partly deleted (%1)"), why) +
+         (left.empty() ? say(QT_TRANSLATE_NOOP("removal::Remover", "; what remains is back at %1"), shown(copy.urlFile)) : left));
     logNotRemoved(out.reason);
     return false;
   }
@@ -429,7 +436,7 @@ struct Step {
       platform::ItemStat now;
       int rc = platform::openFolderAt(mine.parent.get(), mine.name, fd);
       if (rc || platform::statOpen(fd.get(), now) != 0 || !now.sameInode(mine.st))
-        return refuse(rc ? "cannot open the copy: " + platform::errorText(rc) : std::string(kChangedSinceScan));
+        return refuse(rc ? say(QT_TRANSLATE_NOOP("removal::Remover", "cannot open the copy: %1"), platform::errorText(rc)) : std::string(kChangedSinceScan));
       std::string why;
       bool ok;
       CheckedItem tree;
@@ -467,7 +474,7 @@ struct Step {
       out.trashEntry = r.trashedPath;
       return done();
     }
-    fail("cannot move to the trash: " + r.error);
+    fail(say(QT_TRANSLATE_NOOP("removal::Remover", "cannot move to the trash: %1"), r.error));
     logNotRemoved(r.error);
   }
 
@@ -485,7 +492,7 @@ struct Step {
         std::string why;
         bool ok;
         int rc = platform::openFolderAt(mine.parent.get(), mine.name, fd);
-        if (rc) return refuse("cannot open the copy: " + platform::errorText(rc));
+        if (rc) return refuse(say(QT_TRANSLATE_NOOP("removal::Remover", "cannot open the copy: %1"), platform::errorText(rc)));
         if (kept) {
           if ((rc = platform::openFolderAt(theirs.parent.get(), theirs.name, keptFd)))
             return refuse(cannotCompare(kept->urlFile, rc));
@@ -506,7 +513,7 @@ struct Step {
       if (kept && !stillThere(theirs)) return refuse(kKeptChangedSinceScan);
       if (::unlinkat(mine.parent.get(), mine.name.c_str(), 0) == 0) return done();
       const int rc = errno;
-      fail("cannot delete: " + platform::errorText(rc));
+      fail(say(QT_TRANSLATE_NOOP("removal::Remover", "cannot delete: %1"), platform::errorText(rc)));
       return logNotRemoved(out.reason);
     }
     Aside aside;
@@ -567,8 +574,9 @@ struct Step {
     if (rc) {
       const std::string why = rc == EXDEV ? kNotSameFileSystem : platform::errorText(rc);
       const std::string left = folder ? putBack(mine, aside) : std::string();
-      fail((method == RemovalMethod::SymLink ? "cannot make the symbolic link: " : "cannot make the hard link: ") +
-           why + left);
+      fail((method == RemovalMethod::SymLink ? say(QT_TRANSLATE_NOOP("removal::Remover", "cannot make the symbolic link: %1"), why)
+                                              : say(QT_TRANSLATE_NOOP("removal::Remover", "cannot make the hard link: %1"), why)) +
+           left);
       if (rc == EXDEV) out.reason = kNotSameFileSystem;
       return logLinkFailure(why);
     }
@@ -586,13 +594,13 @@ struct Step {
       if (::renameat(dir, made.c_str(), dir, mine.name.c_str()) == 0) return done();
       rc = errno;
       ::unlinkat(dir, made.c_str(), 0);
-      fail("cannot replace the copy: " + platform::errorText(rc));
+      fail(say(QT_TRANSLATE_NOOP("removal::Remover", "cannot replace the copy: %1"), platform::errorText(rc)));
       return logNotRemoved(out.reason);
     }
     // The folder's name is free while it sits aside.
     if ((rc = platform::renameNoReplaceAt(dir, made, dir, mine.name))) {
       ::unlinkat(dir, made.c_str(), 0);
-      fail("cannot replace the copy: " + platform::errorText(rc) + putBack(mine, aside));
+      fail(say(QT_TRANSLATE_NOOP("removal::Remover", "cannot replace the copy: %1"), platform::errorText(rc)) + putBack(mine, aside));
       return logNotRemoved(out.reason);
     }
     std::string why;
@@ -604,8 +612,8 @@ struct Step {
     if (rc == 0) return done();
     ::unlinkat(dir, mine.name.c_str(), 0);
     const std::string left = putBack(mine, aside);
-    fail("cannot replace the copy: only partly deleted (" + why + ")" +
-         (left.empty() ? "; what remains is back at " + shown(copy.urlFile) : left));
+    fail(say(QT_TRANSLATE_NOOP("removal::Remover", "cannot replace the copy: only partly deleted (%1)"), why) +
+         (left.empty() ? say(QT_TRANSLATE_NOOP("removal::Remover", "; what remains is back at %1"), shown(copy.urlFile)) : left));
     logNotRemoved(out.reason);
   }
 
@@ -624,7 +632,7 @@ struct Step {
       if (!a || !b || a->device != b->device || a->inode != b->inode) pending.push_back(pair);
     }
     if (pending.empty()) {
-      if (m.filePairs.empty()) return skip("the folder holds no file to hard-link");
+      if (m.filePairs.empty()) return skip(say(QT_TRANSLATE_NOOP("removal::Remover", "the folder holds no file to hard-link")));
       return leaveAlone(kAlreadyHardLinked);
     }
     if (dryRun) return done();
@@ -675,8 +683,8 @@ struct Step {
       return logLinkFailure(kNoHardLinksHere);
     }
     if (!failures) return done();
-    fail(std::to_string(failures) + " of " + std::to_string(pending.size()) +
-         " files could not be hard-linked (" + firstError + ")");
+    fail(say(QT_TRANSLATE_NOOP("removal::Remover", "%1 of %2 files could not be hard-linked (%3)"), std::to_string(failures), std::to_string(pending.size()),
+             firstError));
     logLinkFailure(out.reason);
   }
 
@@ -875,10 +883,10 @@ struct Step {
       if (rc) ::unlinkat(dir, made.c_str(), 0);
     }
     if (rc) {
-      const std::string why = shown(aliasPath) + (rc == EEXIST ? " already exists" : ": " + platform::errorText(rc));
+      const std::string why = shown(aliasPath) + (rc == EEXIST ? say(QT_TRANSLATE_NOOP("removal::Remover", " already exists")) : ": " + platform::errorText(rc));
       platform::logf("::: %s", why.c_str());
       const std::string left = aside ? putBack(mine, *aside) : std::string();
-      return fail("cannot write the alias: " + why + left);
+      return fail(say(QT_TRANSLATE_NOOP("removal::Remover", "cannot write the alias: %1"), why) + left);
     }
     std::string detail;
     if (!aside) {
@@ -897,13 +905,13 @@ struct Step {
       }
       if (rc) {
         const std::string left = putBack(mine, *aside);
-        detail = "only partly deleted (" + detail + ")" +
-                 (left.empty() ? "; what remains is back at " + shown(copy.urlFile) : left);
+        detail = say(QT_TRANSLATE_NOOP("removal::Remover", "only partly deleted (%1)"), detail) +
+                 (left.empty() ? say(QT_TRANSLATE_NOOP("removal::Remover", "; what remains is back at %1"), shown(copy.urlFile)) : left);
       }
     }
     if (rc == 0) return done();
     ::unlinkat(dir, aliasName.c_str(), 0);
-    fail("cannot remove the copy: " + detail);
+    fail(say(QT_TRANSLATE_NOOP("removal::Remover", "cannot remove the copy: %1"), detail));
     logNotRemoved(out.reason);
   }
 
@@ -995,7 +1003,7 @@ void Remover::process(RemovalMethod method, bool dryRun) {
     auto found = groupOf.find(entry.get());
     std::shared_ptr<duplicateFile> target;
     if (found == groupOf.end()) {
-      step.skip("no longer in the results");
+      step.skip(say(QT_TRANSLATE_NOOP("removal::Remover", "no longer in the results")));
     } else {
       const duplicates& group = *found->second;
       step.bySize = group.matchedBy != engine::MatchedBy::Content;

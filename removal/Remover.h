@@ -1,6 +1,7 @@
 #pragma once
 // Removal of the selected copies by one of six methods, with the checks that
 // keep the user's data safe, and the model update after it.
+#include <QtGlobal>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/ScanState.h"
+#include "removal/Texts.h"
 
 namespace platform {
 class Trash;
@@ -44,19 +46,20 @@ struct RemovalProgress {
 };
 
 // Reasons the checks give, for callers that tell them apart.
-inline constexpr const char* kChangedSinceScan = "changed since the scan";
-inline constexpr const char* kTargetChangedSinceScan = "the copy it would be linked to changed since the scan";
-inline constexpr const char* kKeptChangedSinceScan = "the kept copy it is compared with changed since the scan";
-inline constexpr const char* kNotSameFileSystem = "not on the same file system";
-inline constexpr const char* kAlreadyHardLinked = "already a hard link of the kept copy";
-inline constexpr const char* kKeptAsTarget = "kept as the link target: every copy of its group was selected";
-inline constexpr const char* kCancelled = "cancelled";
-inline constexpr const char* kNotExactName = "its folder lists no entry of exactly this name";
+inline constexpr const char* kChangedSinceScan = QT_TRANSLATE_NOOP("removal::Remover", "changed since the scan");
+inline constexpr const char* kTargetChangedSinceScan = QT_TRANSLATE_NOOP("removal::Remover", "the copy it would be linked to changed since the scan");
+inline constexpr const char* kKeptChangedSinceScan = QT_TRANSLATE_NOOP("removal::Remover", "the kept copy it is compared with changed since the scan");
+inline constexpr const char* kNotSameFileSystem = QT_TRANSLATE_NOOP("removal::Remover", "not on the same file system");
+inline constexpr const char* kAlreadyHardLinked = QT_TRANSLATE_NOOP("removal::Remover", "already a hard link of the kept copy");
+inline constexpr const char* kKeptAsTarget = QT_TRANSLATE_NOOP("removal::Remover", "kept as the link target: every copy of its group was selected");
+inline constexpr const char* kCancelled = QT_TRANSLATE_NOOP("removal::Remover", "cancelled");
+inline constexpr const char* kNotExactName = QT_TRANSLATE_NOOP("removal::Remover", "its folder lists no entry of exactly this name");
 
 // The sentence a screen shows for a run that did not start.
 inline std::string removalRefusalText(const std::string& refusal) {
-  if (refusal == "another removal is running") return "Another removal is running. Try again when it has finished.";
-  return "The removal did not start: " + refusal + ".";
+  if (refusal == "another removal is running")
+    return texts::translated("removal::Remover", QT_TRANSLATE_NOOP("removal::Remover", "Another removal is running. Try again when it has finished."));
+  return texts::translated("removal::Remover", QT_TRANSLATE_NOOP("removal::Remover", "The removal did not start: %1."), refusal);
 }
 
 // What the closing step asks of the screens.

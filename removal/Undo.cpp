@@ -16,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/RemovalLock.h"
+#include "removal/Texts.h"
 
 namespace removal {
 namespace {
@@ -23,6 +24,11 @@ namespace {
 using platform::errorText;
 
 std::string shown(const std::string& path) { return platform::displayText(path); }
+
+template <class... Args>
+std::string say(const char* text, const Args&... args) {
+  return texts::translated("removal::Undo", text, args...);
+}
 
 bool sameInode(const platform::FileFacts& a, const engine::FileIdentity& b) {
   return b.known && a.device == b.device && a.inode == b.inode;
@@ -99,8 +105,8 @@ int writeCopy(int from, const engine::FileIdentity& expect, int dirFd, const cha
     // EEXIST would make the caller try another name.
     return rc == EEXIST ? EIO : rc;
   };
-  if (::lseek(from, 0, SEEK_SET) < 0) return failWith(errno, "cannot read the kept copy: " + errorText(errno));
-  if (int rc = copyBytes(from, out.get())) return failWith(rc, "cannot copy the kept copy's bytes: " + errorText(rc));
+  if (::lseek(from, 0, SEEK_SET) < 0) return failWith(errno, say(QT_TRANSLATE_NOOP("removal::Undo", "cannot read the kept copy: %1"), errorText(errno)));
+  if (int rc = copyBytes(from, out.get())) return failWith(rc, say(QT_TRANSLATE_NOOP("removal::Undo", "cannot copy the kept copy's bytes: %1"), errorText(rc)));
   // The kept copy's owner where this process may give it (root); before the
   // mode, which a change of owner would clear of its set-id bits.
   struct stat source;
@@ -111,9 +117,9 @@ int writeCopy(int from, const engine::FileIdentity& expect, int dirFd, const cha
   ::fchmod(out.get(), mode);
   const timespec times[2] = {{0, UTIME_OMIT}, timeOf(mtime)};
   ::futimens(out.get(), times);
-  if (::fsync(out.get()) != 0) return failWith(errno, "cannot write the copy: " + errorText(errno));
+  if (::fsync(out.get()) != 0) return failWith(errno, say(QT_TRANSLATE_NOOP("removal::Undo", "cannot write the copy: %1"), errorText(errno)));
   auto after = platform::factsOfOpen(from);
-  if (!after || !expect.sameItemBesidesChangeTime(*after)) return failWith(ESTALE, "the kept copy changed while it was copied");
+  if (!after || !expect.sameItemBesidesChangeTime(*after)) return failWith(ESTALE, say(QT_TRANSLATE_NOOP("removal::Undo", "the kept copy changed while it was copied")));
   return 0;
 }
 
@@ -132,7 +138,7 @@ struct TreeCopy {
     }
     for (const auto& name : names) {
       if (++items > kFolderUndoLimit) {
-        why = "the folder holds too many items to restore";
+        why = say(QT_TRANSLATE_NOOP("removal::Undo", "the folder holds too many items to restore"));
         return EFBIG;
       }
       struct stat st;
@@ -161,7 +167,7 @@ struct TreeCopy {
         const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
         ::futimens(made.get(), times);
       } else {
-        why = "the kept folder holds " + shown(name) + ", which is not a file, folder or link";
+        why = say(QT_TRANSLATE_NOOP("removal::Undo", "the kept folder holds %1, which is not a file, folder or link"), shown(name));
         return EPERM;
       }
     }
@@ -183,46 +189,46 @@ struct Undoer {
   }
 
   void fromTrash() {
-    if (e.trashEntry.empty()) return fail("where it went in the Trash was not recorded");
+    if (e.trashEntry.empty()) return fail(say(QT_TRANSLATE_NOOP("removal::Undo", "where it went in the Trash was not recorded")));
     auto inTrash = platform::lstatFacts(e.trashEntry);
-    if (!inTrash) return fail("it is no longer in the Trash");
+    if (!inTrash) return fail(say(QT_TRANSLATE_NOOP("removal::Undo", "it is no longer in the Trash")));
     if (e.facts.known && !e.facts.sameItemBesidesChangeTime(*inTrash))
-      return fail("the item in the Trash under its name is not the one moved there");
+      return fail(say(QT_TRANSLATE_NOOP("removal::Undo", "the item in the Trash under its name is not the one moved there")));
     const std::string parent = platform::stringByDeletingLastPathComponent(e.path);
     auto folder = platform::lstatFacts(parent);
     if (!folder || !folder->isFolderLike())
-      return fail("its folder " + shown(parent) + " is gone; left in the Trash");
+      return fail(say(QT_TRANSLATE_NOOP("removal::Undo", "its folder %1 is gone; left in the Trash"), shown(parent)));
     const int rc = platform::renameNoReplace(e.trashEntry, e.path);
-    if (rc == EEXIST) return fail("another item now stands at its path; left in the Trash");
-    if (rc) return fail("cannot move it back: " + errorText(rc) + "; left in the Trash");
-    std::string what = "put back from the Trash";
+    if (rc == EEXIST) return fail(say(QT_TRANSLATE_NOOP("removal::Undo", "another item now stands at its path; left in the Trash")));
+    if (rc) return fail(say(QT_TRANSLATE_NOOP("removal::Undo", "cannot move it back: %1; left in the Trash"), errorText(rc)));
+    std::string what = say(QT_TRANSLATE_NOOP("removal::Undo", "put back from the Trash"));
     if (!e.trashInfo.empty() && ::unlink(e.trashInfo.c_str()) != 0 && errno != ENOENT)
-      what += " (its Trash record " + shown(e.trashInfo) + " could not be removed: " + errorText(errno) + ")";
+      what += say(QT_TRANSLATE_NOOP("removal::Undo", " (its Trash record %1 could not be removed: %2)"), shown(e.trashInfo), errorText(errno));
     restored(what);
   }
 
   // The kept copy as the run left it; its current facts, or nothing with the reason set.
   std::optional<platform::FileFacts> keptUnchanged() {
     if (e.kept.empty() || !e.keptFacts.known) {
-      fail("the kept copy was not recorded");
+      fail(say(QT_TRANSLATE_NOOP("removal::Undo", "the kept copy was not recorded")));
       return std::nullopt;
     }
     auto now = platform::lstatFacts(e.kept);
     if (!now) {
-      fail("the kept copy " + shown(e.kept) + " is gone");
+      fail(say(QT_TRANSLATE_NOOP("removal::Undo", "the kept copy %1 is gone"), shown(e.kept)));
       return std::nullopt;
     }
     bool same = e.keptFacts.sameItemBesidesChangeTime(*now);
     if (same && now->isFolderLike()) {
       if (!e.keptTree.known) {
-        fail("the kept folder held too many items to restore from");
+        fail(say(QT_TRANSLATE_NOOP("removal::Undo", "the kept folder held too many items to restore from")));
         return std::nullopt;
       }
       const TreeStamp stamp = treeStampOf(e.kept);
       same = stamp.known && stamp.hash == e.keptTree.hash && stamp.items == e.keptTree.items;
     }
     if (!same) {
-      fail("the kept copy " + shown(e.kept) + " changed since the removal");
+      fail(say(QT_TRANSLATE_NOOP("removal::Undo", "the kept copy %1 changed since the removal"), shown(e.kept)));
       return std::nullopt;
     }
     return now;
@@ -232,7 +238,7 @@ struct Undoer {
   bool stillTheLink(const std::string& where, const platform::FileFacts& kept, platform::FileFacts& linkNow) {
     auto now = platform::lstatFacts(where);
     if (!now) {
-      fail("nothing stands at its path any more");
+      fail(say(QT_TRANSLATE_NOOP("removal::Undo", "nothing stands at its path any more")));
       return false;
     }
     linkNow = *now;
@@ -241,14 +247,14 @@ struct Undoer {
       const ssize_t n = ::readlink(where.c_str(), target.data(), target.size());
       target.resize(n < 0 ? 0 : static_cast<size_t>(n));
       if (n < 0 || target != e.linkTarget || (e.linkFacts.known && !sameInode(*now, e.linkFacts))) {
-        fail("it is no longer the symbolic link the removal made");
+        fail(say(QT_TRANSLATE_NOOP("removal::Undo", "it is no longer the symbolic link the removal made")));
         return false;
       }
       return true;
     }
     // A hard link: the kept copy's own inode.
     if (now->device != kept.device || now->inode != kept.inode) {
-      fail("it is no longer a hard link of the kept copy");
+      fail(say(QT_TRANSLATE_NOOP("removal::Undo", "it is no longer a hard link of the kept copy")));
       return false;
     }
     return true;
@@ -261,18 +267,18 @@ struct Undoer {
     const std::string parent = platform::stringByDeletingLastPathComponent(where);
     Fd dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0) {
-      fail("cannot open its folder: " + errorText(errno));
+      fail(say(QT_TRANSLATE_NOOP("removal::Undo", "cannot open its folder: %1"), errorText(errno)));
       return {};
     }
     const bool folder = fromFacts.isFolderLike();
     Fd in(::open(from.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC));
     if (in.get() < 0) {
-      fail("cannot open the kept copy: " + errorText(errno));
+      fail(say(QT_TRANSLATE_NOOP("removal::Undo", "cannot open the kept copy: %1"), errorText(errno)));
       return {};
     }
     auto opened = platform::factsOfOpen(in.get());
     if (!opened || opened->device != fromFacts.device || opened->inode != fromFacts.inode) {
-      fail("the kept copy changed as it was opened");
+      fail(say(QT_TRANSLATE_NOOP("removal::Undo", "the kept copy changed as it was opened")));
       return {};
     }
     std::string why, made;
@@ -303,7 +309,7 @@ struct Undoer {
         made);
     if (rc) {
       if (!made.empty()) platform::removeTree(made);
-      fail(why.empty() ? "cannot make the copy beside it: " + errorText(rc) : why);
+      fail(why.empty() ? say(QT_TRANSLATE_NOOP("removal::Undo", "cannot make the copy beside it: %1"), errorText(rc)) : why);
       return {};
     }
     return made;
@@ -323,9 +329,9 @@ struct Undoer {
       // only then is the copy deleted.
       if (platform::renameExchange(made, where) == 0) {
         platform::removeTree(made);
-        fail("it changed during the undo");
+        fail(say(QT_TRANSLATE_NOOP("removal::Undo", "it changed during the undo")));
       } else {
-        fail("it changed during the undo; what stood there is now at " + shown(made));
+        fail(say(QT_TRANSLATE_NOOP("removal::Undo", "it changed during the undo; what stood there is now at %1"), shown(made)));
       }
       return false;
     }
@@ -334,14 +340,14 @@ struct Undoer {
       auto again = platform::lstatFacts(where);
       if (!again || again->device != linkNow.device || again->inode != linkNow.inode) {
         platform::removeTree(made);
-        fail("it changed during the undo");
+        fail(say(QT_TRANSLATE_NOOP("removal::Undo", "it changed during the undo")));
         return false;
       }
       if (::rename(made.c_str(), where.c_str()) == 0) return true;
       rc = errno;
     }
     platform::removeTree(made);
-    fail("cannot put the copy in place: " + errorText(rc));
+    fail(say(QT_TRANSLATE_NOOP("removal::Undo", "cannot put the copy in place: %1"), errorText(rc)));
     return false;
   }
 
@@ -351,24 +357,24 @@ struct Undoer {
     const mode_t mode = e.keptMode ? e.keptMode & 07777 : (kept->isFolderLike() ? 0755 : 0644);
     const int64_t mtime = e.facts.known ? e.facts.modifiedNanos : kept->modifiedNanos;
     if (e.now == NowStands::Alias) {
-      if (platform::lstatFacts(e.path)) return fail("another item now stands at its path");
+      if (platform::lstatFacts(e.path)) return fail(say(QT_TRANSLATE_NOOP("removal::Undo", "another item now stands at its path")));
       const std::string made = makeReplacement(e.path, e.kept, *kept, mode, mtime);
       if (made.empty()) return;
       if (int rc = platform::renameNoReplace(made, e.path)) {
         platform::removeTree(made);
-        return fail(rc == EEXIST ? "another item now stands at its path" : "cannot put the copy in place: " + errorText(rc));
+        return fail(rc == EEXIST ? say(QT_TRANSLATE_NOOP("removal::Undo", "another item now stands at its path")) : say(QT_TRANSLATE_NOOP("removal::Undo", "cannot put the copy in place: %1"), errorText(rc)));
       }
-      std::string what = "its own copy again, from " + shown(e.kept);
+      std::string what = say(QT_TRANSLATE_NOOP("removal::Undo", "its own copy again, from %1"), shown(e.kept));
       auto alias = platform::lstatFacts(e.linkPath);
       if (alias && e.linkFacts.sameItemBesidesChangeTime(*alias)) ::unlink(e.linkPath.c_str());
-      else if (alias) what += "; the alias " + shown(e.linkPath) + " changed and was left";
+      else if (alias) what += say(QT_TRANSLATE_NOOP("removal::Undo", "; the alias %1 changed and was left"), shown(e.linkPath));
       return restored(what);
     }
     platform::FileFacts linkNow;
     if (!stillTheLink(e.path, *kept, linkNow)) return;
     const std::string made = makeReplacement(e.path, e.kept, *kept, mode, mtime);
     if (made.empty()) return;
-    if (swapIn(made, e.path, linkNow)) restored("its own copy again, from " + shown(e.kept));
+    if (swapIn(made, e.path, linkNow)) restored(say(QT_TRANSLATE_NOOP("removal::Undo", "its own copy again, from %1"), shown(e.kept)));
   }
 
   // A folder whose files were hard-linked one by one: each file still linked
@@ -378,7 +384,7 @@ struct Undoer {
     if (!kept) return;
     auto mine = platform::lstatFacts(e.path);
     if (!mine || !mine->isFolderLike() || (e.facts.known && !sameInode(*mine, e.facts)))
-      return fail("the folder at its path is not the one the removal changed");
+      return fail(say(QT_TRANSLATE_NOOP("removal::Undo", "the folder at its path is not the one the removal changed")));
     size_t done = 0, failed = 0;
     std::string firstError;
     uint64_t items = 0;
@@ -397,7 +403,7 @@ struct Undoer {
         if (std::strcmp(d->d_name, ".") && std::strcmp(d->d_name, "..")) names.emplace_back(d->d_name);
       ::closedir(dir);
       for (const auto& name : names) {
-        if (++items > kFolderUndoLimit) return fail("the folder holds too many items to restore");
+        if (++items > kFolderUndoLimit) return fail(say(QT_TRANSLATE_NOOP("removal::Undo", "the folder holds too many items to restore")));
         const std::string childRel = rel.empty() ? name : platform::joinPath(rel, name);
         const std::string mineFile = platform::joinPath(e.path, childRel), keptFile = platform::joinPath(e.kept, childRel);
         auto a = platform::lstatFacts(mineFile);
@@ -416,15 +422,16 @@ struct Undoer {
         }
       }
     }
-    if (failed) return fail(std::to_string(failed) + " files could not be restored (" + firstError + ")");
-    if (!done) return fail("no file in it is a hard link of the kept folder any more");
-    restored(std::to_string(done) + (done == 1 ? " file" : " files") + " given their own bytes again, from " + shown(e.kept));
+    if (failed) return fail(say(QT_TRANSLATE_NOOP("removal::Undo", "%1 files could not be restored (%2)"), std::to_string(failed), firstError));
+    if (!done) return fail(say(QT_TRANSLATE_NOOP("removal::Undo", "no file in it is a hard link of the kept folder any more")));
+    restored(done == 1 ? say(QT_TRANSLATE_NOOP("removal::Undo", "1 file given its own bytes again, from %1"), shown(e.kept))
+                        : say(QT_TRANSLATE_NOOP("removal::Undo", "%1 files given their own bytes again, from %2"), std::to_string(done), shown(e.kept)));
   }
 
   void run() {
     switch (e.now) {
       case NowStands::Trash: return fromTrash();
-      case NowStands::Deleted: return fail("deleted permanently: cannot be undone");
+      case NowStands::Deleted: return fail(say(QT_TRANSLATE_NOOP("removal::Undo", "deleted permanently: cannot be undone")));
       case NowStands::SymLink:
       case NowStands::HardLink:
       case NowStands::Alias: return fromLink();
@@ -450,14 +457,15 @@ UndoReport undoLastRun(const Journal& journal) {
   std::string whyNot;
   auto lock = platform::RemovalLock::tryAcquire(whyNot);
   if (!lock) {
-    report.refused = "Cannot undo now: " + whyNot + ".";
+    report.refused = say(QT_TRANSLATE_NOOP("removal::Undo", "Cannot undo now: %1."), whyNot);
     return report;
   }
   std::string error;
   const std::vector<JournalRun> runs = journal.read(&error);
   const JournalRun* run = Journal::lastUndoable(runs);
   if (!run) {
-    report.refused = error.empty() ? "There is no removal to undo." : "Cannot read the removal journal: " + error + ".";
+    report.refused = error.empty() ? say(QT_TRANSLATE_NOOP("removal::Undo", "There is no removal to undo."))
+                                    : say(QT_TRANSLATE_NOOP("removal::Undo", "Cannot read the removal journal: %1."), error);
     return report;
   }
   report.runId = run->id;

@@ -156,8 +156,17 @@ class ResultList::KeyCache {
 };
 
 ResultList::ResultList(engine::ScanState& state, ResultObserver& observer, Scheduler& scheduler)
-    : keys_(std::make_shared<KeyCache>()), state_(state), observer_(observer), scheduler_(scheduler),
+    : keys_(std::make_shared<KeyCache>()), state_(state), observer_(&observer), scheduler_(scheduler),
       alive_(std::make_shared<int>(0)) {}
+
+ResultList::ResultList(engine::ScanState& state, Scheduler& scheduler) : ResultList(state, nullObserver(), scheduler) {}
+
+ResultObserver& ResultList::nullObserver() {
+  static NullResultObserver none;
+  return none;
+}
+
+void ResultList::setObserver(ResultObserver* observer) { observer_ = observer ? observer : &nullObserver(); }
 
 void ResultList::later(double seconds, std::function<void(ResultList&)> step) {
   std::weak_ptr<int> alive = alive_;
@@ -173,8 +182,8 @@ void ResultList::resetViewState() {
   typesort = kSortName;
   typesortorder = kAscending;
   searchText.clear();
-  observer_.showKindFilter(engine::kKindAll);
-  observer_.clearSearchField();
+  observer_->showKindFilter(engine::kKindAll);
+  observer_->clearSearchField();
   setSortMenuItemOnstate();
 }
 
@@ -186,16 +195,16 @@ void ResultList::getDiplayListAndReloadMainList() {
   display = state_.duplicateMainArray;
   filteredDuplicateArray(display);
   sortedDuplicateArray(display);
-  observer_.reloadGroups();
-  observer_.scrollGroupsTo(0);
+  observer_->reloadGroups();
+  observer_->scrollGroupsTo(0);
   // The first row is now the current group: its copies, count and box follow.
   if (!display.empty()) {
     selectGroupRow(0);
-    observer_.selectGroupRowInTable(0);
+    observer_->selectGroupRowInTable(0);
   } else {
     rowSubSave = 0;
     countSelected = 0;
-    observer_.reloadCopies();
+    observer_->reloadCopies();
     setStateOfCheckBox();
   }
 }
@@ -265,7 +274,7 @@ void ResultList::sortedDuplicateArray(engine::GroupList& list) const {
 }
 
 bool ResultList::filterUsingTypeAction(int64_t tag) {
-  observer_.showKindFilter(tag);
+  observer_->showKindFilter(tag);
   if (static_cast<uint64_t>(tag) == typefilter) return false;
   typefilter = static_cast<uint64_t>(tag);
   getDiplayListAndReloadMainList();
@@ -289,9 +298,9 @@ void ResultList::sortDuplicatesFor(int64_t tag) {
 }
 
 void ResultList::setSortMenuItemOnstate() {
-  observer_.showSortMenuTitle(static_cast<int64_t>(typesort));
+  observer_->showSortMenuTitle(static_cast<int64_t>(typesort));
   later(0.2, [](ResultList& self) {
-    self.observer_.showSortMenuStates(static_cast<int64_t>(self.typesort), static_cast<int64_t>(self.typesortorder));
+    self.observer_->showSortMenuStates(static_cast<int64_t>(self.typesort), static_cast<int64_t>(self.typesortorder));
   });
 }
 
@@ -318,13 +327,13 @@ void ResultList::deselectAll() {
 }
 
 void ResultList::afterAutoSelect() {
-  observer_.reloadGroups();
+  observer_->reloadGroups();
   if (currentGroup()) {
     selectGroupRow(selectedMain);
-    observer_.selectGroupRowInTable(selectedMain);
+    observer_->selectGroupRowInTable(selectedMain);
   }
   updateToolbarState();
-  if (currentGroup()) observer_.scrollGroupsTo(selectedMain);
+  if (currentGroup()) observer_->scrollGroupsTo(selectedMain);
 }
 
 void ResultList::keepSegmentAction(int64_t segment) {
@@ -342,7 +351,7 @@ void ResultList::checkBoxActionMain(ResultObserver::CheckState newState) {
   if (!group) return;
   auto& selection = state_.duplicateSelectedArray;
   selection.removeAllOf(*group);
-  if (newState == ResultObserver::CheckState::Mixed) observer_.setGroupCheckBox(ResultObserver::CheckState::On);
+  if (newState == ResultObserver::CheckState::Mixed) observer_->setGroupCheckBox(ResultObserver::CheckState::On);
   if (newState != ResultObserver::CheckState::Off) appendRange(selection, group->listAll, 0, group->listAll.size());
   reloadRow();
 }
@@ -353,7 +362,7 @@ void ResultList::checkBoxActionFromTableRow(int64_t row) {
   const auto& copy = group->listAll[static_cast<size_t>(row)];
   auto& selection = state_.duplicateSelectedArray;
   if (!selection.remove(*copy)) selection.push_back(copy);
-  observer_.reloadGroupRow(selectedMain);
+  observer_->reloadGroupRow(selectedMain);
   countSelected = selectedCountIn(*group);
   updateToolbarState();
   setStateOfCheckBox();
@@ -386,10 +395,10 @@ void ResultList::setKeepBy(engine::DateBasis basis) {
     defaults_->synchronize();
   }
   engine::orderCopies(state_.duplicateMainArray, basis);
-  observer_.reloadGroups();
+  observer_->reloadGroups();
   if (currentGroup()) {
     selectGroupRow(selectedMain);
-    observer_.selectGroupRowInTable(selectedMain);
+    observer_->selectGroupRowInTable(selectedMain);
   }
 }
 
@@ -401,25 +410,25 @@ void ResultList::useDefaults(platform::UserDefaults& defaults) {
 void ResultList::setStateOfCheckBox() {
   using CS = ResultObserver::CheckState;
   const auto group = currentGroup();
-  if (!group || countSelected <= 0) observer_.setGroupCheckBox(CS::Off);
-  else if (countSelected == static_cast<int64_t>(group->listAll.size())) observer_.setGroupCheckBox(CS::On);
-  else observer_.setGroupCheckBox(CS::Mixed);
+  if (!group || countSelected <= 0) observer_->setGroupCheckBox(CS::Off);
+  else if (countSelected == static_cast<int64_t>(group->listAll.size())) observer_->setGroupCheckBox(CS::On);
+  else observer_->setGroupCheckBox(CS::Mixed);
 }
 
 void ResultList::reloadRow() {
   if (!currentGroup()) return;
-  observer_.reloadGroupRow(selectedMain);
+  observer_->reloadGroupRow(selectedMain);
   selectGroupRow(selectedMain);
   updateToolbarState();
 }
 
 bool ResultList::selectGroupRow(int64_t row) {
   if (row < 0 || static_cast<size_t>(row) >= state_.duplicateDisplayArray.size()) return true;
-  observer_.redrawGroupRows(row, selectedMain);
+  observer_->redrawGroupRows(row, selectedMain);
   selectedMain = row;
   rowSubSave = 0;
-  observer_.reloadCopies();
-  observer_.scrollCopiesToTop();
+  observer_->reloadCopies();
+  observer_->scrollCopiesToTop();
   countSelected = selectedCountIn(*state_.duplicateDisplayArray[static_cast<size_t>(row)]);
   setStateOfCheckBox();
   return true;
@@ -441,6 +450,6 @@ bool ResultList::isSelected(const engine::duplicateFile& copy) const {
   return state_.duplicateSelectedArray.contains(copy);
 }
 
-void ResultList::updateToolbarState() { observer_.setToolbarState(state_.duplicateSelectedArray.empty() ? 5 : 6); }
+void ResultList::updateToolbarState() { observer_->setToolbarState(state_.duplicateSelectedArray.empty() ? 5 : 6); }
 
 }  // namespace review

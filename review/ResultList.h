@@ -21,24 +21,38 @@ namespace review {
 class ResultObserver {
  public:
   virtual ~ResultObserver() = default;
-  virtual void reloadGroups() {}                    // groups list reloaded
-  virtual void scrollGroupsTo(int64_t row) { (void)row; }
-  virtual void reloadGroupRow(int64_t row) { (void)row; }  // column 0: badge, count
-  virtual void selectGroupRowInTable(int64_t row) { (void)row; }  // replacing any other
-  virtual void redrawGroupRows(int64_t row, int64_t previous) { (void)row; (void)previous; }
-  virtual void reloadCopies() {}                    // copies list of the current group
-  virtual void scrollCopiesToTop() {}
+  virtual void reloadGroups() = 0;  // groups list reloaded
+  virtual void scrollGroupsTo(int64_t row) = 0;
+  virtual void reloadGroupRow(int64_t row) = 0;  // column 0: badge, count
+  virtual void selectGroupRowInTable(int64_t row) = 0;  // replacing any other
+  virtual void redrawGroupRows(int64_t row, int64_t previous) = 0;
+  virtual void reloadCopies() = 0;  // copies list of the current group
+  virtual void scrollCopiesToTop() = 0;
   enum class CheckState { Off, Mixed, On };
-  virtual void setGroupCheckBox(CheckState state) { (void)state; }
-  // Toolbar state 5 (nothing selected) or 6.
-  virtual void setToolbarState(int state) { (void)state; }
-  // Sort pop-up: title of item `titleIndex`; items whose tag is in `onTags` are checked.
-  virtual void showSortMenuTitle(int64_t titleIndex) { (void)titleIndex; }
-  virtual void showSortMenuStates(int64_t typesort, int64_t typesortorder) { (void)typesort; (void)typesortorder; }
-  // Kind buttons: exactly the one with this tag is on.
-  virtual void showKindFilter(int64_t tag) { (void)tag; }
-  // The search field is emptied (a new result starts unsearched).
-  virtual void clearSearchField() {}
+  virtual void setGroupCheckBox(CheckState state) = 0;  // Toolbar state 5 (nothing selected) or 6.
+  virtual void setToolbarState(int state) = 0;  // Sort pop-up: title of item `titleIndex`; items whose tag is in `onTags` are checked.
+  virtual void showSortMenuTitle(int64_t titleIndex) = 0;
+  virtual void showSortMenuStates(int64_t typesort, int64_t typesortorder) = 0;  // Kind buttons: exactly the one with this tag is on.
+  virtual void showKindFilter(int64_t tag) = 0;  // The search field is emptied (a new result starts unsearched).
+  virtual void clearSearchField() = 0;
+};
+
+// Does nothing: the command line's and a model's without a screen.
+class NullResultObserver final : public ResultObserver {
+ public:
+  void reloadGroups() override {}
+  void scrollGroupsTo(int64_t) override {}
+  void reloadGroupRow(int64_t) override {}
+  void selectGroupRowInTable(int64_t) override {}
+  void redrawGroupRows(int64_t, int64_t) override {}
+  void reloadCopies() override {}
+  void scrollCopiesToTop() override {}
+  void setGroupCheckBox(CheckState) override {}
+  void setToolbarState(int) override {}
+  void showSortMenuTitle(int64_t) override {}
+  void showSortMenuStates(int64_t, int64_t) override {}
+  void showKindFilter(int64_t) override {}
+  void clearSearchField() override {}
 };
 
 // Delayed steps on the main thread: a single-shot timer in the GUI, at once in
@@ -59,6 +73,11 @@ enum SortOrder : int64_t { kAscending = 5, kDescending = 6 };
 class ResultList {
  public:
   ResultList(engine::ScanState& state, ResultObserver& observer, Scheduler& scheduler);
+  // Without a screen until setObserver.
+  ResultList(engine::ScanState& state, Scheduler& scheduler);
+  // The screen that carries out the calls from now on; null: none.
+  void setObserver(ResultObserver* observer);
+  ResultObserver* observer() const { return observer_ == &nullObserver() ? nullptr : observer_; }
   ResultList(const ResultList&) = delete;
   ResultList& operator=(const ResultList&) = delete;
 
@@ -68,8 +87,8 @@ class ResultList {
   uint64_t typesortorder = kAscending;
   std::string searchText;    // the search field's value (UTF-8), read at each rebuild
   int64_t selectedMain = 0;  // current group: index into duplicateDisplayArray
-  int64_t rowSubSave = 0;    // current copy row in the current group
-  int64_t countSelected = 0; // current group's copies in the selection
+  int64_t rowSubSave = 0;  // current copy row in the current group
+  int64_t countSelected = 0;  // current group's copies in the selection
 
   // Initial view state (start-up and scan start): all kinds, by name ascending;
   // empties the search text; tells the observer (kind buttons, search field,
@@ -131,7 +150,8 @@ class ResultList {
   std::shared_ptr<KeyCache> keys_;
 
   engine::ScanState& state_;
-  ResultObserver& observer_;
+  static ResultObserver& nullObserver();
+  ResultObserver* observer_;
   Scheduler& scheduler_;
   platform::UserDefaults* defaults_ = nullptr;
   std::shared_ptr<int> alive_;

@@ -79,14 +79,6 @@
         <translation>Suche abgeschlossen. Hier ist nichts doppelt gespeichert.</translation>
     </message>
     <message>
-        <source>Alert</source>
-        <translation>Hinweis</translation>
-    </message>
-    <message>
-        <source>Successfully removed all duplicates.</source>
-        <translation>Alle Duplikate wurden entfernt.</translation>
-    </message>
-    <message>
         <source>&amp;File</source>
         <translation>&amp;Datei</translation>
     </message>
@@ -182,6 +174,22 @@
         <source>&lt;b&gt;Twinsweep %1&lt;/b&gt;&lt;p&gt;Finds duplicate files and folders and helps you remove the extra copies safely.&lt;/p&gt;</source>
         <translation>&lt;b&gt;Twinsweep %1&lt;/b&gt;&lt;p&gt;Findet doppelte Dateien und Ordner und hilft Ihnen, die überzähligen Kopien sicher zu entfernen.&lt;/p&gt;</translation>
     </message>
+    <message>
+        <source>&amp;Open Results…</source>
+        <translation>Ergebnisse ö&amp;ffnen …</translation>
+    </message>
+    <message>
+        <source>&amp;Export Results…</source>
+        <translation>Ergebnisse e&amp;xportieren …</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Review Selected for Removal…</source>
+        <translation>Ausgewählte zum Entfernen &amp;prüfen …</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -192,6 +200,114 @@
     <message>
         <source>Show in File Manager</source>
         <translation>Im Dateimanager zeigen</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>nicht lesbar</translation>
+    </message>
+    <message>
+        <source>at least %1</source>
+        <translation>mindestens %1</translation>
+    </message>
+    <message>
+        <source>No file manager answered, so “%1” cannot be shown.</source>
+        <translation>Kein Dateimanager hat geantwortet, daher kann „%1“ nicht angezeigt werden.</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>No application is set up to open “%1”.</source>
+        <translation>Keine Anwendung ist zum Öffnen von „%1“ eingerichtet.</translation>
+    </message>
+    <message>
+        <source>Open Trash</source>
+        <translation>Papierkorb öffnen</translation>
+    </message>
+    <message>
+        <source>No file manager answered, so the Trash cannot be shown.</source>
+        <translation>Kein Dateimanager hat geantwortet, daher kann der Papierkorb nicht angezeigt werden.</translation>
+    </message>
+    <message>
+        <source>Keep Copies in Folder</source>
+        <translation>Kopien in Ordner behalten</translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <translation>Auswählen</translation>
+    </message>
+    <message>
+        <source>Keep copies in folder…</source>
+        <translation>Kopien in Ordner behalten …</translation>
+    </message>
+    <message>
+        <source>Keep the copies inside a folder you choose and select the others</source>
+        <translation>Die Kopien in einem gewählten Ordner behalten und die anderen auswählen</translation>
+    </message>
+    <message>
+        <source>Also Select Copies Sharing Storage</source>
+        <translation>Auch Kopien mit gemeinsamem Speicher auswählen</translation>
+    </message>
+    <message>
+        <source>Clones of the kept copy on copy-on-write disks take no space of their own</source>
+        <translation>Klone der behaltenen Kopie belegen auf Copy-on-Write-Datenträgern keinen eigenen Platz</translation>
+    </message>
+    <message>
+        <source>Newest and Oldest by Creation Date</source>
+        <translation>Neueste und älteste nach Erstellungsdatum</translation>
+    </message>
+    <message>
+        <source>Newest and Oldest by Modification Date</source>
+        <translation>Neueste und älteste nach Änderungsdatum</translation>
+    </message>
+    <message>
+        <source>1 copy</source>
+        <translation>1 Kopie</translation>
+    </message>
+    <message>
+        <source>%1 copies</source>
+        <translation>%1 Kopien</translation>
+    </message>
+    <message>
+        <source>, a folder</source>
+        <translation>, ein Ordner</translation>
+    </message>
+    <message>
+        <source>, all of them folders</source>
+        <translation>, alle davon Ordner</translation>
+    </message>
+    <message>
+        <source>, 1 of them a folder</source>
+        <translation>, davon 1 Ordner</translation>
+    </message>
+    <message>
+        <source>, %1 of them folders</source>
+        <translation>, davon %1 Ordner</translation>
+    </message>
+    <message>
+        <source>Moved to the Trash: %1.</source>
+        <translation>In den Papierkorb verschoben: %1.</translation>
+    </message>
+    <message>
+        <source>Deleted for good: %1.</source>
+        <translation>Endgültig gelöscht: %1.</translation>
+    </message>
+    <message>
+        <source>Replaced by links: %1.</source>
+        <translation>Durch Verknüpfungen ersetzt: %1.</translation>
+    </message>
+    <message>
+        <source>This frees %1: %2%3.</source>
+        <translation>Dadurch werden %1 frei: %2%3.</translation>
+    </message>
+    <message>
+        <source>The space comes free once the Trash is emptied.</source>
+        <translation>Der Platz wird frei, sobald der Papierkorb geleert ist.</translation>
+    </message>
+    <message>
+        <source>Removing them frees %1%2.</source>
+        <translation>Ihr Entfernen gibt %1 frei%2.</translation>
     </message>
 </context>
 <context>
@@ -289,6 +405,49 @@
     </message>
 </context>
 <context>
+    <name>app::UndoResultDialog</name>
+    <message>
+        <source>1 copy</source>
+        <translation>1 Kopie</translation>
+    </message>
+    <message>
+        <source>%1 copies</source>
+        <translation>%1 Kopien</translation>
+    </message>
+    <message>
+        <source>“%1” of %2</source>
+        <translation>„%1“ vom %2</translation>
+    </message>
+    <message>
+        <source>Restored %1 from %2.</source>
+        <translation>%1 aus %2 wiederhergestellt.</translation>
+    </message>
+    <message>
+        <source>Restored %1 of %2 from %3.</source>
+        <translation>%1 von %2 aus %3 wiederhergestellt.</translation>
+    </message>
+    <message>
+        <source>&amp;Undo Last Removal</source>
+        <translation>Letztes Entfernen &amp;widerrufen</translation>
+    </message>
+    <message>
+        <source>Undo Last Removal</source>
+        <translation>Letztes Entfernen widerrufen</translation>
+    </message>
+    <message>
+        <source>Not restored: %1</source>
+        <translation>Nicht wiederhergestellt: %1</translation>
+    </message>
+    <message>
+        <source>Restored items are not added back to the results; scan again to see them.</source>
+        <translation>Wiederhergestellte Objekte erscheinen nicht wieder in den Ergebnissen; suchen Sie erneut, um sie zu sehen.</translation>
+    </message>
+    <message>
+        <source>The journal could not record this undo: %1</source>
+        <translation>Das Protokoll konnte diesen Widerruf nicht festhalten: %1</translation>
+    </message>
+</context>
+<context>
     <name>classic</name>
     <message>
         <source>%ld of %ld %s (%s) selected</source>
@@ -339,20 +498,20 @@
         <translation>Suche abgeschlossen</translation>
     </message>
     <message>
-        <source>Select iPhoto Library</source>
-        <translation>iPhoto-Mediathek auswählen</translation>
+        <source>Select Pictures Folder</source>
+        <translation>Bilderordner auswählen</translation>
     </message>
     <message>
-        <source>This option will scan all duplicates photos from iPhoto Library.</source>
-        <translation>Damit werden alle doppelten Fotos der iPhoto-Mediathek gesucht.</translation>
+        <source>This option will scan all duplicate photos in your Pictures folder, or in a folder of it you choose.</source>
+        <translation>Damit werden alle doppelten Fotos in Ihrem Bilderordner oder in einem gewählten Unterordner davon gesucht.</translation>
     </message>
     <message>
-        <source>Select any New Photo Library</source>
-        <translation>Eine andere Fotomediathek auswählen</translation>
+        <source>Select a Photo Manager Library</source>
+        <translation>Mediathek einer Fotoverwaltung auswählen</translation>
     </message>
     <message>
-        <source>This option will scan all duplicates photos from selected Library.</source>
-        <translation>Damit werden alle doppelten Fotos der ausgewählten Mediathek gesucht.</translation>
+        <source>This option will scan all duplicate photos in the library folder you choose, such as Shotwell&apos;s or digiKam&apos;s.</source>
+        <translation>Damit werden alle doppelten Fotos im gewählten Mediathekordner gesucht, etwa dem von Shotwell oder digiKam.</translation>
     </message>
 </context>
 <context>
@@ -518,12 +677,12 @@
         <translation>Als Original festlegen</translation>
     </message>
     <message>
-        <source>Twinsweep</source>
-        <translation>Twinsweep</translation>
+        <source>Keep copies in folder…</source>
+        <translation>Kopien in Ordner behalten …</translation>
     </message>
     <message>
-        <source>Successfully removed all duplicates.</source>
-        <translation>Alle Duplikate wurden entfernt.</translation>
+        <source>Found here: %1</source>
+        <translation>Hier gefunden: %1</translation>
     </message>
 </context>
 <context>
@@ -594,6 +753,18 @@
         <source>No sharing service</source>
         <translation>Kein Dienst zum Teilen</translation>
     </message>
+    <message>
+        <source>I just cleared %1 %2 using Twinsweep for Linux. Check it out here: %3 #twinsweep #quillmere</source>
+        <translation>Ich habe gerade %1 %2 mit Twinsweep für Linux entfernt. Hier ansehen: %3 #twinsweep #quillmere</translation>
+    </message>
+    <message>
+        <source>duplicate</source>
+        <translation>Duplikat</translation>
+    </message>
+    <message>
+        <source>duplicates</source>
+        <translation>Duplikate</translation>
+    </message>
 </context>
 <context>
     <name>commandline</name>
@@ -659,6 +830,14 @@
     <message>
         <source>Drop more folders here to add them.</source>
         <translation>Ziehen Sie weitere Ordner hierher, um sie hinzuzufügen.</translation>
+    </message>
+    <message>
+        <source>1 item in this folder could not be read; its size is not counted.</source>
+        <translation>1 Objekt in diesem Ordner war nicht lesbar; seine Größe ist nicht mitgezählt.</translation>
+    </message>
+    <message>
+        <source>%1 items in this folder could not be read; their sizes are not counted.</source>
+        <translation>%1 Objekte in diesem Ordner waren nicht lesbar; ihre Größen sind nicht mitgezählt.</translation>
     </message>
 </context>
 <context>
@@ -802,6 +981,46 @@
         <source>Ignore</source>
         <translation>Ignorieren</translation>
     </message>
+    <message>
+        <source>Keep Newest and Keep Oldest go by</source>
+        <translation>Datum für „Neueste/Älteste behalten“</translation>
+    </message>
+    <message>
+        <source>Creation date</source>
+        <translation>Erstellungsdatum</translation>
+    </message>
+    <message>
+        <source>Modification date</source>
+        <translation>Änderungsdatum</translation>
+    </message>
+    <message>
+        <source>Copies without a creation date are ordered by modification date</source>
+        <translation>Kopien ohne Erstellungsdatum werden nach dem Änderungsdatum geordnet</translation>
+    </message>
+    <message>
+        <source>Content cache</source>
+        <translation>Inhaltszwischenspeicher</translation>
+    </message>
+    <message>
+        <source>Keep a cache of file hashes to speed up later scans</source>
+        <translation>Prüfsummen für schnellere spätere Suchen zwischenspeichern</translation>
+    </message>
+    <message>
+        <source>Clear Cache</source>
+        <translation>Zwischenspeicher leeren</translation>
+    </message>
+    <message>
+        <source>Delete the stored hashes; the next scan reads every file again</source>
+        <translation>Die gespeicherten Prüfsummen löschen; die nächste Suche liest jede Datei erneut</translation>
+    </message>
+    <message>
+        <source>The cache is cleared.</source>
+        <translation>Der Zwischenspeicher ist geleert.</translation>
+    </message>
+    <message>
+        <source>The cache could not be cleared: %1</source>
+        <translation>Der Zwischenspeicher konnte nicht geleert werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>preferences::TokenField</name>
@@ -839,6 +1058,21 @@
     <message>
         <source>Stop the scan and go back to the folder list</source>
         <translation>Suche anhalten und zur Ordnerliste zurückkehren</translation>
+    </message>
+</context>
+<context>
+    <name>removal::AllRemovedAlert</name>
+    <message>
+        <source>Twinsweep</source>
+        <translation>Twinsweep</translation>
+    </message>
+    <message>
+        <source>Alert</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>Successfully removed all duplicates.</source>
+        <translation>Alle Duplikate wurden entfernt.</translation>
     </message>
 </context>
 <context>
@@ -954,6 +1188,33 @@
         <source>%1 copies are selected for removal. Take out any you want to keep.</source>
         <translation>%1 Kopien sind zum Entfernen ausgewählt. Nehmen Sie heraus, was Sie behalten möchten.</translation>
     </message>
+    <message>
+        <source>Alert</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>The removal was done, but it could not be recorded, so it cannot be undone: %1</source>
+        <translation>Das Entfernen wurde ausgeführt, konnte aber nicht protokolliert werden und lässt sich daher nicht widerrufen: %1</translation>
+    </message>
+</context>
+<context>
+    <name>removal::RemovalProgressSheet</name>
+    <message>
+        <source>Removing Copies</source>
+        <translation>Kopien werden entfernt</translation>
+    </message>
+    <message>
+        <source>Removing the selected copies…</source>
+        <translation>Die ausgewählten Kopien werden entfernt …</translation>
+    </message>
+    <message>
+        <source>%1 of %2 copies done, %3 freed</source>
+        <translation>%1 von %2 Kopien erledigt, %3 frei geworden</translation>
+    </message>
+    <message>
+        <source>Stopping after the current copy…</source>
+        <translation>Nach der aktuellen Kopie wird angehalten …</translation>
+    </message>
 </context>
 <context>
     <name>removal::RemovalReport</name>
@@ -987,6 +1248,25 @@
     </message>
 </context>
 <context>
+    <name>removal::RemovalSummarySheet</name>
+    <message>
+        <source>Removal Summary</source>
+        <translation>Zusammenfassung des Entfernens</translation>
+    </message>
+    <message>
+        <source>Left in place, with the reason:</source>
+        <translation>An Ort und Stelle belassen, mit Grund:</translation>
+    </message>
+    <message>
+        <source>Open Trash</source>
+        <translation>Papierkorb öffnen</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Widerrufen</translation>
+    </message>
+</context>
+<context>
     <name>removal::Remover</name>
     <message>
         <source>Replace with Clone</source>
@@ -1011,6 +1291,447 @@
     <message>
         <source>Replace with Hardlink</source>
         <translation>Durch harten Link ersetzen</translation>
+    </message>
+    <message>
+        <source>cannot be compared with the kept copy (%1: %2)</source>
+        <translation>lässt sich nicht mit der behaltenen Kopie vergleichen (%1: %2)</translation>
+    </message>
+    <message>
+        <source>holds a mount point (%1)</source>
+        <translation>enthält einen Einhängepunkt (%1)</translation>
+    </message>
+    <message>
+        <source>holds a socket, FIFO or device (%1), which is never deleted</source>
+        <translation>enthält ein Socket, ein FIFO oder ein Gerät (%1), das nie gelöscht wird</translation>
+    </message>
+    <message>
+        <source>changed since the scan (%1 was replaced during the comparison)</source>
+        <translation>seit der Suche geändert (%1 wurde während des Vergleichs ersetzt)</translation>
+    </message>
+    <message>
+        <source>changed since the scan (%1 was written during the comparison)</source>
+        <translation>seit der Suche geändert (in %1 wurde während des Vergleichs geschrieben)</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>not a folder</source>
+        <translation>kein Ordner</translation>
+    </message>
+    <message>
+        <source>changed since the scan (%1 appeared during the comparison)</source>
+        <translation>seit der Suche geändert (%1 ist während des Vergleichs hinzugekommen)</translation>
+    </message>
+    <message>
+        <source>changed since the scan (%1 changed during the comparison)</source>
+        <translation>seit der Suche geändert (%1 hat sich während des Vergleichs geändert)</translation>
+    </message>
+    <message>
+        <source>contents differ from the kept copy</source>
+        <translation>der Inhalt weicht von der behaltenen Kopie ab</translation>
+    </message>
+    <message>
+        <source>the same item as the kept copy, reached by another path</source>
+        <translation>dasselbe Objekt wie die behaltene Kopie, über einen anderen Pfad erreicht</translation>
+    </message>
+    <message>
+        <source>one copy lies inside the other</source>
+        <translation>eine Kopie liegt in der anderen</translation>
+    </message>
+    <message>
+        <source>cannot open the folder of %1: %2</source>
+        <translation>der Ordner von %1 lässt sich nicht öffnen: %2</translation>
+    </message>
+    <message>
+        <source>cannot read the folder of %1: %2</source>
+        <translation>der Ordner von %1 ist nicht lesbar: %2</translation>
+    </message>
+    <message>
+        <source>cannot examine %1: %2</source>
+        <translation>%1 lässt sich nicht prüfen: %2</translation>
+    </message>
+    <message>
+        <source>not the same kind of item as the kept copy</source>
+        <translation>nicht dieselbe Art von Objekt wie die behaltene Kopie</translation>
+    </message>
+    <message>
+        <source>cannot move the copy aside: %1</source>
+        <translation>die Kopie lässt sich nicht beiseitelegen: %1</translation>
+    </message>
+    <message>
+        <source>cannot open the copy: %1</source>
+        <translation>die Kopie lässt sich nicht öffnen: %1</translation>
+    </message>
+    <message>
+        <source>; what remains is at %1</source>
+        <translation>; der Rest liegt unter %1</translation>
+    </message>
+    <message>
+        <source>cannot delete %1</source>
+        <translation>%1 lässt sich nicht löschen</translation>
+    </message>
+    <message>
+        <source>%1 gained an entry during the removal</source>
+        <translation>in %1 ist während des Entfernens ein Eintrag hinzugekommen</translation>
+    </message>
+    <message>
+        <source>only partly deleted (%1)</source>
+        <translation>nur teilweise gelöscht (%1)</translation>
+    </message>
+    <message>
+        <source>; what remains is back at %1</source>
+        <translation>; der Rest liegt wieder unter %1</translation>
+    </message>
+    <message>
+        <source>cannot move to the trash: %1</source>
+        <translation>lässt sich nicht in den Papierkorb verschieben: %1</translation>
+    </message>
+    <message>
+        <source>cannot delete: %1</source>
+        <translation>lässt sich nicht löschen: %1</translation>
+    </message>
+    <message>
+        <source>cannot make the symbolic link: %1</source>
+        <translation>die symbolische Verknüpfung lässt sich nicht anlegen: %1</translation>
+    </message>
+    <message>
+        <source>cannot make the hard link: %1</source>
+        <translation>die harte Verknüpfung lässt sich nicht anlegen: %1</translation>
+    </message>
+    <message>
+        <source>cannot replace the copy: %1</source>
+        <translation>die Kopie lässt sich nicht ersetzen: %1</translation>
+    </message>
+    <message>
+        <source>cannot replace the copy: only partly deleted (%1)</source>
+        <translation>die Kopie lässt sich nicht ersetzen: nur teilweise gelöscht (%1)</translation>
+    </message>
+    <message>
+        <source>the folder holds no file to hard-link</source>
+        <translation>der Ordner enthält keine Datei zum harten Verknüpfen</translation>
+    </message>
+    <message>
+        <source>%1 of %2 files could not be hard-linked (%3)</source>
+        <translation>%1 von %2 Dateien ließen sich nicht hart verknüpfen (%3)</translation>
+    </message>
+    <message>
+        <source> already exists</source>
+        <translation> existiert bereits</translation>
+    </message>
+    <message>
+        <source>cannot write the alias: %1</source>
+        <translation>der Alias lässt sich nicht schreiben: %1</translation>
+    </message>
+    <message>
+        <source>cannot remove the copy: %1</source>
+        <translation>die Kopie lässt sich nicht entfernen: %1</translation>
+    </message>
+    <message>
+        <source>no longer in the results</source>
+        <translation>nicht mehr in den Ergebnissen</translation>
+    </message>
+    <message>
+        <source>changed since the scan</source>
+        <translation>seit der Suche geändert</translation>
+    </message>
+    <message>
+        <source>the copy it would be linked to changed since the scan</source>
+        <translation>die Kopie, mit der es verknüpft würde, hat sich seit der Suche geändert</translation>
+    </message>
+    <message>
+        <source>the kept copy it is compared with changed since the scan</source>
+        <translation>die behaltene Kopie, mit der es verglichen wird, hat sich seit der Suche geändert</translation>
+    </message>
+    <message>
+        <source>not on the same file system</source>
+        <translation>nicht auf demselben Dateisystem</translation>
+    </message>
+    <message>
+        <source>already a hard link of the kept copy</source>
+        <translation>bereits eine harte Verknüpfung der behaltenen Kopie</translation>
+    </message>
+    <message>
+        <source>kept as the link target: every copy of its group was selected</source>
+        <translation>als Ziel der Verknüpfungen behalten: jede Kopie seiner Gruppe war ausgewählt</translation>
+    </message>
+    <message>
+        <source>cancelled</source>
+        <translation>abgebrochen</translation>
+    </message>
+    <message>
+        <source>its folder lists no entry of exactly this name</source>
+        <translation>sein Ordner führt keinen Eintrag mit genau diesem Namen</translation>
+    </message>
+    <message>
+        <source>Another removal is running. Try again when it has finished.</source>
+        <translation>Ein anderes Entfernen läuft gerade. Versuchen Sie es erneut, wenn es beendet ist.</translation>
+    </message>
+    <message>
+        <source>The removal did not start: %1.</source>
+        <translation>Das Entfernen hat nicht begonnen: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>removal::Undo</name>
+    <message>
+        <source>cannot read the kept copy: %1</source>
+        <translation>die behaltene Kopie ist nicht lesbar: %1</translation>
+    </message>
+    <message>
+        <source>cannot copy the kept copy&apos;s bytes: %1</source>
+        <translation>die Bytes der behaltenen Kopie lassen sich nicht kopieren: %1</translation>
+    </message>
+    <message>
+        <source>cannot write the copy: %1</source>
+        <translation>die Kopie lässt sich nicht schreiben: %1</translation>
+    </message>
+    <message>
+        <source>the kept copy changed while it was copied</source>
+        <translation>die behaltene Kopie hat sich beim Kopieren geändert</translation>
+    </message>
+    <message>
+        <source>the folder holds too many items to restore</source>
+        <translation>der Ordner enthält zu viele Objekte zum Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>the kept folder holds %1, which is not a file, folder or link</source>
+        <translation>der behaltene Ordner enthält %1, das weder Datei noch Ordner noch Verknüpfung ist</translation>
+    </message>
+    <message>
+        <source>where it went in the Trash was not recorded</source>
+        <translation>wohin es im Papierkorb kam, wurde nicht festgehalten</translation>
+    </message>
+    <message>
+        <source>it is no longer in the Trash</source>
+        <translation>es ist nicht mehr im Papierkorb</translation>
+    </message>
+    <message>
+        <source>the item in the Trash under its name is not the one moved there</source>
+        <translation>das Objekt unter seinem Namen im Papierkorb ist nicht das dorthin verschobene</translation>
+    </message>
+    <message>
+        <source>its folder %1 is gone; left in the Trash</source>
+        <translation>sein Ordner %1 ist nicht mehr da; im Papierkorb belassen</translation>
+    </message>
+    <message>
+        <source>another item now stands at its path; left in the Trash</source>
+        <translation>an seinem Pfad steht jetzt ein anderes Objekt; im Papierkorb belassen</translation>
+    </message>
+    <message>
+        <source>cannot move it back: %1; left in the Trash</source>
+        <translation>lässt sich nicht zurücklegen: %1; im Papierkorb belassen</translation>
+    </message>
+    <message>
+        <source>put back from the Trash</source>
+        <translation>aus dem Papierkorb zurückgelegt</translation>
+    </message>
+    <message>
+        <source> (its Trash record %1 could not be removed: %2)</source>
+        <translation> (sein Papierkorbeintrag %1 ließ sich nicht entfernen: %2)</translation>
+    </message>
+    <message>
+        <source>the kept copy was not recorded</source>
+        <translation>die behaltene Kopie wurde nicht festgehalten</translation>
+    </message>
+    <message>
+        <source>the kept copy %1 is gone</source>
+        <translation>die behaltene Kopie %1 ist nicht mehr da</translation>
+    </message>
+    <message>
+        <source>the kept folder held too many items to restore from</source>
+        <translation>der behaltene Ordner enthielt zu viele Objekte, um daraus wiederherzustellen</translation>
+    </message>
+    <message>
+        <source>the kept copy %1 changed since the removal</source>
+        <translation>die behaltene Kopie %1 hat sich seit dem Entfernen geändert</translation>
+    </message>
+    <message>
+        <source>nothing stands at its path any more</source>
+        <translation>an seinem Pfad steht nichts mehr</translation>
+    </message>
+    <message>
+        <source>it is no longer the symbolic link the removal made</source>
+        <translation>es ist nicht mehr die symbolische Verknüpfung, die beim Entfernen angelegt wurde</translation>
+    </message>
+    <message>
+        <source>it is no longer a hard link of the kept copy</source>
+        <translation>es ist keine harte Verknüpfung der behaltenen Kopie mehr</translation>
+    </message>
+    <message>
+        <source>cannot open its folder: %1</source>
+        <translation>sein Ordner lässt sich nicht öffnen: %1</translation>
+    </message>
+    <message>
+        <source>cannot open the kept copy: %1</source>
+        <translation>die behaltene Kopie lässt sich nicht öffnen: %1</translation>
+    </message>
+    <message>
+        <source>the kept copy changed as it was opened</source>
+        <translation>die behaltene Kopie hat sich beim Öffnen geändert</translation>
+    </message>
+    <message>
+        <source>cannot make the copy beside it: %1</source>
+        <translation>die Kopie daneben lässt sich nicht anlegen: %1</translation>
+    </message>
+    <message>
+        <source>it changed during the undo</source>
+        <translation>es hat sich während des Widerrufens geändert</translation>
+    </message>
+    <message>
+        <source>it changed during the undo; what stood there is now at %1</source>
+        <translation>es hat sich während des Widerrufens geändert; was dort stand, liegt jetzt unter %1</translation>
+    </message>
+    <message>
+        <source>cannot put the copy in place: %1</source>
+        <translation>die Kopie lässt sich nicht an ihren Platz legen: %1</translation>
+    </message>
+    <message>
+        <source>another item now stands at its path</source>
+        <translation>an seinem Pfad steht jetzt ein anderes Objekt</translation>
+    </message>
+    <message>
+        <source>its own copy again, from %1</source>
+        <translation>wieder eine eigene Kopie, aus %1</translation>
+    </message>
+    <message>
+        <source>; the alias %1 changed and was left</source>
+        <translation>; der Alias %1 hat sich geändert und wurde belassen</translation>
+    </message>
+    <message>
+        <source>the folder at its path is not the one the removal changed</source>
+        <translation>der Ordner an seinem Pfad ist nicht der beim Entfernen geänderte</translation>
+    </message>
+    <message>
+        <source>%1 files could not be restored (%2)</source>
+        <translation>%1 Dateien ließen sich nicht wiederherstellen (%2)</translation>
+    </message>
+    <message>
+        <source>no file in it is a hard link of the kept folder any more</source>
+        <translation>keine Datei darin ist noch eine harte Verknüpfung des behaltenen Ordners</translation>
+    </message>
+    <message>
+        <source>1 file given its own bytes again, from %1</source>
+        <translation>1 Datei hat wieder eigene Bytes, aus %1</translation>
+    </message>
+    <message>
+        <source>%1 files given their own bytes again, from %2</source>
+        <translation>%1 Dateien haben wieder eigene Bytes, aus %2</translation>
+    </message>
+    <message>
+        <source>deleted permanently: cannot be undone</source>
+        <translation>endgültig gelöscht: lässt sich nicht widerrufen</translation>
+    </message>
+    <message>
+        <source>Cannot undo now: %1.</source>
+        <translation>Widerrufen ist jetzt nicht möglich: %1.</translation>
+    </message>
+    <message>
+        <source>There is no removal to undo.</source>
+        <translation>Es gibt kein Entfernen zum Widerrufen.</translation>
+    </message>
+    <message>
+        <source>Cannot read the removal journal: %1.</source>
+        <translation>Das Protokoll des Entfernens ist nicht lesbar: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>results_file</name>
+    <message>
+        <source>1 copy is gone or has changed since the results were saved.</source>
+        <translation>1 Kopie ist nicht mehr da oder hat sich seit dem Sichern der Ergebnisse geändert.</translation>
+    </message>
+    <message>
+        <source>%1 copies are gone or have changed since the results were saved.</source>
+        <translation>%1 Kopien sind nicht mehr da oder haben sich seit dem Sichern der Ergebnisse geändert.</translation>
+    </message>
+    <message>
+        <source>1 group was left out: fewer than two of its copies are still in place.</source>
+        <translation>1 Gruppe wurde ausgelassen: weniger als zwei ihrer Kopien sind noch vorhanden.</translation>
+    </message>
+    <message>
+        <source>%1 groups were left out: fewer than two of their copies are still in place.</source>
+        <translation>%1 Gruppen wurden ausgelassen: weniger als zwei ihrer Kopien sind noch vorhanden.</translation>
+    </message>
+    <message>
+        <source>Open Results</source>
+        <translation>Ergebnisse öffnen</translation>
+    </message>
+    <message>
+        <source>“%1” is not a results file Twinsweep can open.</source>
+        <translation>„%1“ ist keine Ergebnisdatei, die Twinsweep öffnen kann.</translation>
+    </message>
+    <message>
+        <source>None of the duplicates in “%1” are still in place.</source>
+        <translation>Keines der Duplikate in „%1“ ist noch vorhanden.</translation>
+    </message>
+    <message>
+        <source>Some saved duplicates were left out.</source>
+        <translation>Einige gesicherte Duplikate wurden ausgelassen.</translation>
+    </message>
+    <message>
+        <source>Export Results</source>
+        <translation>Ergebnisse exportieren</translation>
+    </message>
+    <message>
+        <source>JSON results (*.json)</source>
+        <translation>JSON-Ergebnisse (*.json)</translation>
+    </message>
+    <message>
+        <source>Comma-separated values (*.csv)</source>
+        <translation>Kommagetrennte Werte (*.csv)</translation>
+    </message>
+    <message>
+        <source>The results could not be written.</source>
+        <translation>Die Ergebnisse konnten nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+</context>
+<context>
+    <name>review::ResultsNotes</name>
+    <message>
+        <source>Keeping one copy of each frees %1</source>
+        <translation>Je eine Kopie zu behalten gibt %1 frei</translation>
+    </message>
+    <message>
+        <source>files under %1</source>
+        <translation>Dateien unter %1</translation>
+    </message>
+    <message>
+        <source>1 ignored kind (%2)</source>
+        <translation>1 ignorierte Art (%2)</translation>
+    </message>
+    <message>
+        <source>%1 ignored kinds (%2)</source>
+        <translation>%1 ignorierte Arten (%2)</translation>
+    </message>
+    <message>
+        <source>hidden items</source>
+        <translation>versteckte Objekte</translation>
+    </message>
+    <message>
+        <source>subfolders</source>
+        <translation>Unterordner</translation>
+    </message>
+    <message>
+        <source>1 ignored folder</source>
+        <translation>1 ignorierter Ordner</translation>
+    </message>
+    <message>
+        <source>%1 ignored folders</source>
+        <translation>%1 ignorierte Ordner</translation>
+    </message>
+    <message>
+        <source>Not scanned: %1.</source>
+        <translation>Nicht durchsucht: %1.</translation>
+    </message>
+    <message>
+        <source>Preferences…</source>
+        <translation>Einstellungen …</translation>
     </message>
 </context>
 <context>
@@ -1042,6 +1763,17 @@
  %3</source>
         <translation>%1 Duplikate. Insgesamt: %2 
  %3</translation>
+    </message>
+</context>
+<context>
+    <name>review::duplicateListRow</name>
+    <message>
+        <source>size match</source>
+        <translation>gleiche Größe</translation>
+    </message>
+    <message>
+        <source>Matched by size only: their contents are compared before anything is removed.</source>
+        <translation>Nur nach Größe gleich: Die Inhalte werden verglichen, bevor etwas entfernt wird.</translation>
     </message>
 </context>
 <context>
@@ -1201,6 +1933,13 @@
     <message>
         <source>keep Oldest</source>
         <translation>Älteste behalten</translation>
+    </message>
+</context>
+<context>
+    <name>review::sameListRow</name>
+    <message>
+        <source>shares storage with the kept copy</source>
+        <translation>teilt den Speicher mit der behaltenen Kopie</translation>
     </message>
 </context>
 <context>

@@ -13,7 +13,9 @@
 #include <QLabel>
 #include <QListView>
 #include <QMimeData>
+#include <QButtonGroup>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QSortFilterProxyModel>
 #include <QTabWidget>
@@ -26,10 +28,13 @@
 
 #include "app/preferences/AppLinks.h"
 #include "app/preferences/TokenField.h"
+#include "platform/ContentCache.h"
 #include "platform/FileFacts.h"
 #include "platform/Paths.h"
 #include "platform/ui/FileIcons.h"
 #include "resources/Images.h"
+#include "review/DateText.h"
+#include "review/KeepRules.h"
 #include "review/SizeFormat.h"
 
 namespace preferences {
@@ -233,12 +238,68 @@ void PreferenceWindow::buildSettingsTab() {
   buttons->addSpacing(8);
   buttons->addWidget(dropHint, 1);
   v->addLayout(buttons);
+  buildStorageSection(v, heading);
   v->addStretch(1);
   connect(addFolderButton, &QPushButton::clicked, this, &PreferenceWindow::Add_Folder);
   connect(removeFolderButton, &QPushButton::clicked, this, &PreferenceWindow::Remove_Folder);
   connect(ignoreScrollview, &QListWidget::itemSelectionChanged, this,
           [this] { removeFolderButton->setEnabled(!ignoreScrollview->selectedItems().isEmpty()); });
   reloadFolders();
+}
+
+void PreferenceWindow::buildStorageSection(QVBoxLayout* v, const std::function<QLabel*(const QString&)>& heading) {
+  v->addSpacing(6);
+  heading(tr("Keep Newest and Keep Oldest go by"));
+  keepByCreated = new QRadioButton(tr("Creation date"), FirstTab);
+  keepByModified = new QRadioButton(tr("Modification date"), FirstTab);
+  keepByCreated->setToolTip(tr("Copies without a creation date are ordered by modification date"));
+  auto* dates = new QButtonGroup(FirstTab);
+  dates->addButton(keepByCreated);
+  dates->addButton(keepByModified);
+  (review::storedKeepBy(defaults_) == engine::DateBasis::Modified ? keepByModified : keepByCreated)->setChecked(true);
+  auto* dateRow = new QHBoxLayout;
+  dateRow->addWidget(keepByCreated);
+  dateRow->addWidget(keepByModified);
+  dateRow->addStretch(1);
+  v->addLayout(dateRow);
+  connect(dates, &QButtonGroup::buttonClicked, this, [this] {
+    const auto basis = keepByModified->isChecked() ? engine::DateBasis::Modified : engine::DateBasis::Created;
+    defaults_.setText(review::kKeepByDateKey, review::dateBasisWord(basis));
+    defaults_.synchronize();
+    emit keepByDateChanged();
+  });
+
+  v->addSpacing(6);
+  heading(tr("Content cache"));
+  checkContentCache = new QCheckBox(tr("Keep a cache of file hashes to speed up later scans"), FirstTab);
+  checkContentCache->setChecked(settings_.current()->useContentCache);
+  v->addWidget(checkContentCache);
+  connect(checkContentCache, &QCheckBox::clicked, this, [this](bool on) {
+    engine::PreferenceSnapshot snap = *settings_.current();
+    snap.useContentCache = on;
+    settings_.replace(snap);
+    defaults_.setText("useContentCache", on ? "y" : "n");
+    defaults_.synchronize();
+  });
+  auto* cacheRow = new QHBoxLayout;
+  clearCacheButton = new QPushButton(tr("Clear Cache"), FirstTab);
+  clearCacheButton->setToolTip(tr("Delete the stored hashes; the next scan reads every file again"));
+  cacheStatus = new QLabel(FirstTab);
+  cacheStatus->setForegroundRole(QPalette::PlaceholderText);
+  cacheStatus->setWordWrap(true);
+  cacheRow->addWidget(clearCacheButton);
+  cacheRow->addSpacing(8);
+  cacheRow->addWidget(cacheStatus, 1);
+  v->addLayout(cacheRow);
+  connect(clearCacheButton, &QPushButton::clicked, this, &PreferenceWindow::clearCache);
+}
+
+void PreferenceWindow::clearCache() {
+  std::string error;
+  if (platform::clearContentCache(error))
+    cacheStatus->setText(tr("The cache is cleared."));
+  else
+    cacheStatus->setText(tr("The cache could not be cleared: %1").arg(QString::fromStdString(error)));
 }
 
 void PreferenceWindow::buildAboutTab() {

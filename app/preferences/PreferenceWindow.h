@@ -4,6 +4,7 @@
 // snapshot the next scan starts from.
 #include <QDialog>
 #include <QListWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,13 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QRadioButton;
 class QSlider;
 class QTabWidget;
 class QTextBrowser;
 
 class QTimer;
+class QVBoxLayout;
 
 namespace preferences {
 
@@ -49,7 +52,7 @@ class PreferenceWindow : public QDialog {
   ~PreferenceWindow() override;
 
   // Window sizes of the two tabs.
-  static constexpr QSize kSettingsSize{450, 657};
+  static constexpr QSize kSettingsSize{450, 800};
   static constexpr QSize kAboutSize{328, 270};
 
   void checkbtnAction(QCheckBox* sender);
@@ -68,6 +71,8 @@ class PreferenceWindow : public QDialog {
   void tabDidSelect(int index);
   void recordPosition();
   void support();
+  // Deletes the content cache's files and says how that went.
+  void clearCache();
   static QString hyperlinkFromString(const QString& text, const QString& url);
   // Paths that are plain folders (packages and links do not count).
   static bool isPlainFolder(const std::string& path);
@@ -96,6 +101,17 @@ class PreferenceWindow : public QDialog {
   QPushButton* addFolderButton = nullptr;
   QPushButton* removeFolderButton = nullptr;
   QPushButton* supportButton = nullptr;
+  QCheckBox* checkContentCache = nullptr;
+  QPushButton* clearCacheButton = nullptr;
+  QLabel* cacheStatus = nullptr;
+  QRadioButton* keepByCreated = nullptr;
+  QRadioButton* keepByModified = nullptr;
+
+ signals:
+  // The date Keep Newest and Keep Oldest go by was changed here.
+  void keepByDateChanged();
+
+ public:
 
   // The slider works in thousandths of a position.
   static constexpr int kSliderScale = 1000;
@@ -107,6 +123,7 @@ class PreferenceWindow : public QDialog {
  private:
   void buildSettingsTab();
   void buildAboutTab();
+  void buildStorageSection(QVBoxLayout* v, const std::function<QLabel*(const QString&)>& heading);
   void reloadFolders();
   void saveFolders();
   void showSliderText(double position);

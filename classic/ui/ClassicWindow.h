@@ -40,6 +40,10 @@ namespace platform::ui {
 class PreviewView;
 }
 
+namespace platform::ui {
+class MainThread;
+}
+
 namespace classic::ui {
 
 class StatusWindow;
@@ -168,8 +172,6 @@ class ClassicWindow : public QMainWindow,
   void rebuildDisplayList() override;
   void setToolbarState(int state) override;
 
-  void enqueueStep(std::function<void()> step);
-  void runQueuedSteps();
   void buildToolbar();
   QWidget* buildMainScreen();
   QWidget* buildResultScreen();
@@ -188,13 +190,10 @@ class ClassicWindow : public QMainWindow,
   platform::UserDefaults& defaults_;
   engine::ScanState state_;
   ClassicModel model_;
-  struct QtScheduler;
   std::unique_ptr<review::Scheduler> scheduler_;
   std::unique_ptr<ClassicScanner> scanner_;
   std::unique_ptr<removal::Remover> remover_;
-  std::atomic<bool> closing_{false};
-  std::mutex stepsMutex_;
-  std::deque<std::function<void()>> steps_;
+  platform::ui::MainThread* mainThread_ = nullptr;
 
   bool isMainScreen_ = true;
   bool removalPending_ = false;

@@ -22,9 +22,9 @@ QString completionText(int64_t n, int64_t bytes) {
 }
 
 QString shareText(int64_t n, const std::string& webPage) {
-  return QString("I just cleared %1 %2 using Twinsweep for Linux. Check it out here: %3 #twinsweep #quillmere")
+  return congoPanel::tr("I just cleared %1 %2 using Twinsweep for Linux. Check it out here: %3 #twinsweep #quillmere")
       .arg(n)
-      .arg(n == 1 ? "duplicate" : "duplicates")
+      .arg(n == 1 ? congoPanel::tr("duplicate") : congoPanel::tr("duplicates"))
       .arg(QString::fromUtf8(webPage));
 }
 

@@ -220,7 +220,7 @@ RemovalReport::RemovalReport(const std::vector<RemovalOutcome>& notRemoved, cons
   auto* model = new QStandardItemModel(this);
   auto addRow = [&](const RemovalOutcome& o) {
     auto* item = new QStandardItem(platform::ui::iconFor(o.path), platform::ui::displayPath(o.path) + QStringLiteral("\n") +
-                                                                       QString::fromStdString(o.reason));
+                                                                       QCoreApplication::translate("removal::Remover", o.reason.c_str()));
     item->setToolTip(platform::ui::displayPath(o.path));
     model->appendRow(item);
   };
@@ -395,7 +395,7 @@ void DeletingPanel::finishRemoval() {
     // Nothing was touched: the sheet stays for another try.
     ending_ = false;
     auto* box = new QMessageBox(QMessageBox::Warning, tr("Alert"),
-                                tr(removalRefusalText(remover_.refusal()).c_str()), QMessageBox::Ok, this);
+                                QString::fromStdString(removalRefusalText(remover_.refusal())), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("removalRefused"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);

@@ -213,7 +213,10 @@ resultView::resultView(ResultList& list, QWidget* parent) : QWidget(parent), lis
   displayChanges();
 }
 
-resultView::~resultView() = default;
+resultView::~resultView() {
+  // The model outlives the screen: it must not call a screen that is gone.
+  if (list_.observer() == this) list_.setObserver(nullptr);
+}
 
 void resultView::buildTopBar(QVBoxLayout* outer) {
   auto* bar = new QWidget(this);
@@ -520,6 +523,8 @@ void resultView::showSortMenuStates(int64_t typesort, int64_t typesortorder) {
 void resultView::showKindFilter(int64_t tag) {
   for (auto* b : filterBox->findChildren<QToolButton*>()) b->setChecked(b->property("tag").toLongLong() == tag);
 }
+
+void resultView::setToolbarState(int state) { emit toolbarStateChanged(state); }
 
 void resultView::clearSearchField() {
   searchTimer_->stop();

@@ -53,6 +53,8 @@ class resultView : public QWidget, public ResultObserver {
   void showSortMenuStates(int64_t typesort, int64_t typesortorder) override;
   void showKindFilter(int64_t tag) override;
   void clearSearchField() override;
+  // The toolbar is the window's: the state goes out as toolbarStateChanged.
+  void setToolbarState(int state) override;
 
   // Empty or filled state, from the display list.
   void displayChanges();
@@ -94,6 +96,9 @@ class resultView : public QWidget, public ResultObserver {
   QToolButton* openButton = nullptr;
   QToolButton* revealButton = nullptr;
   ResultsNotes* notes = nullptr;  // space to free, what the scan left out
+
+ signals:
+  void toolbarStateChanged(int state);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

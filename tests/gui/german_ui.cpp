@@ -1,7 +1,10 @@
 // The interface under a German locale: the program's translation and Qt's own
 // are loaded at start, texts built from parts read as German, and sizes take
 // the locale's decimal comma.
+#include <QAbstractItemModel>
 #include <QDialogButtonBox>
+#include <QListView>
+#include <QFileDialog>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -13,10 +16,14 @@
 #include <string>
 
 #include "app/AppDelegate.h"
+#include "app/ResultsFileActions.h"
+#include "app/UndoAction.h"
 #include "app/Translations.h"
 #include "app/mainView.h"
 #include "app/toolBarView.h"
+#include "removal/Undo.h"
 #include "removal/ui/DeletingPanel.h"
+#include "removal/ui/RemovalSummarySheet.h"
 #include "resources/Images.h"
 #include "review/SizeFormat.h"
 #include "review/ui/resultView.h"
@@ -82,8 +89,38 @@ class GermanUiTest : public QObject {
     QVERIFY2(status.contains("Wählen Sie Duplikate zum Entfernen aus."), qPrintable(status));
     auto* results = qobject_cast<review::resultView*>(app.resultViewObj());
     QCOMPARE(results->autoSelectBTN->text(), QString("Auto-Auswahl"));
+    QAction* keepIn = results->findChild<QAction*>("keepInFolder");
+    QVERIFY(keepIn);
+    QCOMPARE(keepIn->text(), QString("Kopien in Ordner behalten …"));
+
+    results_file::chooseAndExport(app);
+    auto* exportPanel = app.window()->findChild<QFileDialog*>("exportResultsPanel");
+    QVERIFY(exportPanel);
+    QCOMPARE(exportPanel->windowTitle(), QString("Ergebnisse exportieren"));
+    exportPanel->reject();
     // Toolbar images carry words: the German drawings are used.
     QCOMPARE(resources::imagePath("btn_new_scan"), QString(":/images/de/btn_new_scan.svg"));
+  }
+
+  // The core's own sentences, which the command line keeps English, read as
+  // German in the window.
+  void undoAndSummaryReadAsGerman() {
+    app::UndoResultDialog undo(removal::undoLastRun(), nullptr);
+    QCOMPARE(undo.windowTitle(), QString("Letztes Entfernen widerrufen"));
+    QCOMPARE(undo.heading->text(), QString("Es gibt kein Entfernen zum Widerrufen."));
+
+    removal::RemovalOutcome moved;
+    moved.path = "/tmp/a/Bild.jpg";
+    moved.removed = true;
+    removal::RemovalOutcome stayed;
+    stayed.path = "/tmp/b/Bild.jpg";
+    stayed.reason = removal::kChangedSinceScan;
+    removal::RemovalSummarySheet sheet(removal::RemovalMethod::MoveToTrash, {moved, stayed}, nullptr);
+    QCOMPARE(sheet.windowTitle(), QString("Zusammenfassung des Entfernens"));
+    QCOMPARE(sheet.doneText->text(), QString("In den Papierkorb verschoben: 1 Kopie."));
+    QCOMPARE(sheet.openTrashButton->text(), QString("Papierkorb öffnen"));
+    const QString stayedRow = sheet.list->model()->index(0, 0).data().toString();
+    QVERIFY2(stayedRow.endsWith("\nseit der Suche geändert"), qPrintable(stayedRow));
   }
 
   // Not a check: the German picture of the README, taken when asked for with

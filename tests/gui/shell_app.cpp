@@ -431,22 +431,14 @@ class ShellAppTest : public QObject {
     QVERIFY(!enabledAfterShow(menutag::kFullScreen));
     QVERIFY(enabledAfterShow(menutag::kMainAddFolders));
 
-    std::vector<int> asked;
-    int scans = 0;
-    ClassicMenuHooks hooks;
-    hooks.scan = [&] { ++scans; };
-    hooks.newScan = [] {};
-    hooks.validate = [&](int tag, bool) {
-      asked.push_back(tag);
-      return tag == 12;
-    };
-    app.setClassicMenuHooks(hooks);
-    QVERIFY(enabledAfterShow(12));
-    QVERIFY(!enabledAfterShow(10));  // connected, but its control is off
-    QVERIFY(!enabledAfterShow(13));  // no command connected: not even asked
-    QVERIFY(std::find(asked.begin(), asked.end(), 13) == asked.end());
-    app.menuAction(12)->trigger();
-    QCOMPARE(scans, 1);
+    // The commands act on the classic window itself, bringing it up first.
+    QVERIFY(!app.classicWindow()->isVisible());
+    app.menuAction(menutag::kClassicWindow)->trigger();
+    QVERIFY(app.classicWindow()->isVisible());
+    app.classicWindow()->hide();
+    app.Findfile();
+    QVERIFY(app.classicWindow()->isVisible());
+    app.classicWindow()->hide();
 
     app.makeWindowFor(2);
     QVERIFY(enabledAfterShow(menutag::kFullScreen));

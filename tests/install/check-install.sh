@@ -72,9 +72,13 @@ newest oldest |twinsweep-scan --keep
 alias clone delete hardlink symlink trash |twinsweep-scan --remove=
 hardlink |twinsweep-scan -n --remove=h
 --dry-run |twinsweep-scan --dry
+created modified |twinsweep-scan --keep-by=
+--cache-stats |twinsweep-scan --cache
 CASES
 dirs=$(cd "$prefix" && completes "twinsweep-scan --json ")
 [ "$dirs" = "bin share " ] || fail "PATH completion gave '$dirs', not the folders"
+dirs=$(cd "$prefix" && completes "twinsweep-scan --keep-in=")
+[ "$dirs" = "bin share " ] || fail "--keep-in completion gave '$dirs', not the folders"
 
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/twinsweep-scan" --version) || fail "twinsweep-scan --version"
 grep -qE '^twinsweep-scan [0-9]' <<<"$out" || fail "twinsweep-scan --version printed '$out'"

@@ -30,7 +30,7 @@ class KeepRulesList : public ::testing::Test {
  protected:
   FakeFacts fs;
   ScanState state;
-  review::ResultObserver screen;
+  review::NullResultObserver screen;
   review::ImmediateScheduler scheduler;
   review::ResultList list{state, screen, scheduler};
 

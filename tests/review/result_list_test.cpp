@@ -32,6 +32,8 @@ struct Recorder : ResultObserver {
   void reloadGroupRow(int64_t r) override { calls.push_back("reloadGroupRow " + std::to_string(r)); }
   void selectGroupRowInTable(int64_t r) override { calls.push_back("selectGroupRowInTable " + std::to_string(r)); }
   void reloadCopies() override { calls.push_back("reloadCopies"); }
+  void redrawGroupRows(int64_t, int64_t) override {}
+  void scrollCopiesToTop() override {}
   void setGroupCheckBox(CS s) override { box = s; }
   void setToolbarState(int s) override { toolbar = s; }
   void showSortMenuTitle(int64_t i) override { menuTitle = i; }

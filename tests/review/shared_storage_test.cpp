@@ -32,7 +32,7 @@ TEST(SharedStorage, ClonesOfTheKeptCopyAreNotSelectedAndFreeNothing) {
   EXPECT_TRUE(sharesStorage(*copy("plain"), *copy("plain-clone")));
   EXPECT_FALSE(sharesStorage(*copy("kept"), *copy("plain")));
 
-  review::ResultObserver screen;
+  review::NullResultObserver screen;
   review::ImmediateScheduler scheduler;
   review::ResultList list{state, screen, scheduler};
   list.getDiplayListAndReloadMainList();
