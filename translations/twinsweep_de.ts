@@ -183,10 +183,6 @@
         <translation>Ergebnisse e&amp;xportieren …</translation>
     </message>
     <message>
-        <source>&amp;Edit</source>
-        <translation>&amp;Bearbeiten</translation>
-    </message>
-    <message>
         <source>&amp;Review Selected for Removal…</source>
         <translation>Ausgewählte zum Entfernen &amp;prüfen …</translation>
     </message>
@@ -308,6 +304,10 @@
     <message>
         <source>Removing them frees %1%2.</source>
         <translation>Ihr Entfernen gibt %1 frei%2.</translation>
+    </message>
+    <message>
+        <source>Made to share storage with the kept copies: %1.</source>
+        <translation>Mit den behaltenen Kopien auf gemeinsamen Speicher gebracht: %1.</translation>
     </message>
 </context>
 <context>
@@ -1096,6 +1096,10 @@
     <message>
         <source>No</source>
         <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Moving to the Trash and replacing with links can be undone with Edit ▸ Undo Last Removal; deleting permanently cannot.</source>
+        <translation>In den Papierkorb Verschobenes und durch Verknüpfungen Ersetztes lässt sich mit Bearbeiten ▸ Letztes Entfernen widerrufen zurückholen; endgültig Gelöschtes nicht.</translation>
     </message>
 </context>
 <context>
