@@ -76,11 +76,16 @@ class KeepRulesGuiTest : public QObject {
     view->autoSelectMenu->findChild<QAction*>("keepInFolder")->trigger();
     QFileDialog* dialog = nullptr;
     QTRY_VERIFY((dialog = app.window()->findChild<QFileDialog*>("keepFolderDialog")) != nullptr);
+    dialog->setDirectory(QString::fromStdString(tree.path()));
     dialog->selectFile(QString::fromStdString(tree / "work"));
+    if (!qgetenv("TWINSWEEP_SCREENSHOT_DIR").isEmpty()) QTest::qWait(400);  // the panel lists the folder in the background
+    resultstest::saveShot(dialog, "keep-in-folder-dialog");
     QMetaObject::invokeMethod(dialog, "accept");
     QCOMPARE(s.duplicateSelectedArray.size(), size_t{2});
     for (const auto& c : s.duplicateSelectedArray) QVERIFY(c->urlFile.find("/work/") == std::string::npos);
     QCOMPARE(app.typetoolbar, 6);
+    QTest::qWait(150);  // the rebuild after a rule is a delayed step; only the picture waits for it
+    resultstest::saveShot(app.window(), "results-keep-in-folder");
 
     view->autoSelectMenu->findChild<QAction*>("keepByModified")->trigger();
     QCOMPARE(defaults->text("keepByDate").value_or(""), std::string("modified"));
