@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -20,6 +22,7 @@
 #include "platform/Trash.h"
 #include "removal/ContentCheck.h"
 #include "removal/Journal.h"
+#include "removal/ProofAhead.h"
 
 namespace removal {
 
@@ -90,37 +93,92 @@ bool seenAs(const engine::FileIdentity& seen, const platform::ItemStat& now) {
 
 // The names of the folders met in one run, read once each: many copies
 // share a folder, and whether a name is spelled as its folder lists it does
-// not change when other entries go.
+// not change when other entries go. Shared by the run's threads.
 class FolderNames {
  public:
   int isExact(int dirFd, const platform::ItemStat& folder, const std::string& name, bool& exact) {
     const auto key = std::make_pair(folder.device, folder.inode);
-    auto it = names_.find(key);
-    if (it != names_.end() && it->second.count(name)) {
-      exact = true;
-      return 0;
+    {
+      std::shared_lock<std::shared_mutex> lock(mutex_);
+      auto it = names_.find(key);
+      if (it != names_.end() && it->second.count(name)) {
+        exact = true;
+        return 0;
+      }
     }
     // Unknown folder, or an entry made since it was read.
     std::vector<std::string> list;
     if (int rc = platform::listNames(dirFd, list)) return rc;
-    auto& set = names_[key];
-    set.clear();
-    set.insert(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
-    exact = set.count(name) > 0;
+    std::unordered_set<std::string> fresh(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    exact = fresh.count(name) > 0;
+    std::unique_lock<std::shared_mutex> lock(mutex_);
+    names_[key] = std::move(fresh);
     return 0;
   }
 
  private:
+  std::shared_mutex mutex_;
   std::map<std::pair<dev_t, ino_t>, std::unordered_set<std::string>> names_;
 };
 
 thread_local FolderNames* folderNames = nullptr;
 
+// The folders that held copies in one run, by path, each reached once by
+// the full walk with every name on the way spelled exactly. Many copies
+// share a folder: the next one opens it in one call that follows no link,
+// and takes it only when it is still that folder; else it walks again.
+class ParentFolders {
+ public:
+  bool known(const std::string& folder, platform::ItemStat& out) {
+    std::shared_lock<std::shared_mutex> lock(mutex_);
+    auto it = folders_.find(folder);
+    if (it == folders_.end()) return false;
+    out = it->second;
+    return true;
+  }
+  void remember(const std::string& folder, const platform::ItemStat& st) {
+    std::unique_lock<std::shared_mutex> lock(mutex_);
+    folders_[folder] = st;
+  }
+
+ private:
+  std::shared_mutex mutex_;
+  std::unordered_map<std::string, platform::ItemStat> folders_;
+};
+
+thread_local ParentFolders* parentFolders = nullptr;
+
+// The folder that holds `path`, opened without following links, and how it
+// looks now.
+int openParentOf(const std::string& path, platform::UniqueFd& parent, platform::ItemStat& parentStat,
+                 std::string& name, const std::function<int(int, const std::string&)>& spelled) {
+  std::string folder;
+  if (parentFolders) {
+    const std::string absolute = platform::absoluteNormalPath(path);
+    const size_t cut = absolute.rfind('/');
+    if (absolute != "/" && cut != std::string::npos) {
+      folder = cut == 0 ? std::string("/") : absolute.substr(0, cut);
+      platform::ItemStat before;
+      platform::UniqueFd fd;
+      if (parentFolders->known(folder, before) && platform::openFolderPath(folder, fd) == 0 &&
+          platform::statOpen(fd.get(), parentStat) == 0 && parentStat.isDir() && parentStat.sameInode(before)) {
+        parent = std::move(fd);
+        name = absolute.substr(cut + 1);
+        return 0;
+      }
+    }
+  }
+  if (int rc = platform::openParent(path, parent, name, spelled)) return rc;
+  if (int rc = platform::statOpen(parent.get(), parentStat)) return rc;
+  if (parentFolders && !folder.empty()) parentFolders->remember(folder, parentStat);
+  return 0;
+}
+
 // Marks a name on the way that its folder does not list as spelled.
 constexpr int kMisspelled = -1;
 
-// Finds the copy as the scan saw it; the reason when not.
-std::string locate(const duplicateFile& copy, Spot& spot, const char* changed) {
+// Finds the item at `path` as the scan saw it (`seen`); the reason when not.
+std::string locateAs(const std::string& path, const engine::FileIdentity& seen, Spot& spot, const char* changed) {
   // Every folder on the way must be spelled as its own folder lists it: a
   // folder that ignores case gives each spelling an identity of its own on
   // some drivers. Folders that cannot be read are taken as they are.
@@ -134,25 +192,43 @@ std::string locate(const duplicateFile& copy, Spot& spot, const char* changed) {
     platform::ItemStat there;
     return exact || platform::statAt(folderFd, part, there) == ENOENT ? 0 : kMisspelled;
   };
-  int rc = platform::openParent(copy.urlFile, spot.parent, spot.name, spelled);
+  int rc = openParentOf(path, spot.parent, spot.parentStat, spot.name, spelled);
   if (rc == kMisspelled) return kNotExactName;
   if (rc == ENOENT || rc == ELOOP || rc == ENOTDIR) return changed;
-  if (rc) return "cannot open the folder of " + shown(copy.urlFile) + ": " + platform::errorText(rc);
-  if ((rc = platform::statOpen(spot.parent.get(), spot.parentStat)))
-    return "cannot open the folder of " + shown(copy.urlFile) + ": " + platform::errorText(rc);
+  if (rc) return "cannot open the folder of " + shown(path) + ": " + platform::errorText(rc);
   bool exact = false;
   rc = folderNames ? folderNames->isExact(spot.parent.get(), spot.parentStat, spot.name, exact)
                    : platform::isExactEntry(spot.parent.get(), spot.name, exact);
   if (rc)
-    return "cannot read the folder of " + shown(copy.urlFile) + ": " + platform::errorText(rc);
+    return "cannot read the folder of " + shown(path) + ": " + platform::errorText(rc);
   rc = platform::statAt(spot.parent.get(), spot.name, spot.st);
   if (rc == ENOENT) return changed;
-  if (rc) return "cannot examine " + shown(copy.urlFile) + ": " + platform::errorText(rc);
+  if (rc) return "cannot examine " + shown(path) + ": " + platform::errorText(rc);
   // A folder that ignores case opens other spellings of a name as well.
   if (!exact) return kNotExactName;
-  if (!seenAs(copy.seen, spot.st)) return changed;
+  if (!seenAs(seen, spot.st)) return changed;
   return {};
 }
+
+// Removal changes the seen change time of a copy's other names while the
+// proofs ahead read them.
+std::shared_mutex seenMutex;
+
+std::string locate(const duplicateFile& copy, Spot& spot, const char* changed) {
+  engine::FileIdentity seen;
+  {
+    std::shared_lock<std::shared_mutex> lock(seenMutex);
+    seen = copy.seen;
+  }
+  return locateAs(copy.urlFile, seen, spot, changed);
+}
+
+// A file copy proved equal to its kept copy ahead of its turn, and both as
+// they were then: it holds for the act only while both still look so.
+struct Proof {
+  bool same = false;
+  platform::ItemStat mine, theirs;
+};
 
 // Still what was checked, looked at through the same folder descriptor.
 bool stillThere(const Spot& spot) {
@@ -226,6 +302,7 @@ struct Step {
   RemovalOutcome& out;
   const duplicateFile& copy;
   const std::function<void(const std::string&)>& beforeAct;
+  const Proof* proof;
 
   void fail(std::string reason) {
     out.removed = false;
@@ -296,6 +373,7 @@ struct Step {
 
   // Proves a file copy equal to the kept file.
   bool fileHeld(const Spot& mine, const Spot& theirs, const duplicateFile& kept) {
+    if (proof && proof->same && proof->mine.sameAs(mine.st) && proof->theirs.sameAs(theirs.st)) return true;
     const ContentMatch m = compareFilesAt(mine.parent.get(), mine.name, mine.st, copy.urlFile, theirs.parent.get(),
                                           theirs.name, theirs.st, kept.urlFile);
     if (!m.same) refuse(m.reason);
@@ -735,19 +813,73 @@ void Remover::process(RemovalMethod method, bool dryRun) {
   RemovalProgress progress;
   progress.total = selected.size() - selected.count(nullptr);
 
-  Selected handled;
+  // Each selected copy once, in the selection's order.
+  std::vector<std::shared_ptr<duplicateFile>> todo;
+  {
+    Selected handled;
+    for (const auto& entry : selection)
+      if (entry && handled.insert(entry.get()).second) todo.push_back(entry);
+  }
+  auto groupFor = [&](const duplicateFile* c) -> const duplicates* {
+    auto found = groupOf.find(c);
+    return found == groupOf.end() ? nullptr : found->second.get();
+  };
+  // The copy it is compared with or linked to, as the step below picks it.
+  auto counterpartOf = [&](const duplicates& group) {
+    auto kept = keptCopyOf(group, selected);
+    if (!kept && isReplace(method)) kept = originalOf(group);
+    return kept;
+  };
+
   std::string why;
   FolderNames names;
-  folderNames = &names;
-  struct Forget {
-    ~Forget() { folderNames = nullptr; }
-  } forget;
-  for (const auto& entry : selection) {
-    if (!entry || !handled.insert(entry.get()).second) continue;
+  ParentFolders parents;
+  struct Use {
+    FolderNames* names;
+    ParentFolders* parents;
+    Use(FolderNames* n, ParentFolders* p) : names(n), parents(p) {
+      folderNames = n;
+      parentFolders = p;
+    }
+    ~Use() {
+      folderNames = nullptr;
+      parentFolders = nullptr;
+    }
+  };
+  const Use use(&names, &parents);
+
+  // The byte comparisons run ahead on a few threads: each proves a file
+  // copy equal to its kept file. It is trusted only if, at the copy's turn,
+  // both are found again exactly as they were proved; every check before
+  // the act still runs then, in order, one copy at a time.
+  std::vector<Proof> proofs(todo.size());
+  ProofAhead ahead(todo.size(), [&](size_t i) {
+    const Use here(&names, &parents);
+    const duplicateFile& entry = *todo[i];
+    const duplicates* group = groupFor(&entry);
+    if (!group) return;
+    if (method == RemovalMethod::MoveToTrash && group->matchedBy == engine::MatchedBy::Content) return;
+    const auto kept = counterpartOf(*group);
+    if (!kept || kept.get() == &entry) return;
+    Spot mine, theirs;
+    if (!locate(entry, mine, kChangedSinceScan).empty() || !mine.st.isRegular()) return;
+    if (!locate(*kept, theirs, kChangedSinceScan).empty() || !theirs.st.isRegular()) return;
+    if (mine.st.sameInode(theirs.st) || (mine.st.device != theirs.st.device && method == RemovalMethod::HardLink)) return;
+    const ContentMatch m = compareFilesAt(mine.parent.get(), mine.name, mine.st, entry.urlFile, theirs.parent.get(),
+                                          theirs.name, theirs.st, kept->urlFile);
+    if (!m.same) return;  // told with its reason at its turn
+    proofs[i].same = true;
+    proofs[i].mine = mine.st;
+    proofs[i].theirs = theirs.st;
+  });
+
+  for (size_t index = 0; index < todo.size(); ++index) {
+    const auto& entry = todo[index];
     RemovalOutcome out;
     out.path = entry->urlFile;
     out.copy = entry;
     if (cancel_.load(std::memory_order_relaxed)) {
+      ahead.stop();
       out.skipped = true;
       out.reason = kCancelled;
       outcomes_.push_back(std::move(out));
@@ -757,7 +889,8 @@ void Remover::process(RemovalMethod method, bool dryRun) {
       progress.currentPath = entry->urlFile;
       progress_(progress);
     }
-    Step step{method, dryRun, false, trash_, selected, out, *entry, beforeAct_};
+    const Proof* proof = ahead.reach(index) ? &proofs[index] : nullptr;
+    Step step{method, dryRun, false, trash_, selected, out, *entry, beforeAct_, proof};
     auto found = groupOf.find(entry.get());
     std::shared_ptr<duplicateFile> target;
     if (found == groupOf.end()) {
@@ -792,8 +925,10 @@ void Remover::process(RemovalMethod method, bool dryRun) {
                             (target && seen.device == target->seen.device && seen.inode == target->seen.inode);
         if (c == entry || !shares || seen.kind != platform::ItemKind::Regular) continue;
         if (auto now = platform::lstatFacts(c->urlFile);
-            now && now->inode == seen.inode && now->dataSize == seen.dataSize && now->modifiedNanos == seen.modifiedNanos)
+            now && now->inode == seen.inode && now->dataSize == seen.dataSize && now->modifiedNanos == seen.modifiedNanos) {
+          std::unique_lock<std::shared_mutex> lock(seenMutex);
           c->seen.changedNanos = now->changedNanos;
+        }
       }
     ++progress.done;
     outcomes_.push_back(std::move(out));
