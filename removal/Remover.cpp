@@ -962,27 +962,43 @@ void Remover::refreshAndReload() {
     const uint64_t now = counter.load(std::memory_order_relaxed);
     counter.store(now > by ? now - by : 0, std::memory_order_relaxed);
   };
-  size_t touch = 0;
-  for (const auto& entry : engine::CopyList(state_.duplicateSelectedArray)) {
-    if (!entry || !left.count(entry.get())) continue;
-    auto found = groupOf.find(entry.get());
-    if (found == groupOf.end() || dropped.count(found->second)) continue;
-    duplicates& group = *found->second;
-    auto pos = std::find_if(group.listAll.begin(), group.listAll.end(),
-                            [&](const auto& c) { return c.get() == entry.get(); });
-    if (pos == group.listAll.end()) continue;
+  // Per group, the copies that leave, in the selection's order: a group of
+  // thousands loses them in one pass, not one search and erase each.
+  std::unordered_map<duplicates*, std::vector<const duplicateFile*>> leaving;
+  std::vector<duplicates*> order;
+  {
+    std::unordered_set<const duplicateFile*> counted;
+    size_t touch = 0;
+    for (const auto& entry : state_.duplicateSelectedArray) {
+      ++touch;
+      if (!entry || !left.count(entry.get()) || !counted.insert(entry.get()).second) continue;
+      auto found = groupOf.find(entry.get());
+      if (found == groupOf.end()) continue;
+      auto& list = leaving[found->second];
+      if (list.empty()) order.push_back(found->second);
+      list.push_back(entry.get());
+      lastTouch[found->second] = touch;
+    }
+  }
+  for (duplicates* g : order) {
+    duplicates& group = *g;
+    const auto& gone = leaving[g];
     const uint64_t size = static_cast<uint64_t>(std::max<int64_t>(group.sizeFile, 0));
-    if (group.listAll.size() <= 2) {
+    // Fewer than two copies left: the group goes whole.
+    if (gone.size() + 1 >= group.listAll.size()) {
       decrease(counters.wastedSpaceDuplicates, size * group.listAll.size());
       decrease(counters.totalDuplicateCount, group.listAll.size());
-      dropped.insert(&group);
+      dropped.insert(g);
+      lastTouch.erase(g);
       continue;
     }
-    group.listAll.erase(pos);
+    const std::unordered_set<const duplicateFile*> out(gone.begin(), gone.end());
+    group.listAll.erase(std::remove_if(group.listAll.begin(), group.listAll.end(),
+                                       [&](const auto& c) { return out.count(c.get()) > 0; }),
+                        group.listAll.end());
     group.original = group.listAll.front()->urlFile;
-    decrease(counters.wastedSpaceDuplicates, size);
-    decrease(counters.totalDuplicateCount, 1);
-    lastTouch[&group] = ++touch;
+    decrease(counters.wastedSpaceDuplicates, size * gone.size());
+    decrease(counters.totalDuplicateCount, gone.size());
   }
 
   engine::GroupList untouched, moved;
