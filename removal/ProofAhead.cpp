@@ -5,9 +5,10 @@
 namespace removal {
 
 namespace {
-// Enough items in flight to keep every thread busy; small enough that little
-// is proved for nothing when the run is cancelled.
-constexpr size_t kAheadPerThread = 32;
+// Enough items in flight to keep every thread busy; few enough that the
+// folders they hold open stay well within the descriptor limit, and little
+// is done for nothing when the run is cancelled.
+constexpr size_t kAheadPerThread = 8;
 constexpr size_t kItemsPerThread = 16;
 constexpr size_t kMostThreads = 16;
 }  // namespace

@@ -223,12 +223,27 @@ std::string locate(const duplicateFile& copy, Spot& spot, const char* changed) {
   return locateAs(copy.urlFile, seen, spot, changed);
 }
 
-// A file copy proved equal to its kept copy ahead of its turn, and both as
-// they were then: it holds for the act only while both still look so.
+// A file copy and its kept file found ahead of the copy's turn (folders
+// opened, names and identities checked), and whether they were proved
+// equal then. At the turn each is taken only if its folder descriptor still
+// shows it exactly as found, the proof only while both are.
 struct Proof {
-  bool same = false;
-  platform::ItemStat mine, theirs;
+  bool mineFound = false, theirsFound = false, same = false;
+  const duplicateFile* kept = nullptr;
+  Spot mine, theirs;
+  platform::ItemStat mineSeen, theirsSeen;
 };
+
+// The file found ahead, if its folder still shows it unchanged; else found
+// anew, which tells the true reason.
+std::string locateAgain(const duplicateFile& copy, bool found, Spot& ahead, Spot& spot, const char* changed) {
+  platform::ItemStat now;
+  if (found && platform::statAt(ahead.parent.get(), ahead.name, now) == 0 && now.sameAs(ahead.st)) {
+    spot = std::move(ahead);
+    return {};
+  }
+  return locate(copy, spot, changed);
+}
 
 // Still what was checked, looked at through the same folder descriptor.
 bool stillThere(const Spot& spot) {
@@ -302,7 +317,7 @@ struct Step {
   RemovalOutcome& out;
   const duplicateFile& copy;
   const std::function<void(const std::string&)>& beforeAct;
-  const Proof* proof;
+  Proof* proof;
 
   void fail(std::string reason) {
     out.removed = false;
@@ -349,7 +364,10 @@ struct Step {
   // means: one folder entry, one folder, or one lying inside the other.
   bool keptFound(const duplicateFile& kept, const Spot& mine, Spot& theirs, const char* changed) {
     out.target = kept.urlFile;
-    if (std::string why = locate(kept, theirs, changed); !why.empty()) {
+    const bool ahead = proof && proof->kept == &kept;
+    if (std::string why = ahead ? locateAgain(kept, proof->theirsFound, proof->theirs, theirs, changed)
+                                : locate(kept, theirs, changed);
+        !why.empty()) {
       refuse(why);
       return false;
     }
@@ -373,7 +391,7 @@ struct Step {
 
   // Proves a file copy equal to the kept file.
   bool fileHeld(const Spot& mine, const Spot& theirs, const duplicateFile& kept) {
-    if (proof && proof->same && proof->mine.sameAs(mine.st) && proof->theirs.sameAs(theirs.st)) return true;
+    if (proof && proof->same && proof->mineSeen.sameAs(mine.st) && proof->theirsSeen.sameAs(theirs.st)) return true;
     const ContentMatch m = compareFilesAt(mine.parent.get(), mine.name, mine.st, copy.urlFile, theirs.parent.get(),
                                           theirs.name, theirs.st, kept.urlFile);
     if (!m.same) refuse(m.reason);
@@ -853,24 +871,37 @@ void Remover::process(RemovalMethod method, bool dryRun) {
   // both are found again exactly as they were proved; every check before
   // the act still runs then, in order, one copy at a time.
   std::vector<Proof> proofs(todo.size());
-  ProofAhead ahead(todo.size(), [&](size_t i) {
+  ProofAhead ahead(proofs.size(), [&](size_t i) {
     const Use here(&names, &parents);
     const duplicateFile& entry = *todo[i];
     const duplicates* group = groupFor(&entry);
     if (!group) return;
-    if (method == RemovalMethod::MoveToTrash && group->matchedBy == engine::MatchedBy::Content) return;
     const auto kept = counterpartOf(*group);
-    if (!kept || kept.get() == &entry) return;
-    Spot mine, theirs;
-    if (!locate(entry, mine, kChangedSinceScan).empty() || !mine.st.isRegular()) return;
-    if (!locate(*kept, theirs, kChangedSinceScan).empty() || !theirs.st.isRegular()) return;
-    if (mine.st.sameInode(theirs.st) || (mine.st.device != theirs.st.device && method == RemovalMethod::HardLink)) return;
-    const ContentMatch m = compareFilesAt(mine.parent.get(), mine.name, mine.st, entry.urlFile, theirs.parent.get(),
-                                          theirs.name, theirs.st, kept->urlFile);
+    if (kept.get() == &entry) return;
+    Proof& p = proofs[i];
+    // Files only: a folder copy is compared after it is moved aside.
+    if (!locate(entry, p.mine, kChangedSinceScan).empty() || !p.mine.st.isRegular()) {
+      p.mine = Spot();
+      return;
+    }
+    p.mineFound = true;
+    if (!kept) return;
+    p.kept = kept.get();
+    if (!locate(*kept, p.theirs, kChangedSinceScan).empty() || !p.theirs.st.isRegular()) {
+      p.theirs = Spot();
+      return;
+    }
+    p.theirsFound = true;
+    // Trash compares only copies matched by size.
+    if (method == RemovalMethod::MoveToTrash && group->matchedBy == engine::MatchedBy::Content) return;
+    if (p.mine.st.sameInode(p.theirs.st) || (p.mine.st.device != p.theirs.st.device && method == RemovalMethod::HardLink))
+      return;
+    const ContentMatch m = compareFilesAt(p.mine.parent.get(), p.mine.name, p.mine.st, entry.urlFile,
+                                          p.theirs.parent.get(), p.theirs.name, p.theirs.st, kept->urlFile);
     if (!m.same) return;  // told with its reason at its turn
-    proofs[i].same = true;
-    proofs[i].mine = mine.st;
-    proofs[i].theirs = theirs.st;
+    p.same = true;
+    p.mineSeen = p.mine.st;
+    p.theirsSeen = p.theirs.st;
   });
 
   for (size_t index = 0; index < todo.size(); ++index) {
@@ -889,7 +920,7 @@ void Remover::process(RemovalMethod method, bool dryRun) {
       progress.currentPath = entry->urlFile;
       progress_(progress);
     }
-    const Proof* proof = ahead.reach(index) ? &proofs[index] : nullptr;
+    Proof* proof = ahead.reach(index) ? &proofs[index] : nullptr;
     Step step{method, dryRun, false, trash_, selected, out, *entry, beforeAct_, proof};
     auto found = groupOf.find(entry.get());
     std::shared_ptr<duplicateFile> target;
@@ -905,7 +936,9 @@ void Remover::process(RemovalMethod method, bool dryRun) {
       if (target.get() == entry.get()) {
         out.kept = true;
         out.reason = kKeptAsTarget;
-      } else if (Spot mine; (why = locate(*entry, mine, kChangedSinceScan)), !why.empty()) {
+      } else if (Spot mine; (why = proof ? locateAgain(*entry, proof->mineFound, proof->mine, mine, kChangedSinceScan)
+                                         : locate(*entry, mine, kChangedSinceScan)),
+                 !why.empty()) {
         step.refuse(why);
       } else if (method == RemovalMethod::MoveToTrash) {
         step.moveToTrash(group, mine);
@@ -930,6 +963,7 @@ void Remover::process(RemovalMethod method, bool dryRun) {
           c->seen.changedNanos = now->changedNanos;
         }
       }
+    if (proof) *proof = Proof();  // its folders closed
     ++progress.done;
     outcomes_.push_back(std::move(out));
   }

@@ -83,8 +83,9 @@ struct Pairs {
   }
 };
 
-// A copy or a kept copy changed after its comparison ahead, or its folder
-// swapped for a link: refused at its turn with the reason, every byte kept;
+// A copy or a kept copy changed after it was found and compared ahead, or
+// its folder swapped for a link: refused at its turn with the reason, or
+// acted on where it was checked; every byte of the kept files stays, and
 // every other copy goes.
 TEST(RemovalAhead, ChangeAfterTheProofAheadIsRefusedAtItsTurn) {
   for (RemovalMethod method : {RemovalMethod::PermanentDelete, RemovalMethod::SymLink, RemovalMethod::MoveToTrash}) {
@@ -121,11 +122,16 @@ TEST(RemovalAhead, ChangeAfterTheProofAheadIsRefusedAtItsTurn) {
         EXPECT_TRUE(o->reason == removal::kKeptChangedSinceScan || o->reason == removal::kTargetChangedSinceScan)
             << name << ": " << o->reason;
       } else if (i >= 50 && i < 100) {
-        EXPECT_FALSE(o->removed) << name << " " << i;
-        EXPECT_EQ(o->reason, removal::kChangedSinceScan) << name << " " << i;
-        EXPECT_TRUE(exists(platform::stringByDeletingLastPathComponent(p.copies[i]) + ".moved/" +
-                           platform::lastPathComponent(p.copies[i])))
-            << name << " " << i;
+        // Found ahead: it goes from the folder it was found in, now moved;
+        // else the link stops it. Never through the link.
+        const std::string was = platform::stringByDeletingLastPathComponent(p.copies[i]) + ".moved/" +
+                                platform::lastPathComponent(p.copies[i]);
+        if (o->removed) {
+          EXPECT_TRUE(method == RemovalMethod::SymLink ? isSymlink(was) : !exists(was)) << name << " " << i;
+        } else {
+          EXPECT_EQ(o->reason, removal::kChangedSinceScan) << name << " " << i;
+          EXPECT_TRUE(exists(was) && !isSymlink(was)) << name << " " << i;
+        }
       } else {
         EXPECT_TRUE(o->removed) << name << " " << i << ": " << o->reason;
       }
