@@ -3,8 +3,10 @@
 // Delete (with its byte comparison) or Move to Trash through the real
 // Remover, and the model update after it.
 //
-//   bench_removal --root=DIR [--copies=N] [--bytes=B] [--big=G] [--method=delete|trash|both]
+//   bench_removal --root=DIR [--copies=N] [--bytes=B] [--big=G] [--method=delete|trash|both] [--floor]
 //
+// --floor adds the same changes made by path without any check, the least
+// any tool pays on that file system.
 // DIR must not exist or be empty; the trash, the journal and the lock live
 // inside it, so the run touches nothing of the user's.
 #include <fcntl.h>
@@ -28,7 +30,6 @@ namespace {
 struct QuietHost : removal::RemovalHost {};
 
 void makeDirs(const std::string& path) {
-  std::string at;
   for (size_t i = 1; i <= path.size(); ++i)
     if (i == path.size() || path[i] == '/') ::mkdir(path.substr(0, i).c_str(), 0755);
 }
@@ -123,8 +124,7 @@ int runOne(const std::string& root, removal::RemovalMethod method, size_t copies
 
   removal::Remover remover(state, host);
   t0 = std::chrono::steady_clock::now();
-  if (std::getenv("BENCH_NO_JOURNAL")) method == removal::RemovalMethod::PermanentDelete ? remover.PermanentDelete() : remover.movetotrash();
-  else remover.perform(method);
+  remover.perform(method);
   const double acted = seconds(t0);
   size_t removed = 0;
   for (const auto& o : remover.outcomes()) removed += o.removed;
@@ -142,11 +142,44 @@ int runOne(const std::string& root, removal::RemovalMethod method, size_t copies
   return removed == copies ? 0 : 1;
 }
 
+// What any tool pays for the same changes made one at a time, by path,
+// without a check: an unlink per copy, or a record written and a rename into
+// a trash folder per copy.
+void floorRun(const std::string& root, bool del, size_t copies, size_t bytes) {
+  engine::ScanState state;
+  build(state, root, copies, bytes, 0);
+  ::sync();
+  const std::string files = root + "/floor-trash/files", info = root + "/floor-trash/info";
+  makeDirs(files);
+  makeDirs(info);
+  const auto t0 = std::chrono::steady_clock::now();
+  size_t n = 0;
+  for (const auto& c : state.duplicateSelectedArray) {
+    if (del) {
+      if (::unlink(c->urlFile.c_str()) != 0) continue;
+    } else {
+      const std::string name = "file" + std::to_string(n) + ".dat";
+      const int fd = ::open((info + "/" + name + ".trashinfo").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd < 0) continue;
+      const std::string record = "[Trash Info]\nPath=" + c->urlFile + "\nDeletionDate=2026-01-01T00:00:00\n";
+      if (::write(fd, record.data(), record.size()) < 0) std::perror("write");
+      ::close(fd);
+      if (::rename(c->urlFile.c_str(), (files + "/" + name).c_str()) != 0) continue;
+    }
+    ++n;
+  }
+  const double took = seconds(t0);
+  std::printf("%-7s floor: %zu plain %s by path, no checks  %.2f s  %.0f /s\n", del ? "delete" : "trash", n,
+              del ? "unlinks" : "record writes and renames", took, n / took);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string root, method = "both";
   size_t copies = 100000, bytes = 2048, big = 0;
+  bool floor = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](const char* key) -> const char* {
@@ -158,8 +191,9 @@ int main(int argc, char** argv) {
     else if (const char* v = value("--bytes=")) bytes = std::strtoull(v, nullptr, 10);
     else if (const char* v = value("--big=")) big = std::strtoull(v, nullptr, 10);
     else if (const char* v = value("--method=")) method = v;
+    else if (a == "--floor") floor = true;
     else {
-      std::fprintf(stderr, "usage: bench_removal --root=DIR [--copies=N] [--bytes=B] [--big=G] [--method=delete|trash|both]\n");
+      std::fprintf(stderr, "usage: bench_removal --root=DIR [--copies=N] [--bytes=B] [--big=G] [--method=delete|trash|both] [--floor]\n");
       return 2;
     }
   }
@@ -180,9 +214,14 @@ int main(int argc, char** argv) {
   for (auto m : {removal::RemovalMethod::PermanentDelete, removal::RemovalMethod::MoveToTrash}) {
     const bool del = m == removal::RemovalMethod::PermanentDelete;
     if (method != "both" && method != (del ? "delete" : "trash")) continue;
-    std::system(("rm -rf '" + root + "/tree' '" + root + "/home/data/Trash'").c_str());
+    const std::string clear = "rm -rf '" + root + "/tree' '" + root + "/home/data/Trash' '" + root + "/floor-trash'";
+    std::system(clear.c_str());
     rc |= runOne(root, m, copies, bytes, big);
+    if (floor) {
+      std::system(clear.c_str());
+      floorRun(root, del, copies, bytes);
+    }
   }
-  std::system(("rm -rf '" + root + "/tree' '" + root + "/home/data/Trash'").c_str());
+  std::system(("rm -rf '" + root + "/tree' '" + root + "/home/data/Trash' '" + root + "/floor-trash'").c_str());
   return rc;
 }
