@@ -976,19 +976,26 @@ void Remover::process(RemovalMethod method, bool dryRun) {
 }
 
 void Remover::refreshAndReload() {
-  // Only what really left the disk leaves the lists.
-  std::unordered_set<const duplicateFile*> left;
+  // Only what really left the disk leaves the lists; each with where it
+  // first stands in the selection.
+  constexpr size_t kUnplaced = static_cast<size_t>(-1);
+  std::unordered_map<const duplicateFile*, size_t> left;
   if (!lastRunDry_)
     for (const auto& o : outcomes_)
-      if (o.removed && o.copy) left.insert(o.copy.get());
+      if (o.removed && o.copy) left.emplace(o.copy.get(), kUnplaced);
+  size_t position = 0;
+  if (!left.empty())
+    for (const auto& entry : state_.duplicateSelectedArray) {
+      ++position;
+      if (!entry) continue;
+      auto it = left.find(entry.get());
+      if (it != left.end() && it->second == kUnplaced) it->second = position;
+    }
 
   auto& main = state_.duplicateMainArray;
-  std::unordered_map<const duplicateFile*, duplicates*> groupOf;
-  for (const auto& g : main)
-    for (const auto& c : g->listAll) groupOf.emplace(c.get(), g.get());
-
   // Each group that loses a copy moves to the end of the main list, in the
-  // order of its last loss; groups left with one copy are dropped.
+  // order of its last loss; groups left with one copy are dropped. A group
+  // loses all its copies in one pass, not one search and erase each.
   std::unordered_map<const duplicates*, size_t> lastTouch;
   std::unordered_set<const duplicates*> dropped;
   auto& counters = state_.counters;
@@ -996,44 +1003,34 @@ void Remover::refreshAndReload() {
     const uint64_t now = counter.load(std::memory_order_relaxed);
     counter.store(now > by ? now - by : 0, std::memory_order_relaxed);
   };
-  // Per group, the copies that leave, in the selection's order: a group of
-  // thousands loses them in one pass, not one search and erase each.
-  std::unordered_map<duplicates*, std::vector<const duplicateFile*>> leaving;
-  std::vector<duplicates*> order;
-  {
-    std::unordered_set<const duplicateFile*> counted;
-    size_t touch = 0;
-    for (const auto& entry : state_.duplicateSelectedArray) {
-      ++touch;
-      if (!entry || !left.count(entry.get()) || !counted.insert(entry.get()).second) continue;
-      auto found = groupOf.find(entry.get());
-      if (found == groupOf.end()) continue;
-      auto& list = leaving[found->second];
-      if (list.empty()) order.push_back(found->second);
-      list.push_back(entry.get());
-      lastTouch[found->second] = touch;
+  auto leaves = [&](const std::shared_ptr<duplicateFile>& c) {
+    auto it = left.find(c.get());
+    return it != left.end() && it->second != kUnplaced;
+  };
+  if (!left.empty())
+    for (const auto& g : main) {
+      duplicates& group = *g;
+      size_t gone = 0, last = 0;
+      for (const auto& c : group.listAll)
+        if (leaves(c)) {
+          ++gone;
+          last = std::max(last, left[c.get()]);
+        }
+      if (!gone) continue;
+      const uint64_t size = static_cast<uint64_t>(std::max<int64_t>(group.sizeFile, 0));
+      // Fewer than two copies left: the group goes whole.
+      if (gone + 1 >= group.listAll.size()) {
+        decrease(counters.wastedSpaceDuplicates, size * group.listAll.size());
+        decrease(counters.totalDuplicateCount, group.listAll.size());
+        dropped.insert(&group);
+        continue;
+      }
+      group.listAll.erase(std::remove_if(group.listAll.begin(), group.listAll.end(), leaves), group.listAll.end());
+      group.original = group.listAll.front()->urlFile;
+      decrease(counters.wastedSpaceDuplicates, size * gone);
+      decrease(counters.totalDuplicateCount, gone);
+      lastTouch[&group] = last;
     }
-  }
-  for (duplicates* g : order) {
-    duplicates& group = *g;
-    const auto& gone = leaving[g];
-    const uint64_t size = static_cast<uint64_t>(std::max<int64_t>(group.sizeFile, 0));
-    // Fewer than two copies left: the group goes whole.
-    if (gone.size() + 1 >= group.listAll.size()) {
-      decrease(counters.wastedSpaceDuplicates, size * group.listAll.size());
-      decrease(counters.totalDuplicateCount, group.listAll.size());
-      dropped.insert(g);
-      lastTouch.erase(g);
-      continue;
-    }
-    const std::unordered_set<const duplicateFile*> out(gone.begin(), gone.end());
-    group.listAll.erase(std::remove_if(group.listAll.begin(), group.listAll.end(),
-                                       [&](const auto& c) { return out.count(c.get()) > 0; }),
-                        group.listAll.end());
-    group.original = group.listAll.front()->urlFile;
-    decrease(counters.wastedSpaceDuplicates, size * gone.size());
-    decrease(counters.totalDuplicateCount, gone.size());
-  }
 
   engine::GroupList untouched, moved;
   for (const auto& g : main) {
