@@ -85,8 +85,12 @@ int openFolderPath(const std::string& absolute, UniqueFd& out) {
 }
 
 int openFileAt(int dirFd, const std::string& name, UniqueFd& out) {
-  // O_NONBLOCK: a FIFO swapped in never blocks the open.
-  const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // O_NONBLOCK: a FIFO swapped in never blocks the open. O_NOATIME: a
+  // comparison leaves the access time alone and writes no inode (allowed
+  // for the owner only).
+  const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = ::openat(dirFd, name.c_str(), flags | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = ::openat(dirFd, name.c_str(), flags);
   if (fd < 0) return errno;
   struct stat st;
   if (::fstat(fd, &st) != 0) {
