@@ -251,15 +251,15 @@ std::string recordFor(const std::string& realItem, const std::string& topdir) {
 
 // The move through what is known; nothing when something must be found anew.
 std::optional<TrashResult> moveThroughKnown(int parentFd, const std::string& name, const std::string& path,
-                                            const struct stat& item, const struct stat& parent) {
+                                            const FoundEntry& found) {
   const std::string absolute = absoluteNormalPath(path);
   const std::string data = userDataFolder();
   Known& k = known();
   std::lock_guard<std::mutex> lock(k.mutex);
   auto p = k.parents.find(stringByDeletingLastPathComponent(absolute));
-  if (p == k.parents.end() || p->second.device != parent.st_dev || p->second.inode != parent.st_ino) return {};
+  if (p == k.parents.end() || p->second.device != found.folderDevice || p->second.inode != found.folderInode) return {};
   for (auto it = k.trashes.begin(); it != k.trashes.end(); ++it) {
-    if (it->data != data || it->device != item.st_dev) continue;
+    if (it->data != data || it->device != found.device) continue;
     struct stat st;
     if (::lstat(it->trash.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
         st.st_dev != it->trashDevice || st.st_ino != it->trashInode) {
@@ -283,11 +283,11 @@ std::optional<TrashResult> moveThroughKnown(int parentFd, const std::string& nam
   return {};
 }
 
-void remember(const std::string& path, const struct stat& item, const struct stat& parent, const TrashPlace& place) {
+void remember(const std::string& path, const FoundEntry& found, const TrashPlace& place) {
   const std::string data = userDataFolder();
   KnownTrash t;
   t.data = data;
-  t.device = item.st_dev;
+  t.device = found.device;
   t.trash = place.trash;
   t.topdir = place.topdir;
   struct stat st;
@@ -312,7 +312,7 @@ void remember(const std::string& path, const struct stat& item, const struct sta
   }
   if (k.parents.size() >= kKnownParents) k.parents.clear();
   k.parents[stringByDeletingLastPathComponent(absoluteNormalPath(path))] =
-      KnownParent{parent.st_dev, parent.st_ino, stringByDeletingLastPathComponent(place.realItem)};
+      KnownParent{found.folderDevice, found.folderInode, stringByDeletingLastPathComponent(place.realItem)};
 }
 
 }  // namespace
@@ -334,11 +334,27 @@ TrashResult FreedesktopTrash::moveToTrash(const std::string& path) {
   return moveEntryToTrash(parent.get(), name, path);
 }
 
+namespace {
+TrashResult moveFoundTheFullWay(int parentFd, const std::string& name, const std::string& path, const FoundEntry* found);
+}  // namespace
+
 TrashResult FreedesktopTrash::moveEntryToTrash(int parentFd, const std::string& name, const std::string& path) {
   struct stat item, parent;
   const bool stated = ::fstatat(parentFd, name.c_str(), &item, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(parentFd, &parent) == 0;
+  const FoundEntry found{item.st_dev, parent.st_dev, parent.st_ino};
   if (stated)
-    if (auto done = moveThroughKnown(parentFd, name, path, item, parent)) return *done;
+    if (auto done = moveThroughKnown(parentFd, name, path, found)) return *done;
+  return moveFoundTheFullWay(parentFd, name, path, stated ? &found : nullptr);
+}
+
+TrashResult FreedesktopTrash::moveFoundEntryToTrash(int parentFd, const std::string& name, const std::string& path,
+                                                    const FoundEntry& found) {
+  if (auto done = moveThroughKnown(parentFd, name, path, found)) return *done;
+  return moveFoundTheFullWay(parentFd, name, path, &found);
+}
+
+namespace {
+TrashResult moveFoundTheFullWay(int parentFd, const std::string& name, const std::string& path, const FoundEntry* found) {
   TrashResult result;
   const TrashPlace place = placeFor(path);
   if (place.trash.empty()) {
@@ -362,9 +378,10 @@ TrashResult FreedesktopTrash::moveEntryToTrash(int parentFd, const std::string& 
     return result;
   }
   claimAndMove(parentFd, name, base, record, filesFd.get(), infoFd.get(), files, info, result);
-  if (result.ok && stated) remember(path, item, parent, place);
+  if (result.ok && found) remember(path, *found, place);
   return result;
 }
+}  // namespace
 
 Trash& systemTrash() {
   static FreedesktopTrash trash;

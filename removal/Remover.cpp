@@ -526,7 +526,8 @@ struct Step {
   }
 
   void trashNow(const Spot& mine) {
-    const platform::TrashResult r = trashCan.moveEntryToTrash(mine.parent.get(), mine.name, copy.urlFile);
+    const platform::TrashResult r = trashCan.moveFoundEntryToTrash(
+        mine.parent.get(), mine.name, copy.urlFile, {mine.st.device, mine.parentStat.device, mine.parentStat.inode});
     if (r.ok) {
       out.trashEntry = r.trashedPath;
       return done();
