@@ -905,6 +905,7 @@ void Remover::process(RemovalMethod method, bool dryRun) {
     p.theirsSeen = p.theirs.st;
   });
 
+  std::unordered_map<const duplicates*, std::map<std::pair<dev_t, ino_t>, std::vector<duplicateFile*>>> byInode;
   for (size_t index = 0; index < todo.size(); ++index) {
     const auto& entry = todo[index];
     RemovalOutcome out;
@@ -951,19 +952,31 @@ void Remover::process(RemovalMethod method, bool dryRun) {
       if (out.removed && !dryRun) progress.bytesFreed += static_cast<uint64_t>(std::max<int64_t>(group.sizeFile, 0));
     }
     // Linking or unlinking a name of a file moves that file's change time:
-    // other names of it in the group stay as the scan saw them.
-    if (out.removed && found != groupOf.end())
-      for (const auto& c : found->second->listAll) {
-        const auto& seen = c->seen;
-        const bool shares = (seen.device == entry->seen.device && seen.inode == entry->seen.inode) ||
-                            (target && seen.device == target->seen.device && seen.inode == target->seen.inode);
-        if (c == entry || !shares || seen.kind != platform::ItemKind::Regular) continue;
-        if (auto now = platform::lstatFacts(c->urlFile);
-            now && now->inode == seen.inode && now->dataSize == seen.dataSize && now->modifiedNanos == seen.modifiedNanos) {
-          std::unique_lock<std::shared_mutex> lock(seenMutex);
-          c->seen.changedNanos = now->changedNanos;
-        }
+    // other names of it in the group stay as the scan saw them. They are
+    // found through an index of the group's files made once: a group of
+    // thousands is not walked for every copy.
+    std::vector<duplicateFile*> sharing;
+    if (out.removed && found != groupOf.end()) {
+      auto& index = byInode[found->second.get()];
+      if (index.empty())
+        for (const auto& c : found->second->listAll) index[{c->seen.device, c->seen.inode}].push_back(c.get());
+      for (const duplicateFile* name : {entry.get(), target.get()}) {
+        if (!name) continue;
+        auto same = index.find({name->seen.device, name->seen.inode});
+        if (same == index.end()) continue;
+        for (duplicateFile* c : same->second)
+          if (c != entry.get() && std::find(sharing.begin(), sharing.end(), c) == sharing.end()) sharing.push_back(c);
       }
+    }
+    for (duplicateFile* c : sharing) {
+      const auto& seen = c->seen;
+      if (seen.kind != platform::ItemKind::Regular) continue;
+      if (auto now = platform::lstatFacts(c->urlFile);
+          now && now->inode == seen.inode && now->dataSize == seen.dataSize && now->modifiedNanos == seen.modifiedNanos) {
+        std::unique_lock<std::shared_mutex> lock(seenMutex);
+        c->seen.changedNanos = now->changedNanos;
+      }
+    }
     if (proof) *proof = Proof();  // its folders closed
     ++progress.done;
     outcomes_.push_back(std::move(out));
