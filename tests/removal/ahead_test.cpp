@@ -183,3 +183,37 @@ TEST(RemovalAhead, TrashSwappedDuringARunIsFoundAnew) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each unlink or link of a name moves the change time of the file's other
+// names, and a hard link that of its target: what was found ahead of them
+// is then stale, and the run still finds them as the scan saw them, so
+// every copy of a group goes.
+TEST(RemovalAhead, OtherNamesOfAFileStillGoAfterItsNamesChanged) {
+  for (RemovalMethod method : {RemovalMethod::PermanentDelete, RemovalMethod::HardLink, RemovalMethod::SymLink}) {
+    Pairs p(64);  // enough for the work to run ahead
+    const std::string kept = p.t / "big/kept", one = p.t / "big/one", two = p.t / "big/two", three = p.t / "big/three";
+    writeFile(kept, std::string(5000, 'k'));
+    writeFile(one, std::string(5000, 'k'));
+    writeFile(two, std::string(5000, 'k'));
+    ASSERT_EQ(::link(two.c_str(), three.c_str()), 0);
+    p.m.add({kept, one, two, three});
+    for (const auto& c : {one, two, three}) p.m.select(c);
+    p.m.remover->run(method);
+    const std::string name = removal::removalChoices()[static_cast<size_t>(method)].second;
+    for (const auto& c : {one, two, three}) {
+      const auto* o = p.m.outcome(c);
+      ASSERT_NE(o, nullptr);
+      EXPECT_TRUE(o->removed || (method == RemovalMethod::HardLink && o->kept)) << name << " " << c << ": " << o->reason;
+    }
+    for (const auto& c : p.copies) EXPECT_TRUE(p.m.outcome(c)->removed) << name << " " << c;
+    EXPECT_EQ(readFile(kept), std::string(5000, 'k')) << name;
+    if (method == RemovalMethod::HardLink) {
+      for (const auto& c : {one, two, three}) EXPECT_EQ(inodeOf(c), inodeOf(kept)) << name << " " << c;
+    }
+    expectInvariants(p.m.state);
+  }
+}
+
+}  // namespace
