@@ -13,15 +13,25 @@ constexpr size_t kItemsPerThread = 16;
 constexpr size_t kMostThreads = 16;
 }  // namespace
 
+namespace {
+size_t threadsFor(size_t count, size_t maxThreads) {
+  size_t n = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), kMostThreads);
+  if (maxThreads) n = std::min(n, maxThreads);
+  return std::min(n, count / kItemsPerThread);
+}
+}  // namespace
+
+size_t ProofAhead::windowFor(size_t count, size_t maxThreads) {
+  return std::max<size_t>(threadsFor(count, maxThreads), 1) * kAheadPerThread;
+}
+
 ProofAhead::ProofAhead(size_t count, std::function<void(size_t)> work, size_t maxThreads)
     : count_(count),
       work_(std::move(work)),
       state_(std::make_unique<std::atomic<uint8_t>[]>(count)) {
   for (size_t i = 0; i < count_; ++i) state_[i].store(kFree, std::memory_order_relaxed);
-  size_t n = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), kMostThreads);
-  if (maxThreads) n = std::min(n, maxThreads);
-  n = std::min(n, count_ / kItemsPerThread);
-  window_ = std::max<size_t>(n, 1) * kAheadPerThread;
+  const size_t n = threadsFor(count, maxThreads);
+  window_ = windowFor(count, maxThreads);
   workers_.reserve(n);
   for (size_t t = 0; t < n; ++t) workers_.emplace_back([this] { loop(); });
 }
@@ -54,7 +64,11 @@ void ProofAhead::loop() {
     uint8_t expected = kFree;
     // The consumer took it already: it got there first.
     if (!state_[i].compare_exchange_strong(expected, kClaimed, std::memory_order_acquire)) continue;
-    work_(i);
+    try {
+      work_(i);
+    } catch (...) {
+      // Left as far as it got: the consumer checks each part it takes.
+    }
     state_[i].store(kDone);
     if (waiting_.load()) {
       std::lock_guard<std::mutex> lock(mutex_);

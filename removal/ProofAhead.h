@@ -30,6 +30,10 @@ class ProofAhead {
   // items not yet done.
   void stop();
   size_t threads() const { return workers_.size(); }
+  // How far ahead of the consumer work may be: item i is worked on only
+  // once the consumer has finished item i - window (so a ring of that many
+  // slots holds every result in flight).
+  static size_t windowFor(size_t count, size_t maxThreads = 0);
 
  private:
   enum : uint8_t { kFree, kClaimed, kDone, kTaken };

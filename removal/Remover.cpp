@@ -871,15 +871,16 @@ void Remover::process(RemovalMethod method, bool dryRun) {
   // copy equal to its kept file. It is trusted only if, at the copy's turn,
   // both are found again exactly as they were proved; every check before
   // the act still runs then, in order, one copy at a time.
-  std::vector<Proof> proofs(todo.size());
-  ProofAhead ahead(proofs.size(), [&](size_t i) {
+  // A ring: no more copies are in flight than the window lets ahead.
+  std::vector<Proof> proofs(std::min(todo.size(), ProofAhead::windowFor(todo.size())));
+  ProofAhead ahead(todo.size(), [&](size_t i) {
     const Use here(&names, &parents);
     const duplicateFile& entry = *todo[i];
     const duplicates* group = groupFor(&entry);
     if (!group) return;
     const auto kept = counterpartOf(*group);
     if (kept.get() == &entry) return;
-    Proof& p = proofs[i];
+    Proof& p = proofs[i % proofs.size()];
     // Files only: a folder copy is compared after it is moved aside.
     if (!locate(entry, p.mine, kChangedSinceScan).empty() || !p.mine.st.isRegular()) {
       p.mine = Spot();
@@ -922,7 +923,7 @@ void Remover::process(RemovalMethod method, bool dryRun) {
       progress.currentPath = entry->urlFile;
       progress_(progress);
     }
-    Proof* proof = ahead.reach(index) ? &proofs[index] : nullptr;
+    Proof* proof = ahead.reach(index) ? &proofs[index % proofs.size()] : nullptr;
     Step step{method, dryRun, false, trash_, selected, out, *entry, beforeAct_, proof};
     auto found = groupOf.find(entry.get());
     std::shared_ptr<duplicateFile> target;
