@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -59,9 +61,36 @@ int openFolderAt(int dirFd, const std::string& name, UniqueFd& out) {
   return 0;
 }
 
+int openFolderPath(const std::string& absolute, UniqueFd& out) {
+#ifdef SYS_openat2
+  if (absolute.empty() || absolute[0] != '/') return EINVAL;
+  for (const uint64_t flags : {uint64_t(O_RDONLY), uint64_t(O_PATH)}) {
+    struct open_how how {};
+    how.flags = flags | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long fd = ::syscall(SYS_openat2, AT_FDCWD, absolute.c_str(), &how, sizeof how);
+    if (fd >= 0) {
+      out.reset(static_cast<int>(fd));
+      return 0;
+    }
+    // Searchable but not readable: a path descriptor still names it.
+    if (errno != EACCES || flags == O_PATH) return errno == E2BIG || errno == EPERM ? ENOSYS : errno;
+  }
+  return EACCES;
+#else
+  (void)absolute;
+  (void)out;
+  return ENOSYS;
+#endif
+}
+
 int openFileAt(int dirFd, const std::string& name, UniqueFd& out) {
-  // O_NONBLOCK: a FIFO swapped in never blocks the open.
-  const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // O_NONBLOCK: a FIFO swapped in never blocks the open. O_NOATIME: a
+  // comparison leaves the access time alone and writes no inode (allowed
+  // for the owner only).
+  const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = ::openat(dirFd, name.c_str(), flags | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = ::openat(dirFd, name.c_str(), flags);
   if (fd < 0) return errno;
   struct stat st;
   if (::fstat(fd, &st) != 0) {

@@ -72,6 +72,10 @@ int openParent(const std::string& path, UniqueFd& parent, std::string& name);
 // way before it is opened; a non-zero answer ends the walk with that value.
 int openParent(const std::string& path, UniqueFd& parent, std::string& name,
                const std::function<int(int folderFd, const std::string& name)>& spelled);
+// The folder at an absolute path in one call, no link followed anywhere on
+// the way (ELOOP); ENOSYS where the kernel cannot, for the caller to walk.
+// Names are not checked for their spelling.
+int openFolderPath(const std::string& absolute, UniqueFd& out);
 // A folder entry of an open folder, not followed (ELOOP/ENOTDIR otherwise).
 int openFolderAt(int dirFd, const std::string& name, UniqueFd& out);
 // A regular file of an open folder for reading, not followed.

@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <random>
+#include <unordered_map>
 
 #include "platform/FileOps.h"
 #include "platform/ItemAt.h"
@@ -158,6 +161,160 @@ std::string deletionDate() {
   return text;
 }
 
+// Writes a new record in the open info folder (O_EXCL).
+int writeRecordAt(int infoFd, const std::string& name, const std::string& bytes) {
+  const int fd = ::openat(infoFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  int rc = 0;
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      rc = errno;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0 && rc == 0) rc = errno;
+  if (rc) ::unlinkat(infoFd, name.c_str(), 0);
+  return rc;
+}
+
+// The plain name first, then random numbers: a few tries whatever the
+// trash already holds. The record comes first and claims the name; the
+// item follows it.
+void claimAndMove(int parentFd, const std::string& name, const std::string& base, const std::string& record,
+                  int filesFd, int infoFd, const std::string& files, const std::string& info, TrashResult& result) {
+  thread_local std::mt19937_64 rng{std::random_device{}()};
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    const int n = attempt == 0 ? 1 : 2 + static_cast<int>(rng() % 999999998u);
+    const std::string taken = candidateName(base, n);
+    const std::string infoPath = joinPath(info, taken + ".trashinfo");
+    int rc = writeRecordAt(infoFd, taken + ".trashinfo", record);
+    if (rc == EEXIST) continue;
+    if (rc) {
+      result.error = "cannot write " + infoPath + ": " + errorText(rc);
+      return;
+    }
+    rc = renameNoReplaceAt(parentFd, name, filesFd, taken);
+    if (rc == 0) {
+      result.ok = true;
+      result.trashedPath = joinPath(files, taken);
+      result.infoPath = infoPath;
+      return;
+    }
+    ::unlinkat(infoFd, (taken + ".trashinfo").c_str(), 0);
+    if (rc == EEXIST) continue;  // a leftover item without its record
+    result.error = errorText(rc);
+    return;
+  }
+  result.error = "no free name in the trash";
+}
+
+// Trash folders and real parent folders already found: a removal run sends
+// many items from a few folders to one trash. Each is taken again only when
+// it is still the same folder (and a trash still a folder of ours); anything
+// else is found anew.
+struct KnownTrash {
+  std::string data;  // the data folder it was found under
+  dev_t device = 0;  // of the items it takes
+  std::string trash, topdir;
+  dev_t trashDevice = 0;
+  ino_t trashInode = 0;
+  UniqueFd files, info;
+};
+
+struct KnownParent {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string real;
+};
+
+struct Known {
+  std::mutex mutex;
+  std::vector<KnownTrash> trashes;
+  std::unordered_map<std::string, KnownParent> parents;
+};
+
+Known& known() {
+  static Known k;
+  return k;
+}
+
+constexpr size_t kKnownParents = 4096;
+
+std::string recordFor(const std::string& realItem, const std::string& topdir) {
+  std::string recorded = realItem;
+  if (!topdir.empty()) recorded = topdir == "/" ? recorded.substr(1) : recorded.substr(topdir.size() + 1);
+  return "[Trash Info]\nPath=" + percentEncodePath(recorded) + "\nDeletionDate=" + deletionDate() + "\n";
+}
+
+// The move through what is known; nothing when something must be found anew.
+std::optional<TrashResult> moveThroughKnown(int parentFd, const std::string& name, const std::string& path,
+                                            const FoundEntry& found) {
+  const std::string absolute = absoluteNormalPath(path);
+  const std::string data = userDataFolder();
+  Known& k = known();
+  std::lock_guard<std::mutex> lock(k.mutex);
+  auto p = k.parents.find(stringByDeletingLastPathComponent(absolute));
+  if (p == k.parents.end() || p->second.device != found.folderDevice || p->second.inode != found.folderInode) return {};
+  for (auto it = k.trashes.begin(); it != k.trashes.end(); ++it) {
+    if (it->data != data || it->device != found.device) continue;
+    struct stat st;
+    if (::lstat(it->trash.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        st.st_dev != it->trashDevice || st.st_ino != it->trashInode) {
+      k.trashes.erase(it);
+      return {};
+    }
+    TrashResult result;
+    const std::string realItem = joinPath(p->second.real, lastPathComponent(absolute));
+    // Another mount of the same file system has its own top.
+    if (!it->topdir.empty() && it->topdir != "/" && realItem.compare(0, it->topdir.size() + 1, it->topdir + "/") != 0)
+      return {};
+    claimAndMove(parentFd, name, lastPathComponent(realItem), recordFor(realItem, it->topdir), it->files.get(),
+                 it->info.get(), joinPath(it->trash, "files"), joinPath(it->trash, "info"), result);
+    if (!result.ok) {
+      // Told by the full way, which also finds a trash made anew.
+      k.trashes.erase(it);
+      return {};
+    }
+    return result;
+  }
+  return {};
+}
+
+void remember(const std::string& path, const FoundEntry& found, const TrashPlace& place) {
+  const std::string data = userDataFolder();
+  KnownTrash t;
+  t.data = data;
+  t.device = found.device;
+  t.trash = place.trash;
+  t.topdir = place.topdir;
+  struct stat st;
+  if (::lstat(place.trash.c_str(), &st) != 0) return;
+  t.trashDevice = st.st_dev;
+  t.trashInode = st.st_ino;
+  t.files.reset(::open(joinPath(place.trash, "files").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  t.info.reset(::open(joinPath(place.trash, "info").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!t.files.valid() || !t.info.valid()) return;
+  Known& k = known();
+  std::lock_guard<std::mutex> lock(k.mutex);
+  bool listed = false;
+  for (auto& old : k.trashes)
+    if (old.data == t.data && old.device == t.device) {
+      old = std::move(t);
+      listed = true;
+      break;
+    }
+  if (!listed) {
+    if (k.trashes.size() >= 8) k.trashes.erase(k.trashes.begin());
+    k.trashes.push_back(std::move(t));
+  }
+  if (k.parents.size() >= kKnownParents) k.parents.clear();
+  k.parents[stringByDeletingLastPathComponent(absoluteNormalPath(path))] =
+      KnownParent{found.folderDevice, found.folderInode, stringByDeletingLastPathComponent(place.realItem)};
+}
+
 }  // namespace
 
 std::string trashFolderFor(const std::string& path, std::string* error) {
@@ -177,18 +334,34 @@ TrashResult FreedesktopTrash::moveToTrash(const std::string& path) {
   return moveEntryToTrash(parent.get(), name, path);
 }
 
+namespace {
+TrashResult moveFoundTheFullWay(int parentFd, const std::string& name, const std::string& path, const FoundEntry* found);
+}  // namespace
+
 TrashResult FreedesktopTrash::moveEntryToTrash(int parentFd, const std::string& name, const std::string& path) {
+  struct stat item, parent;
+  const bool stated = ::fstatat(parentFd, name.c_str(), &item, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(parentFd, &parent) == 0;
+  const FoundEntry found{item.st_dev, parent.st_dev, parent.st_ino};
+  if (stated)
+    if (auto done = moveThroughKnown(parentFd, name, path, found)) return *done;
+  return moveFoundTheFullWay(parentFd, name, path, stated ? &found : nullptr);
+}
+
+TrashResult FreedesktopTrash::moveFoundEntryToTrash(int parentFd, const std::string& name, const std::string& path,
+                                                    const FoundEntry& found) {
+  if (auto done = moveThroughKnown(parentFd, name, path, found)) return *done;
+  return moveFoundTheFullWay(parentFd, name, path, &found);
+}
+
+namespace {
+TrashResult moveFoundTheFullWay(int parentFd, const std::string& name, const std::string& path, const FoundEntry* found) {
   TrashResult result;
   const TrashPlace place = placeFor(path);
   if (place.trash.empty()) {
     result.error = place.error;
     return result;
   }
-  std::string recorded = place.realItem;
-  if (!place.topdir.empty())
-    recorded = place.topdir == "/" ? recorded.substr(1) : recorded.substr(place.topdir.size() + 1);
-  const std::string record =
-      "[Trash Info]\nPath=" + percentEncodePath(recorded) + "\nDeletionDate=" + deletionDate() + "\n";
+  const std::string record = recordFor(place.realItem, place.topdir);
   const std::string base = lastPathComponent(place.realItem);
   const std::string files = joinPath(place.trash, "files"), info = joinPath(place.trash, "info");
 
@@ -198,36 +371,17 @@ TrashResult FreedesktopTrash::moveEntryToTrash(int parentFd, const std::string& 
     result.error = "cannot open " + files + ": " + errorText(rc);
     return result;
   }
-  // The plain name first, then random numbers: a few tries whatever the
-  // trash already holds.
-  thread_local std::mt19937_64 rng{std::random_device{}()};
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    const int n = attempt == 0 ? 1 : 2 + static_cast<int>(rng() % 999999998u);
-    const std::string taken = candidateName(base, n);
-    const std::string infoPath = joinPath(info, taken + ".trashinfo");
-    const std::string filesPath = joinPath(files, taken);
-    // The record comes first and claims the name; the item follows it.
-    int rc = writeNewFile(infoPath, record);
-    if (rc == EEXIST) continue;
-    if (rc) {
-      result.error = "cannot write " + infoPath + ": " + errorText(rc);
-      return result;
-    }
-    rc = renameNoReplaceAt(parentFd, name, filesFd.get(), taken);
-    if (rc == 0) {
-      result.ok = true;
-      result.trashedPath = filesPath;
-      result.infoPath = infoPath;
-      return result;
-    }
-    ::unlink(infoPath.c_str());
-    if (rc == EEXIST) continue;  // a leftover item without its record
-    result.error = errorText(rc);
+  UniqueFd infoFd(::open(info.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!infoFd.valid()) {
+    const int rc = errno;
+    result.error = "cannot write " + joinPath(info, candidateName(base, 1) + ".trashinfo") + ": " + errorText(rc);
     return result;
   }
-  result.error = "no free name in the trash";
+  claimAndMove(parentFd, name, base, record, filesFd.get(), infoFd.get(), files, info, result);
+  if (result.ok && found) remember(path, *found, place);
   return result;
 }
+}  // namespace
 
 Trash& systemTrash() {
   static FreedesktopTrash trash;

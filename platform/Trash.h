@@ -9,9 +9,18 @@
 // Written here rather than through QFile::moveToTrash, which on Qt 6.4 cannot
 // take names that are not UTF-8 and, without the data folder, moves the item
 // into the current folder.
+#include <sys/types.h>
+
 #include <string>
 
 namespace platform {
+
+// What a caller just found of an entry: its device and its folder.
+struct FoundEntry {
+  dev_t device = 0;
+  dev_t folderDevice = 0;
+  ino_t folderInode = 0;
+};
 
 struct TrashResult {
   bool ok = false;
@@ -31,6 +40,12 @@ class Trash {
     (void)name;
     return moveToTrash(path);
   }
+  // The same for an entry the caller has just looked at through `parentFd`.
+  virtual TrashResult moveFoundEntryToTrash(int parentFd, const std::string& name, const std::string& path,
+                                            const FoundEntry& found) {
+    (void)found;
+    return moveEntryToTrash(parentFd, name, path);
+  }
 };
 
 // The trash described above.
@@ -38,6 +53,8 @@ class FreedesktopTrash final : public Trash {
  public:
   TrashResult moveToTrash(const std::string& path) override;
   TrashResult moveEntryToTrash(int parentFd, const std::string& name, const std::string& path) override;
+  TrashResult moveFoundEntryToTrash(int parentFd, const std::string& name, const std::string& path,
+                                    const FoundEntry& found) override;
 };
 
 Trash& systemTrash();

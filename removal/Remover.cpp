@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -24,6 +26,7 @@
 #include "removal/ContentCheck.h"
 #include "removal/FileSystemLimits.h"
 #include "removal/Journal.h"
+#include "removal/ProofAhead.h"
 
 namespace removal {
 
@@ -101,37 +104,92 @@ bool seenAs(const engine::FileIdentity& seen, const platform::ItemStat& now) {
 
 // The names of the folders met in one run, read once each: many copies
 // share a folder, and whether a name is spelled as its folder lists it does
-// not change when other entries go.
+// not change when other entries go. Shared by the run's threads.
 class FolderNames {
  public:
   int isExact(int dirFd, const platform::ItemStat& folder, const std::string& name, bool& exact) {
     const auto key = std::make_pair(folder.device, folder.inode);
-    auto it = names_.find(key);
-    if (it != names_.end() && it->second.count(name)) {
-      exact = true;
-      return 0;
+    {
+      std::shared_lock<std::shared_mutex> lock(mutex_);
+      auto it = names_.find(key);
+      if (it != names_.end() && it->second.count(name)) {
+        exact = true;
+        return 0;
+      }
     }
     // Unknown folder, or an entry made since it was read.
     std::vector<std::string> list;
     if (int rc = platform::listNames(dirFd, list)) return rc;
-    auto& set = names_[key];
-    set.clear();
-    set.insert(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
-    exact = set.count(name) > 0;
+    std::unordered_set<std::string> fresh(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    exact = fresh.count(name) > 0;
+    std::unique_lock<std::shared_mutex> lock(mutex_);
+    names_[key] = std::move(fresh);
     return 0;
   }
 
  private:
+  std::shared_mutex mutex_;
   std::map<std::pair<dev_t, ino_t>, std::unordered_set<std::string>> names_;
 };
 
 thread_local FolderNames* folderNames = nullptr;
 
+// The folders that held copies in one run, by path, each reached once by
+// the full walk with every name on the way spelled exactly. Many copies
+// share a folder: the next one opens it in one call that follows no link,
+// and takes it only when it is still that folder; else it walks again.
+class ParentFolders {
+ public:
+  bool known(const std::string& folder, platform::ItemStat& out) {
+    std::shared_lock<std::shared_mutex> lock(mutex_);
+    auto it = folders_.find(folder);
+    if (it == folders_.end()) return false;
+    out = it->second;
+    return true;
+  }
+  void remember(const std::string& folder, const platform::ItemStat& st) {
+    std::unique_lock<std::shared_mutex> lock(mutex_);
+    folders_[folder] = st;
+  }
+
+ private:
+  std::shared_mutex mutex_;
+  std::unordered_map<std::string, platform::ItemStat> folders_;
+};
+
+thread_local ParentFolders* parentFolders = nullptr;
+
+// The folder that holds `path`, opened without following links, and how it
+// looks now.
+int openParentOf(const std::string& path, platform::UniqueFd& parent, platform::ItemStat& parentStat,
+                 std::string& name, const std::function<int(int, const std::string&)>& spelled) {
+  std::string folder;
+  if (parentFolders) {
+    const std::string absolute = platform::absoluteNormalPath(path);
+    const size_t cut = absolute.rfind('/');
+    if (absolute != "/" && cut != std::string::npos) {
+      folder = cut == 0 ? std::string("/") : absolute.substr(0, cut);
+      platform::ItemStat before;
+      platform::UniqueFd fd;
+      if (parentFolders->known(folder, before) && platform::openFolderPath(folder, fd) == 0 &&
+          platform::statOpen(fd.get(), parentStat) == 0 && parentStat.isDir() && parentStat.sameInode(before)) {
+        parent = std::move(fd);
+        name = absolute.substr(cut + 1);
+        return 0;
+      }
+    }
+  }
+  if (int rc = platform::openParent(path, parent, name, spelled)) return rc;
+  if (int rc = platform::statOpen(parent.get(), parentStat)) return rc;
+  if (parentFolders && !folder.empty()) parentFolders->remember(folder, parentStat);
+  return 0;
+}
+
 // Marks a name on the way that its folder does not list as spelled.
 constexpr int kMisspelled = -1;
 
-// Finds the copy as the scan saw it; the reason when not.
-std::string locate(const duplicateFile& copy, Spot& spot, const char* changed) {
+// Finds the item at `path` as the scan saw it (`seen`); the reason when not.
+std::string locateAs(const std::string& path, const engine::FileIdentity& seen, Spot& spot, const char* changed) {
   // Every folder on the way must be spelled as its own folder lists it: a
   // folder that ignores case gives each spelling an identity of its own on
   // some drivers. Folders that cannot be read are taken as they are.
@@ -145,24 +203,57 @@ std::string locate(const duplicateFile& copy, Spot& spot, const char* changed) {
     platform::ItemStat there;
     return exact || platform::statAt(folderFd, part, there) == ENOENT ? 0 : kMisspelled;
   };
-  int rc = platform::openParent(copy.urlFile, spot.parent, spot.name, spelled);
+  int rc = openParentOf(path, spot.parent, spot.parentStat, spot.name, spelled);
   if (rc == kMisspelled) return kNotExactName;
   if (rc == ENOENT || rc == ELOOP || rc == ENOTDIR) return changed;
-  if (rc) return say(QT_TRANSLATE_NOOP("removal::Remover", "cannot open the folder of %1: %2"), shown(copy.urlFile), platform::errorText(rc));
-  if ((rc = platform::statOpen(spot.parent.get(), spot.parentStat)))
-    return say(QT_TRANSLATE_NOOP("removal::Remover", "cannot open the folder of %1: %2"), shown(copy.urlFile), platform::errorText(rc));
+  if (rc) return say(QT_TRANSLATE_NOOP("removal::Remover", "cannot open the folder of %1: %2"), shown(path), platform::errorText(rc));
   bool exact = false;
   rc = folderNames ? folderNames->isExact(spot.parent.get(), spot.parentStat, spot.name, exact)
                    : platform::isExactEntry(spot.parent.get(), spot.name, exact);
   if (rc)
-    return say(QT_TRANSLATE_NOOP("removal::Remover", "cannot read the folder of %1: %2"), shown(copy.urlFile), platform::errorText(rc));
+    return say(QT_TRANSLATE_NOOP("removal::Remover", "cannot read the folder of %1: %2"), shown(path), platform::errorText(rc));
   rc = platform::statAt(spot.parent.get(), spot.name, spot.st);
   if (rc == ENOENT) return changed;
-  if (rc) return say(QT_TRANSLATE_NOOP("removal::Remover", "cannot examine %1: %2"), shown(copy.urlFile), platform::errorText(rc));
+  if (rc) return say(QT_TRANSLATE_NOOP("removal::Remover", "cannot examine %1: %2"), shown(path), platform::errorText(rc));
   // A folder that ignores case opens other spellings of a name as well.
   if (!exact) return kNotExactName;
-  if (!seenAs(copy.seen, spot.st)) return changed;
+  if (!seenAs(seen, spot.st)) return changed;
   return {};
+}
+
+// Removal changes the seen change time of a copy's other names while the
+// proofs ahead read them.
+std::shared_mutex seenMutex;
+
+std::string locate(const duplicateFile& copy, Spot& spot, const char* changed) {
+  engine::FileIdentity seen;
+  {
+    std::shared_lock<std::shared_mutex> lock(seenMutex);
+    seen = copy.seen;
+  }
+  return locateAs(copy.urlFile, seen, spot, changed);
+}
+
+// A file copy and its kept file found ahead of the copy's turn (folders
+// opened, names and identities checked), and whether they were proved
+// equal then. At the turn each is taken only if its folder descriptor still
+// shows it exactly as found, the proof only while both are.
+struct Proof {
+  bool mineFound = false, theirsFound = false, same = false;
+  const duplicateFile* kept = nullptr;
+  Spot mine, theirs;
+  platform::ItemStat mineSeen, theirsSeen;
+};
+
+// The file found ahead, if its folder still shows it unchanged; else found
+// anew, which tells the true reason.
+std::string locateAgain(const duplicateFile& copy, bool found, Spot& ahead, Spot& spot, const char* changed) {
+  platform::ItemStat now;
+  if (found && platform::statAt(ahead.parent.get(), ahead.name, now) == 0 && now.sameAs(ahead.st)) {
+    spot = std::move(ahead);
+    return {};
+  }
+  return locate(copy, spot, changed);
 }
 
 // Still what was checked, looked at through the same folder descriptor.
@@ -241,6 +332,7 @@ struct Step {
   RemovalOutcome& out;
   const duplicateFile& copy;
   const std::function<void(const std::string&)>& beforeAct;
+  Proof* proof;
   FileSystemLimits* limits = nullptr;
 
   void fail(std::string reason) {
@@ -310,7 +402,10 @@ struct Step {
   // means: one folder entry, one folder, or one lying inside the other.
   bool keptFound(const duplicateFile& kept, const Spot& mine, Spot& theirs, const char* changed) {
     out.target = kept.urlFile;
-    if (std::string why = locate(kept, theirs, changed); !why.empty()) {
+    const bool ahead = proof && proof->kept == &kept;
+    if (std::string why = ahead ? locateAgain(kept, proof->theirsFound, proof->theirs, theirs, changed)
+                                : locate(kept, theirs, changed);
+        !why.empty()) {
       refuse(why);
       return false;
     }
@@ -334,6 +429,7 @@ struct Step {
 
   // Proves a file copy equal to the kept file.
   bool fileHeld(const Spot& mine, const Spot& theirs, const duplicateFile& kept) {
+    if (proof && proof->same && proof->mineSeen.sameAs(mine.st) && proof->theirsSeen.sameAs(theirs.st)) return true;
     const ContentMatch m = compareFilesAt(mine.parent.get(), mine.name, mine.st, copy.urlFile, theirs.parent.get(),
                                           theirs.name, theirs.st, kept.urlFile);
     if (!m.same) refuse(m.reason);
@@ -469,7 +565,8 @@ struct Step {
   }
 
   void trashNow(const Spot& mine) {
-    const platform::TrashResult r = trashCan.moveEntryToTrash(mine.parent.get(), mine.name, copy.urlFile);
+    const platform::TrashResult r = trashCan.moveFoundEntryToTrash(
+        mine.parent.get(), mine.name, copy.urlFile, {mine.st.device, mine.parentStat.device, mine.parentStat.inode});
     if (r.ok) {
       out.trashEntry = r.trashedPath;
       return done();
@@ -976,19 +1073,89 @@ void Remover::process(RemovalMethod method, bool dryRun) {
   RemovalProgress progress;
   progress.total = selected.size() - selected.count(nullptr);
 
-  Selected handled;
+  // Each selected copy once, in the selection's order.
+  std::vector<std::shared_ptr<duplicateFile>> todo;
+  {
+    Selected handled;
+    for (const auto& entry : selection)
+      if (entry && handled.insert(entry.get()).second) todo.push_back(entry);
+  }
+  auto groupFor = [&](const duplicateFile* c) -> const duplicates* {
+    auto found = groupOf.find(c);
+    return found == groupOf.end() ? nullptr : found->second.get();
+  };
+  // The copy it is compared with or linked to, as the step below picks it.
+  auto counterpartOf = [&](const duplicates& group) {
+    auto kept = keptCopyOf(group, selected);
+    if (!kept && isReplace(method)) kept = originalOf(group);
+    return kept;
+  };
+
   std::string why;
   FolderNames names;
-  folderNames = &names;
-  struct Forget {
-    ~Forget() { folderNames = nullptr; }
-  } forget;
-  for (const auto& entry : selection) {
-    if (!entry || !handled.insert(entry.get()).second) continue;
+  ParentFolders parents;
+  struct Use {
+    FolderNames* names;
+    ParentFolders* parents;
+    Use(FolderNames* n, ParentFolders* p) : names(n), parents(p) {
+      folderNames = n;
+      parentFolders = p;
+    }
+    ~Use() {
+      folderNames = nullptr;
+      parentFolders = nullptr;
+    }
+  };
+  const Use use(&names, &parents);
+
+  // The byte comparisons run ahead on a few threads: each proves a file
+  // copy equal to its kept file. It is trusted only if, at the copy's turn,
+  // both are found again exactly as they were proved; every check before
+  // the act still runs then, in order, one copy at a time.
+  // A ring: no more copies are in flight than the window lets ahead.
+  std::vector<Proof> proofs(std::min(todo.size(), ProofAhead::windowFor(todo.size())));
+  ProofAhead ahead(todo.size(), [&](size_t i) {
+    const Use here(&names, &parents);
+    const duplicateFile& entry = *todo[i];
+    const duplicates* group = groupFor(&entry);
+    if (!group) return;
+    const auto kept = counterpartOf(*group);
+    if (kept.get() == &entry) return;
+    Proof& p = proofs[i % proofs.size()];
+    // Files only: a folder copy is compared after it is moved aside.
+    if (!locate(entry, p.mine, kChangedSinceScan).empty() || !p.mine.st.isRegular()) {
+      p.mine = Spot();
+      return;
+    }
+    p.mineFound = true;
+    if (!kept) return;
+    p.kept = kept.get();
+    if (!locate(*kept, p.theirs, kChangedSinceScan).empty() || !p.theirs.st.isRegular()) {
+      p.theirs = Spot();
+      return;
+    }
+    p.theirsFound = true;
+    // Trash compares only copies matched by size; a clone is compared by the kernel as it is made.
+    if (method == RemovalMethod::MoveToTrash && group->matchedBy == engine::MatchedBy::Content) return;
+    if (method == RemovalMethod::Clone && !dryRun) return;
+    if (p.mine.st.sameInode(p.theirs.st) || (p.mine.st.device != p.theirs.st.device && method == RemovalMethod::HardLink))
+      return;
+    const ContentMatch m = compareFilesAt(p.mine.parent.get(), p.mine.name, p.mine.st, entry.urlFile,
+                                          p.theirs.parent.get(), p.theirs.name, p.theirs.st, kept->urlFile);
+    if (!m.same) return;  // told with its reason at its turn
+    p.same = true;
+    p.mineSeen = p.mine.st;
+    p.theirsSeen = p.theirs.st;
+  });
+
+  std::unordered_map<const duplicates*, std::map<std::pair<dev_t, ino_t>, std::vector<duplicateFile*>>> byInode;
+  for (size_t index = 0; index < todo.size(); ++index) {
+    const auto& entry = todo[index];
     RemovalOutcome out;
     out.path = entry->urlFile;
     out.copy = entry;
     if (cancel_.load(std::memory_order_relaxed)) {
+      ahead.stop();
       out.skipped = true;
       out.reason = kCancelled;
       outcomes_.push_back(std::move(out));
@@ -998,7 +1165,8 @@ void Remover::process(RemovalMethod method, bool dryRun) {
       progress.currentPath = entry->urlFile;
       progress_(progress);
     }
-    Step step{method, dryRun, false, trash_, selected, out, *entry, beforeAct_};
+    Proof* proof = ahead.reach(index) ? &proofs[index % proofs.size()] : nullptr;
+    Step step{method, dryRun, false, trash_, selected, out, *entry, beforeAct_, proof};
     step.limits = limits_.get();
     auto found = groupOf.find(entry.get());
     std::shared_ptr<duplicateFile> target;
@@ -1014,7 +1182,9 @@ void Remover::process(RemovalMethod method, bool dryRun) {
       if (target.get() == entry.get()) {
         out.kept = true;
         out.reason = kKeptAsTarget;
-      } else if (Spot mine; (why = locate(*entry, mine, kChangedSinceScan)), !why.empty()) {
+      } else if (Spot mine; (why = proof ? locateAgain(*entry, proof->mineFound, proof->mine, mine, kChangedSinceScan)
+                                         : locate(*entry, mine, kChangedSinceScan)),
+                 !why.empty()) {
         step.refuse(why);
       } else if (method == RemovalMethod::MoveToTrash) {
         step.moveToTrash(group, mine);
@@ -1028,17 +1198,32 @@ void Remover::process(RemovalMethod method, bool dryRun) {
       if (out.removed && !dryRun) progress.bytesFreed += static_cast<uint64_t>(std::max<int64_t>(group.sizeFile, 0));
     }
     // Linking or unlinking a name of a file moves that file's change time:
-    // other names of it in the group stay as the scan saw them.
-    if (out.removed && found != groupOf.end())
-      for (const auto& c : found->second->listAll) {
-        const auto& seen = c->seen;
-        const bool shares = (seen.device == entry->seen.device && seen.inode == entry->seen.inode) ||
-                            (target && seen.device == target->seen.device && seen.inode == target->seen.inode);
-        if (c == entry || !shares || seen.kind != platform::ItemKind::Regular) continue;
-        if (auto now = platform::lstatFacts(c->urlFile);
-            now && now->inode == seen.inode && now->dataSize == seen.dataSize && now->modifiedNanos == seen.modifiedNanos)
-          c->seen.changedNanos = now->changedNanos;
+    // other names of it in the group stay as the scan saw them. They are
+    // found through an index of the group's files made once: a group of
+    // thousands is not walked for every copy.
+    std::vector<duplicateFile*> sharing;
+    if (out.removed && found != groupOf.end()) {
+      auto& index = byInode[found->second.get()];
+      if (index.empty())
+        for (const auto& c : found->second->listAll) index[{c->seen.device, c->seen.inode}].push_back(c.get());
+      for (const duplicateFile* name : {entry.get(), target.get()}) {
+        if (!name) continue;
+        auto same = index.find({name->seen.device, name->seen.inode});
+        if (same == index.end()) continue;
+        for (duplicateFile* c : same->second)
+          if (c != entry.get() && std::find(sharing.begin(), sharing.end(), c) == sharing.end()) sharing.push_back(c);
       }
+    }
+    for (duplicateFile* c : sharing) {
+      const auto& seen = c->seen;
+      if (seen.kind != platform::ItemKind::Regular) continue;
+      if (auto now = platform::lstatFacts(c->urlFile);
+          now && now->inode == seen.inode && now->dataSize == seen.dataSize && now->modifiedNanos == seen.modifiedNanos) {
+        std::unique_lock<std::shared_mutex> lock(seenMutex);
+        c->seen.changedNanos = now->changedNanos;
+      }
+    }
+    if (proof) *proof = Proof();  // its folders closed
     ++progress.done;
     outcomes_.push_back(std::move(out));
   }
@@ -1051,19 +1236,26 @@ void Remover::process(RemovalMethod method, bool dryRun) {
 }
 
 void Remover::refreshAndReload() {
-  // Only what really left the disk leaves the lists.
-  std::unordered_set<const duplicateFile*> left;
+  // Only what really left the disk leaves the lists; each with where it
+  // first stands in the selection.
+  constexpr size_t kUnplaced = static_cast<size_t>(-1);
+  std::unordered_map<const duplicateFile*, size_t> left;
   if (!lastRunDry_)
     for (const auto& o : outcomes_)
-      if (o.removed && o.copy) left.insert(o.copy.get());
+      if (o.removed && o.copy) left.emplace(o.copy.get(), kUnplaced);
+  size_t position = 0;
+  if (!left.empty())
+    for (const auto& entry : state_.duplicateSelectedArray) {
+      ++position;
+      if (!entry) continue;
+      auto it = left.find(entry.get());
+      if (it != left.end() && it->second == kUnplaced) it->second = position;
+    }
 
   auto& main = state_.duplicateMainArray;
-  std::unordered_map<const duplicateFile*, duplicates*> groupOf;
-  for (const auto& g : main)
-    for (const auto& c : g->listAll) groupOf.emplace(c.get(), g.get());
-
   // Each group that loses a copy moves to the end of the main list, in the
-  // order of its last loss; groups left with one copy are dropped.
+  // order of its last loss; groups left with one copy are dropped. A group
+  // loses all its copies in one pass, not one search and erase each.
   std::unordered_map<const duplicates*, size_t> lastTouch;
   std::unordered_set<const duplicates*> dropped;
   auto& counters = state_.counters;
@@ -1071,28 +1263,34 @@ void Remover::refreshAndReload() {
     const uint64_t now = counter.load(std::memory_order_relaxed);
     counter.store(now > by ? now - by : 0, std::memory_order_relaxed);
   };
-  size_t touch = 0;
-  for (const auto& entry : engine::CopyList(state_.duplicateSelectedArray)) {
-    if (!entry || !left.count(entry.get())) continue;
-    auto found = groupOf.find(entry.get());
-    if (found == groupOf.end() || dropped.count(found->second)) continue;
-    duplicates& group = *found->second;
-    auto pos = std::find_if(group.listAll.begin(), group.listAll.end(),
-                            [&](const auto& c) { return c.get() == entry.get(); });
-    if (pos == group.listAll.end()) continue;
-    const uint64_t size = static_cast<uint64_t>(std::max<int64_t>(group.sizeFile, 0));
-    if (group.listAll.size() <= 2) {
-      decrease(counters.wastedSpaceDuplicates, size * group.listAll.size());
-      decrease(counters.totalDuplicateCount, group.listAll.size());
-      dropped.insert(&group);
-      continue;
+  auto leaves = [&](const std::shared_ptr<duplicateFile>& c) {
+    auto it = left.find(c.get());
+    return it != left.end() && it->second != kUnplaced;
+  };
+  if (!left.empty())
+    for (const auto& g : main) {
+      duplicates& group = *g;
+      size_t gone = 0, last = 0;
+      for (const auto& c : group.listAll)
+        if (leaves(c)) {
+          ++gone;
+          last = std::max(last, left[c.get()]);
+        }
+      if (!gone) continue;
+      const uint64_t size = static_cast<uint64_t>(std::max<int64_t>(group.sizeFile, 0));
+      // Fewer than two copies left: the group goes whole.
+      if (gone + 1 >= group.listAll.size()) {
+        decrease(counters.wastedSpaceDuplicates, size * group.listAll.size());
+        decrease(counters.totalDuplicateCount, group.listAll.size());
+        dropped.insert(&group);
+        continue;
+      }
+      group.listAll.erase(std::remove_if(group.listAll.begin(), group.listAll.end(), leaves), group.listAll.end());
+      group.original = group.listAll.front()->urlFile;
+      decrease(counters.wastedSpaceDuplicates, size * gone);
+      decrease(counters.totalDuplicateCount, gone);
+      lastTouch[&group] = last;
     }
-    group.listAll.erase(pos);
-    group.original = group.listAll.front()->urlFile;
-    decrease(counters.wastedSpaceDuplicates, size);
-    decrease(counters.totalDuplicateCount, 1);
-    lastTouch[&group] = ++touch;
-  }
 
   engine::GroupList untouched, moved;
   for (const auto& g : main) {
