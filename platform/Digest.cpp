@@ -44,6 +44,13 @@ std::string md5Hex(std::string_view bytes) {
   return hex(out, n);
 }
 
+Md5Digest md5Of(std::string_view bytes) {
+  Md5Digest out{};
+  unsigned int n = 0;
+  EVP_Digest(bytes.data(), bytes.size(), out.data(), &n, md5Algorithm(), nullptr);
+  return out;
+}
+
 std::optional<std::string> fileMd5Fd(int fd) {
   Ctx ctx(EVP_MD_CTX_new());
   if (!ctx || EVP_DigestInit_ex(ctx.get(), md5Algorithm(), nullptr) != 1) return std::nullopt;
