@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/ScanCore.h"
+#include "engine/ScanRun.h"
 #include "engine/ScanSettings.h"
 #include "engine/ScanState.h"
 
@@ -81,14 +82,13 @@ class ScanEngine {
   // The candidate table; empty outside a scan.
   const CandidateTable& hashDic() const;
 
-  // The named steps, public for the hosts and tests.
+  // The named steps on the main thread: the start's reset, and the
+  // completion step that puts the scan's groups into the lists (a stopped
+  // or failed scan leaves none; ScanState::scanFailure says why it failed).
+  // The scan itself is a ScanRun.
   void prepareForScannigDirectory();
-  void scanInBGThread(const std::vector<std::string>& items);
-  void scannigWithCheckingSubDirectory(const std::vector<std::string>& items);
-  void scannigWithoutCheckingSubDirectory(const std::vector<std::string>& items);
   bool checkForWhiteList(const std::string& path) const;
   uint64_t fileSizeOf(const std::string& path) const;
-  void identifyDuplicates();
   void AfterScanningDone();
 
   ScanState& state() { return state_; }

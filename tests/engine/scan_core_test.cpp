@@ -117,8 +117,18 @@ TEST(ScanCore, AStoppedScanGivesNoGroups) {
   ScanCounters counters;
   std::atomic<bool> stop{true};
   CandidateTable table;
+  // Stopped before the walk, and stopped between the walk and the grouping:
+  // the grouping's own check must hold back the group the table holds.
   fillCandidateTable({dir / "a", dir / "b"}, prefsWith(0), WalkOptions{}, counters, stop, table);
   EXPECT_TRUE(groupCandidates(table, 0, {}, stop).empty());
+  stop = false;
+  fillCandidateTable({dir / "a", dir / "b"}, prefsWith(0), WalkOptions{}, counters, stop, table);
+  ASSERT_EQ(table.size(), 2u);
+  stop = true;
+  EXPECT_TRUE(groupCandidates(table, 0, {}, stop).empty());
+  stop = false;
+  fillCandidateTable({dir / "a", dir / "b"}, prefsWith(0), WalkOptions{}, counters, stop, table);
+  EXPECT_EQ(groupCandidates(table, 0, {}, stop).size(), 1u);
 }
 
 // The records take the birth times the content pass read: each member's must
