@@ -38,6 +38,7 @@
 #include "removal/ui/RemovalSummarySheet.h"
 #include "review/ui/ResultsNotes.h"
 #include "review/ui/resultView.h"
+#include "Version.h"
 
 namespace {
 
