@@ -28,34 +28,30 @@ class ClassicHost {
   // without running it when the host is shutting down.
   virtual void runOnMainThread(const std::function<void()>& step) = 0;
   // Runs step on the main thread later, without waiting.
-  virtual void postToMainThread(std::function<void()> step) { runOnMainThread(step); }
+  virtual void postToMainThread(std::function<void()> step) = 0;
 
-  virtual void SetToolBarBTNFor(const std::string& state) { (void)state; }
-  virtual void setStatusButtonEnabled(bool on) { (void)on; }
+  virtual void SetToolBarBTNFor(const std::string& state) = 0;
+  virtual void setStatusButtonEnabled(bool on) = 0;
   // refreshStatusTimer: the 0.01 s feed of the status popover.
-  virtual void startRefreshTimer() {}
+  virtual void startRefreshTimer() = 0;
   // Stops it; answers whether it was still running.
-  virtual bool stopRefreshTimer() { return false; }
+  virtual bool stopRefreshTimer() = 0;
   // The status popover (setFlo may be called from the scan thread).
-  virtual void setFlo(bool on) { (void)on; }
-  virtual void setScanningAnimated() {}
-  virtual void setINFIProcessBarShow(bool hidden) { (void)hidden; }
-  virtual void setINFIProcessBarHide(bool hidden) { (void)hidden; }
-  virtual void statusSet() {}
-  virtual void closein() {}
+  virtual void setFlo(bool on) = 0;
+  virtual void setScanningAnimated() = 0;
+  virtual void setINFIProcessBarShow(bool hidden) = 0;
+  virtual void setINFIProcessBarHide(bool hidden) = 0;
+  virtual void statusSet() = 0;
+  virtual void closein() = 0;
   // A photo scan replaces the listed folders: the folder table is emptied.
-  virtual void folderListCleared() {}
+  virtual void folderListCleared() = 0;
   // The end of a scan that found no group: folder screen, status line and
   // toolbar as the end step leaves them.
-  virtual void scanFoundNothing(const std::string& statusLine) { (void)statusLine; }
+  virtual void scanFoundNothing(const std::string& statusLine) = 0;
   // The end of a scan that found groups (the results wait for Show Results).
-  virtual void scanFoundGroups() {}
+  virtual void scanFoundGroups() = 0;
   virtual void setUserNotification(const std::string& title, const std::string& subtitle,
-                                   const std::string& informativeText) {
-    (void)title;
-    (void)subtitle;
-    (void)informativeText;
-  }
+                                   const std::string& informativeText) = 0;
 };
 
 // The notification text at the end of a scan.

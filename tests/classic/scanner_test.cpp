@@ -21,6 +21,17 @@ struct InlineHost : ClassicHost {
   std::string nothingLine;
   std::string notification;
   void runOnMainThread(const std::function<void()>& step) override { step(); }
+  void postToMainThread(std::function<void()> step) override { step(); }
+  void setStatusButtonEnabled(bool) override {}
+  void startRefreshTimer() override {}
+  bool stopRefreshTimer() override { return false; }
+  void setFlo(bool) override {}
+  void setScanningAnimated() override {}
+  void setINFIProcessBarShow(bool) override {}
+  void setINFIProcessBarHide(bool) override {}
+  void statusSet() override {}
+  void closein() override {}
+  void folderListCleared() override {}
   void note(const std::string& c) {
     std::lock_guard l(m);
     calls.push_back(c);
