@@ -42,7 +42,14 @@ Group classicFields(Group group, int64_t size, const platform::FactsSource& fs) 
     auto entry = std::make_shared<ClassicEntry>();
     static_cast<engine::duplicateFile&>(*entry) = *copy;
     entry->groupSize = size;
-    entry->kind = kindNameFor(entry->urlFile, fs);
+    // The kind as the scan saw the item: no look-up per copy.
+    if (entry->seen.known) {
+      platform::FileFacts facts;
+      facts.kind = entry->seen.kind;
+      entry->kind = kindNameForCode(engine::kindCodeFor(entry->urlFile, facts));
+    } else {
+      entry->kind = kindNameFor(entry->urlFile, fs);
+    }
     copy = std::move(entry);
   }
   if (!group->listAll.empty()) group->original = group->listAll.front()->urlFile;
