@@ -406,6 +406,10 @@ class ShellAppTest : public QObject {
   }
 
   void menuValidationByTag() {
+    // What the hooks write lives longer than the app, whose shutdown may
+    // still validate the menus.
+    std::vector<int> asked;
+    int scans = 0;
     AppDelegate app(testDefaults());
     app.launch();
     QMenu* classicMenu = nullptr;
@@ -431,8 +435,6 @@ class ShellAppTest : public QObject {
     QVERIFY(!enabledAfterShow(menutag::kFullScreen));
     QVERIFY(enabledAfterShow(menutag::kMainAddFolders));
 
-    std::vector<int> asked;
-    int scans = 0;
     ClassicMenuHooks hooks;
     hooks.scan = [&] { ++scans; };
     hooks.newScan = [] {};
