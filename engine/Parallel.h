@@ -9,6 +9,7 @@
 #include <thread>
 #include <functional>
 #include <mutex>
+#include <exception>
 #include <vector>
 
 namespace engine::detail {
@@ -36,7 +37,11 @@ void parallelFor(size_t n, unsigned threads, F&& body) {
   const unsigned extra = static_cast<unsigned>(std::min<size_t>(poolSize(threads), n)) - 1;
   std::vector<std::thread> pool;
   pool.reserve(extra);
-  for (unsigned t = 0; t < extra; ++t) pool.emplace_back(work);
+  // A thread that cannot be made leaves the work to the others.
+  try {
+    for (unsigned t = 0; t < extra; ++t) pool.emplace_back(work);
+  } catch (const std::exception&) {
+  }
   work();
   for (auto& t : pool) t.join();
 }
@@ -51,7 +56,10 @@ void growingPool(unsigned most, bool startTwo, F&& work) {
   std::function<void()> run;
   auto grow = [&] {
     std::lock_guard lock(poolMutex);
-    if (pool.size() + 1 < most) pool.emplace_back(run);
+    if (pool.size() + 1 < most) try {
+        pool.emplace_back(run);
+      } catch (const std::exception&) {
+      }
   };
   run = [&] { work(grow); };
   if (startTwo && most > 1) grow();

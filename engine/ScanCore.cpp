@@ -29,10 +29,11 @@ void fillCandidateTable(const std::vector<std::string>& items, const PreferenceS
       t.inTable = inTable;
     }
   } catch (const std::exception& e) {
-    // Out of memory or table space: the scan ends with nothing to group.
-    const std::string why = e.what();
+    // Out of memory or table space: the scan ends with nothing to group,
+    // the table's memory given back before the reason is written down.
+    const char* why = e.what();
     t.clear();
-    t.failure = why.empty() ? "out of memory" : why;
+    t.failure = why && *why ? why : "out of memory";
     platform::logf("the scan gave up: %s", t.failure.c_str());
   }
   // What the workers' arenas held for the walk and the content pass goes
