@@ -1,6 +1,6 @@
 #pragma once
 // The menu-driven scan pipeline: the classic names over the engine's scan
-// core. The variants differ from the toolbar pipeline only by parameters
+// run (engine/ScanRun.h). The variants differ from the toolbar pipeline only by parameters
 // (counting order of sub-folders, kept root nodes, the photo walk); the walk,
 // the keys and the grouping are the engine's. Grouping always runs on the
 // scan thread, never on the GUI thread.

@@ -1,6 +1,7 @@
 #pragma once
-// The scan run: one background scan at a time, feeding ScanState, with the
-// main-thread steps delegated to a host (the GUI, or the command line inline).
+// The toolbar flow's face over ScanRun: one background scan at a time,
+// feeding ScanState, with the main-thread steps delegated to a host (the GUI,
+// or the command line inline).
 #include <functional>
 #include <memory>
 #include <string>
