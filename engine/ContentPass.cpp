@@ -88,12 +88,6 @@ struct Identities {
   uint32_t parentOf(uint32_t i) const { return nodeOf(ids[i]).parent; }
 };
 
-// What the first read left: the identities it read (the cache answered for
-// the others).
-struct FirstRead {
-  std::vector<uint32_t> read;
-};
-
 // The identities whose fast hash another of their size shares: they need a
 // full digest, which those in toOpen have yet to get.
 struct Split {
@@ -423,19 +417,19 @@ class FirstReader {
   std::vector<std::string> names_;
 };
 
-FirstRead firstRead(const Pass& pass, Identities& c) {
-  FirstRead out{lookUpCache(pass, c)};
-  const Batches b = batchesOf(c, out.read);
+// The cache first; what it does not answer for is read.
+void firstRead(const Pass& pass, Identities& c) {
+  const std::vector<uint32_t> toRead = lookUpCache(pass, c);
+  const Batches b = batchesOf(c, toRead);
   onWorkers(pass, b.batches, [&](auto&& nextBatch) {
     FirstReader reader(pass, c);
     while (const Batch* batch = nextBatch()) reader.batch(b, *batch);
     reader.finish();
   });
-  if (pass.stopped()) return out;
-  storeInCache(pass, c, out.read, [](const Identities& c, const Identity& id) {
+  if (pass.stopped()) return;
+  storeInCache(pass, c, toRead, [](const Identities& c, const Identity& id) {
     return id.state != Identity::Failed && c.sizeOf(id) > 0;
   });
-  return out;
 }
 
 // Files alone with their fast hash need no full digest.
