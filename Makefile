@@ -35,4 +35,4 @@ clean:
 # and commit); the build compiles them.
 LUPDATE ?= /usr/lib/qt6/bin/lupdate
 translations:
-	@$(LUPDATE) -locations none -no-obsolete -I . app platform/ui review removal classic -ts translations/twinsweep_de.ts
+	@$(LUPDATE) -locations none -no-obsolete -I . app platform/ui platform/SizeFormat.cpp review removal classic -ts translations/twinsweep_de.ts

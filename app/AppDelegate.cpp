@@ -41,6 +41,7 @@
 #include "review/ui/GuiScheduler.h"
 #include "review/ui/ResultsNotes.h"
 #include "review/ui/resultView.h"
+#include "Version.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "platform/FileFacts.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "Version.h"
 
 namespace commandline {
 namespace {

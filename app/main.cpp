@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "resources/Images.h"
+#include "Version.h"
 
 namespace {
 

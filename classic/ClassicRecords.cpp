@@ -34,20 +34,37 @@ std::string originalType(const engine::duplicates& g) {
   return type(*o).value_or("Other");
 }
 
-Group makeGroupRecord(const std::vector<std::string>& paths, int64_t size,
-                      const std::vector<engine::FileIdentity>& seen, const platform::FactsSource& fs) {
-  // The engine's record builder dates and orders the copies; each copy is then
-  // given its classic fields.
-  auto group = engine::duplicates::initWithURL(paths, size, seen, fs);
+namespace {
+// The engine's record builder dates and orders the copies; each copy is then
+// given its classic fields.
+Group classicFields(Group group, int64_t size, const platform::FactsSource& fs) {
   for (auto& copy : group->listAll) {
     auto entry = std::make_shared<ClassicEntry>();
     static_cast<engine::duplicateFile&>(*entry) = *copy;
     entry->groupSize = size;
-    entry->kind = kindNameFor(entry->urlFile, fs);
+    // The kind as the scan saw the item: no look-up per copy.
+    if (entry->seen.known) {
+      platform::FileFacts facts;
+      facts.kind = entry->seen.kind;
+      entry->kind = kindNameForCode(engine::kindCodeFor(entry->urlFile, facts));
+    } else {
+      entry->kind = kindNameFor(entry->urlFile, fs);
+    }
     copy = std::move(entry);
   }
   if (!group->listAll.empty()) group->original = group->listAll.front()->urlFile;
   return group;
+}
+}  // namespace
+
+Group makeGroupRecord(const std::vector<std::string>& paths, int64_t size,
+                      const std::vector<engine::FileIdentity>& seen, const platform::FactsSource& fs) {
+  return classicFields(engine::duplicates::initWithURL(paths, size, seen, fs), size, fs);
+}
+
+Group makeGroupRecord(std::vector<std::string> paths, int64_t size, const std::vector<engine::FileIdentity>& seen,
+                      const std::vector<std::optional<double>>& created, const platform::FactsSource& fs) {
+  return classicFields(engine::duplicates::initWithURL(std::move(paths), size, seen, created, fs), size, fs);
 }
 
 }  // namespace classic

@@ -54,5 +54,10 @@ std::string originalType(const engine::duplicates& g);
 Group makeGroupRecord(const std::vector<std::string>& paths, int64_t size,
                       const std::vector<engine::FileIdentity>& seen = {},
                       const platform::FactsSource& fs = platform::systemFacts());
+// The same with the birth times the scan read (same order; empty entries are
+// read from fs).
+Group makeGroupRecord(std::vector<std::string> paths, int64_t size, const std::vector<engine::FileIdentity>& seen,
+                      const std::vector<std::optional<double>>& created,
+                      const platform::FactsSource& fs = platform::systemFacts());
 
 }  // namespace classic

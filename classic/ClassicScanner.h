@@ -1,6 +1,6 @@
 #pragma once
 // The menu-driven scan pipeline: the classic names over the engine's scan
-// core. The variants differ from the toolbar pipeline only by parameters
+// run (engine/ScanRun.h). The variants differ from the toolbar pipeline only by parameters
 // (counting order of sub-folders, kept root nodes, the photo walk); the walk,
 // the keys and the grouping are the engine's. Grouping always runs on the
 // scan thread, never on the GUI thread.
@@ -8,11 +8,11 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "classic/ClassicModel.h"
 #include "engine/ScanCore.h"
+#include "engine/ScanRun.h"
 #include "engine/ScanSettings.h"
 #include "engine/ScanState.h"
 #include "review/ResultList.h"
@@ -28,34 +28,30 @@ class ClassicHost {
   // without running it when the host is shutting down.
   virtual void runOnMainThread(const std::function<void()>& step) = 0;
   // Runs step on the main thread later, without waiting.
-  virtual void postToMainThread(std::function<void()> step) { runOnMainThread(step); }
+  virtual void postToMainThread(std::function<void()> step) = 0;
 
-  virtual void SetToolBarBTNFor(const std::string& state) { (void)state; }
-  virtual void setStatusButtonEnabled(bool on) { (void)on; }
+  virtual void SetToolBarBTNFor(const std::string& state) = 0;
+  virtual void setStatusButtonEnabled(bool on) = 0;
   // refreshStatusTimer: the 0.01 s feed of the status popover.
-  virtual void startRefreshTimer() {}
+  virtual void startRefreshTimer() = 0;
   // Stops it; answers whether it was still running.
-  virtual bool stopRefreshTimer() { return false; }
+  virtual bool stopRefreshTimer() = 0;
   // The status popover (setFlo may be called from the scan thread).
-  virtual void setFlo(bool on) { (void)on; }
-  virtual void setScanningAnimated() {}
-  virtual void setINFIProcessBarShow(bool hidden) { (void)hidden; }
-  virtual void setINFIProcessBarHide(bool hidden) { (void)hidden; }
-  virtual void statusSet() {}
-  virtual void closein() {}
+  virtual void setFlo(bool on) = 0;
+  virtual void setScanningAnimated() = 0;
+  virtual void setINFIProcessBarShow(bool hidden) = 0;
+  virtual void setINFIProcessBarHide(bool hidden) = 0;
+  virtual void statusSet() = 0;
+  virtual void closein() = 0;
   // A photo scan replaces the listed folders: the folder table is emptied.
-  virtual void folderListCleared() {}
+  virtual void folderListCleared() = 0;
   // The end of a scan that found no group: folder screen, status line and
   // toolbar as the end step leaves them.
-  virtual void scanFoundNothing(const std::string& statusLine) { (void)statusLine; }
+  virtual void scanFoundNothing(const std::string& statusLine) = 0;
   // The end of a scan that found groups (the results wait for Show Results).
-  virtual void scanFoundGroups() {}
+  virtual void scanFoundGroups() = 0;
   virtual void setUserNotification(const std::string& title, const std::string& subtitle,
-                                   const std::string& informativeText) {
-    (void)title;
-    (void)subtitle;
-    (void)informativeText;
-  }
+                                   const std::string& informativeText) = 0;
 };
 
 // The notification text at the end of a scan.
@@ -84,25 +80,18 @@ class ClassicScanner {
   // Ends a running scan soon; it reports no groups.
   void stop();
 
-  // The scan thread's steps, public for tests.
-  void startScanningwithmultithread();
-  void performScanningSelectorForPhoto(const std::vector<std::string>& sources);
-  void performScanningSelector(const std::vector<std::string>& items);
-  void performScanning(const std::vector<std::string>& items);
   bool removeurl(const std::string& path) const;
-  void scanAddedFolder();
-  void checkDuplicates();
-  // A group record for paths of one key, appended to the groups being built.
-  void makeDupliucateList(const std::vector<std::string>& paths, int64_t size,
-                          const std::vector<engine::FileIdentity>& seen = {});
-  void AfterScan();
+  // The completion step, on the main thread: the scan's groups go into the
+  // lists (none when it was stopped or gave up; scanFailure says why).
+  void AfterScan(engine::ScanResult&& result);
+  // The walk of each variant: the photo walk, the flat one when sub-folders
+  // are not checked, else the deep one.
+  static engine::WalkOptions walkOptions(bool photo, const engine::PreferenceSnapshot& prefs);
 
   // The candidate table of the running scan (AllFileFolderDic).
-  engine::CandidateTable& AllFileFolderDic() { return table_; }
+  engine::CandidateTable& AllFileFolderDic() { return run_.table(); }
 
  private:
-  void runVariant(const std::vector<std::string>& items, const engine::WalkOptions& options);
-
   engine::ScanSettings& settings_;
   platform::UserDefaults& defaults_;
   engine::ScanState& state_;
@@ -111,20 +100,14 @@ class ClassicScanner {
   review::Scheduler& scheduler_;
 
   std::shared_ptr<const engine::PreferenceSnapshot> prefs_;
-  // What this scan reads, copied at its start: the window may change its
-  // lists meanwhile.
-  bool photo_ = false;
-  std::vector<std::string> sources_;
-  engine::CandidateTable table_;
-  engine::GroupList found_;  // groups built on the scan thread, handed over in AfterScan
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
   uint64_t generation_ = 0;  // the delayed end of one scan never ends the next
+  engine::ScanRun run_;      // last: its thread ends before the rest goes
 };
 
 // One photo scan with the classic grouping, start to end on the calling
-// thread (the command line's --photos): the groups, entries oldest first.
-engine::GroupList runPhotoScan(const engine::PreferenceSnapshot& prefs, const std::vector<std::string>& sources,
-                               engine::ScanCounters* counters = nullptr);
+// thread (the command line's --photos): the groups, entries oldest first;
+// none once stop is set or when the scan gave up.
+engine::ScanResult runPhotoScan(const engine::PreferenceSnapshot& prefs, const std::vector<std::string>& sources,
+                               const std::atomic<bool>& stop, engine::ScanCounters* counters = nullptr);
 
 }  // namespace classic

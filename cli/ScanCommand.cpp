@@ -152,10 +152,10 @@ int runScanCommand(const Options& o) {
   sigaction(SIGINT, &action, &previous);
   sigaction(SIGTERM, &action, nullptr);
 
-  // The photo scan runs to its end on a thread of its own; the engine's scan
-  // can be stopped.
+  // The photo scan runs on a thread of its own, the engine's scan on its.
   std::thread photoScan;
   std::atomic<bool> photoScanRunning{false};
+  std::atomic<bool> photoStop{false};
   engine::GroupList photoGroups;
   if (o.photos) {
     settings.getAppSetting(*defaults);
@@ -163,7 +163,9 @@ int runScanCommand(const Options& o) {
     applyOverrides(o, prefs);
     photoScanRunning = true;
     photoScan = std::thread([&, prefs] {
-      photoGroups = classic::runPhotoScan(prefs, paths, &state.counters);
+      auto result = classic::runPhotoScan(prefs, paths, photoStop, &state.counters);
+      photoGroups = std::move(result.groups);
+      state.scanFailure = std::move(result.failure);
       photoScanRunning = false;
       host.finished();
     });
@@ -180,14 +182,9 @@ int runScanCommand(const Options& o) {
   while (running()) {
     host.waitAwhile(std::chrono::milliseconds(20));
     if (gInterrupted) {
-      if (!o.photos) {
-        engine.StopScan();
-        break;
-      }
-      // Nothing was changed yet: a read-only scan can simply end.
-      writeOut(stderr, shown ? "\r\033[K" : "");
-      complain("scan stopped");
-      std::_Exit(130);
+      if (o.photos) photoStop = true;
+      else engine.StopScan();
+      break;
     }
     const auto now = std::chrono::steady_clock::now();
     if (showProgress && now - lastShown >= std::chrono::milliseconds(100)) {
@@ -206,6 +203,10 @@ int runScanCommand(const Options& o) {
   sigaction(SIGINT, &previous, nullptr);
   signal(SIGTERM, SIG_DFL);
 
+  if (!state.scanFailure.empty()) {
+    complain("the scan gave up: " + state.scanFailure);
+    return 1;
+  }
   if (gInterrupted || host.cancelled()) {
     complain("scan stopped");
     return 130;

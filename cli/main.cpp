@@ -5,6 +5,7 @@
 #include "cli/ScanCommand.h"
 #include "cli/UndoCommand.h"
 #include "platform/Paths.h"
+#include "Version.h"
 
 int main(int argc, char** argv) {
   platform::ignoreRelativeXdgFolders();

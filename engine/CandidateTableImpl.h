@@ -1,7 +1,6 @@
 #pragma once
 // Inside the candidate table: a tree of names, one node per examined item,
 // with the item's facts and key. Shared by the walk and the grouping pass.
-#include <sched.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -17,32 +16,12 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "engine/ContentKeys.h"
 #include "engine/ScanCore.h"
 
 namespace engine::detail {
-
-enum class KeyForm : uint8_t {
-  None = 0,  // no key (yet)
-  File,      // MD5 of the content
-  Inode,     // the only content of its size and first/last blocks: the file's identity stands in
-  Size,      // MD5 of the byte total and the extension
-  Folder,    // MD5 of the sorted child keys
-  Unique,    // matches nothing: placeholder, path key, no digest, unreadable, partial sum
-};
-
-struct Key {
-  KeyForm form = KeyForm::None;
-  std::array<uint8_t, 16> digest{};
-  bool comparable() const { return form != KeyForm::None && form != KeyForm::Unique; }
-  bool operator==(const Key& o) const { return form == o.form && digest == o.digest; }
-  bool operator<(const Key& o) const {
-    if (form != o.form) return form < o.form;
-    return std::memcmp(digest.data(), o.digest.data(), digest.size()) < 0;
-  }
-};
 
 enum class Role : uint8_t {
   Ancestor,  // a folder above a listed item, not examined
@@ -64,34 +43,6 @@ enum NodeFlags : uint16_t {
 };
 
 constexpr uint32_t kNoNode = 0xffffffffu;
-
-// Workers for a phase: the number asked for, or one per core this process
-// may run on (its affinity, which containers and taskset narrow).
-inline unsigned poolSize(unsigned asked) {
-  if (asked) return asked;
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  unsigned cores = sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<unsigned>(CPU_COUNT(&set))
-                                                               : std::thread::hardware_concurrency();
-  return std::clamp(cores, 1u, 64u);
-}
-
-// Runs body(i) for i in [0, n) on a pool of `threads` (0: one per core), the
-// caller's thread among them; returns when all are done.
-template <typename F>
-void parallelFor(size_t n, unsigned threads, F&& body) {
-  if (n == 0) return;
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < n;) body(i);
-  };
-  const unsigned extra = static_cast<unsigned>(std::min<size_t>(poolSize(threads), n)) - 1;
-  std::vector<std::thread> pool;
-  pool.reserve(extra);
-  for (unsigned t = 0; t < extra; ++t) pool.emplace_back(work);
-  work();
-  for (auto& t : pool) t.join();
-}
 
 struct Node {
   uint32_t parent = kNoNode;
@@ -215,6 +166,7 @@ struct CandidateTable::Impl {
   bool overlapping = false;  // a listed item lies in (or is) another: paths repeat
   size_t inTable = 0;        // filled by the walk
   std::vector<std::string> keptRoots;
+  std::string failure;  // why the last fill gave up; empty when it did not
   // Birth times the content pass read, by node (sorted), for the files that
   // may form groups.
   std::vector<std::pair<uint32_t, double>> created;

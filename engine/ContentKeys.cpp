@@ -1,38 +1,63 @@
 #include "engine/ContentKeys.h"
 
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-
-#include "platform/Digest.h"
+#include "platform/FileFacts.h"
 
 namespace engine {
 
-std::string md5(std::string_view text) { return platform::md5Hex(text); }
+namespace detail {
 
-std::optional<std::string> fileDigest(const std::string& path) { return platform::fileMd5(path); }
-
-std::string fileKey(const std::string& path) {
-  auto d = fileDigest(path);
-  return d ? *d : std::string(kNoHash);
+Key uniqueKey() {
+  Key k;
+  k.form = KeyForm::Unique;
+  return k;
 }
+
+Key digestKey(KeyForm form, const platform::Md5Digest& digest) {
+  Key k;
+  k.form = form;
+  k.digest = digest;
+  return k;
+}
+
+Key textKey(KeyForm form, std::string_view text) { return digestKey(form, platform::md5Of(text)); }
+
+Key fileKey(const platform::Md5Digest& digest) { return digestKey(KeyForm::File, digest); }
+
+Key sizeKeyOf(const platform::ContentSize& sum, std::string_view extension) {
+  if (!sum.complete) return uniqueKey();
+  std::string text = std::to_string(static_cast<int64_t>(sum.bytes));
+  text.append(extension);
+  return textKey(KeyForm::Size, text);
+}
+
+Key inodeKey(uint64_t device, uint64_t inode) {
+  Key k;
+  k.form = KeyForm::Inode;
+  std::memcpy(k.digest.data(), &device, 8);
+  std::memcpy(k.digest.data() + 8, &inode, 8);
+  return k;
+}
+
+std::string keyText(const Key& k) {
+  static const char* const forms[] = {"none", "file:", "inode:", "size:", "folder:", "unique"};
+  std::string out = forms[static_cast<int>(k.form)];
+  if (!k.comparable()) return out;
+  static const char digits[] = "0123456789abcdef";
+  for (uint8_t b : k.digest) {
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+}  // namespace detail
+
+std::string md5(std::string_view text) { return platform::md5Hex(text); }
 
 std::string sizeKey(int64_t bytes, std::string_view extension) {
   std::string text = std::to_string(bytes);
   text.append(extension);
   return md5(text);
-}
-
-std::string pathKey(std::string_view path) { return md5(path); }
-
-std::string createRandomBytes() {
-  static std::atomic<uint64_t> sequence{0};
-  using namespace std::chrono;
-  const double now = duration<double>(system_clock::now().time_since_epoch()).count();
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%f#%llu", now,
-                static_cast<unsigned long long>(sequence.fetch_add(1, std::memory_order_relaxed)));
-  return buf;
 }
 
 }  // namespace engine

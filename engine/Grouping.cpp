@@ -135,18 +135,6 @@ FileIdentity identityOf(const Node& n) {
   return id;
 }
 
-std::string keyText(const Key& k) {
-  static const char* const forms[] = {"none", "file:", "inode:", "size:", "folder:", "unique"};
-  std::string out = forms[static_cast<int>(k.form)];
-  if (!k.comparable()) return out;
-  static const char digits[] = "0123456789abcdef";
-  for (uint8_t b : k.digest) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
-
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> CandidateTable::entries() const {

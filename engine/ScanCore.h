@@ -80,6 +80,9 @@ class CandidateTable {
   void clear();
   // The listed folders whose folder trees were built, when kept.
   const std::vector<std::string>& keptRoots() const;
+  // Why the last fillCandidateTable gave up (memory or table space ran out)
+  // and left the table empty; empty when it did not.
+  const std::string& failure() const;
   // Every path with a printable form of its key ("file:", "size:", "folder:"
   // and a digest, or "unique"), in table order; for diagnostics and tests.
   std::vector<std::pair<std::string, std::string>> entries() const;

@@ -1,11 +1,8 @@
 #include "engine/ScanEngine.h"
-#include "engine/SharedStorage.h"
 
 #include <chrono>
 #include <mutex>
-#include <thread>
 
-#include "platform/ExactNames.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/TypeClassifier.h"
@@ -15,14 +12,6 @@ namespace engine {
 namespace {
 using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
-std::vector<std::string> normalised(const std::vector<std::string>& items) {
-  std::vector<std::string> out;
-  out.reserve(items.size());
-  for (const auto& p : items) out.push_back(platform::absoluteNormalPath(p));
-  // Removal reaches items without following links and by exact names.
-  return platform::exactSpellings(out);
-}
 
 std::string listText(const std::vector<std::string>& items) {
   std::string text = "(";
@@ -37,13 +26,12 @@ std::string listText(const std::vector<std::string>& items) {
 }  // namespace
 
 struct ScanEngine::Impl {
-  std::thread thread;
-  std::atomic<bool> stop{false};
+  ScanRun run;
   mutable std::mutex snapshotMutex;
   std::shared_ptr<const PreferenceSnapshot> snapshot;
   std::function<void(PreferenceSnapshot&)> adjust;
   std::shared_ptr<platform::ContentCache> cache;
-  CandidateTable table;
+  std::string failure;  // of the scan that is ending
 };
 
 ScanEngine::ScanEngine(ScanSettings& settings, platform::UserDefaults& defaults, ScanState& state, ScanHost& host)
@@ -54,7 +42,7 @@ ScanEngine::ScanEngine(ScanSettings& settings, platform::UserDefaults& defaults,
 }
 
 ScanEngine::~ScanEngine() {
-  impl_->stop.store(true);
+  impl_->run.stop();
   waitForScan();
 }
 
@@ -72,27 +60,54 @@ std::shared_ptr<const PreferenceSnapshot> ScanEngine::scanSnapshot() const {
   return impl_->snapshot ? impl_->snapshot : settings_.current();
 }
 
-const CandidateTable& ScanEngine::hashDic() const { return impl_->table; }
+const CandidateTable& ScanEngine::hashDic() const { return impl_->run.table(); }
 
 bool ScanEngine::StartScan(const std::vector<std::string>& items) {
   if (isScanRunning()) return false;
-  if (impl_->thread.joinable()) impl_->thread.join();
-  const auto list = normalised(items);
-  platform::logf("%s", listText(list).c_str());
+  impl_->run.wait();
   state_.isScanRunning.store(true);
   prepareForScannigDirectory();
-  impl_->stop.store(false);
-  impl_->thread = std::thread([this, list] { scanInBGThread(list); });
+  ScanJob job;
+  job.items = items;
+  job.prefs = scanSnapshot();
+  job.walk.variant = job.prefs->checkSubDir == "n" ? WalkOptions::Variant::Flat : WalkOptions::Variant::Deep;
+  job.walk.cache = impl_->cache;
+  job.counters = &state_.counters;
+  const auto start = std::make_shared<Clock::time_point>();
+  job.walkStarting = [this, start](const std::vector<std::string>& list) {
+    *start = Clock::now();
+    platform::logf("%s", listText(list).c_str());
+    platform::logLine("scanInBGThread");
+    if (scanSnapshot()->checkSubDir != "n") platform::logLine("scannigWithCheckingSubDirectory");
+  };
+  job.groupingStarting = [this] {
+    if (!impl_->run.stopRequested()) host_.runOnMainThread([this] { host_.groupingStartNotice(); });
+  };
+  job.finished = [this, start](ScanResult&& result) {
+    if (!result.stopped && result.failure.empty()) {
+      // The lists change on the main thread only.
+      host_.runOnMainThread([&] {
+        state_.duplicateMainArray = std::move(result.groups);
+        host_.stopScanTimer();
+      });
+      host_.runOnMainThread([this] { host_.groupingEndNotice(); });
+    }
+    state_.counters.totalDuplicateCountFiles.store(0, std::memory_order_relaxed);
+    host_.runOnMainThread([&] {
+      impl_->failure = result.failure;
+      AfterScanningDone();
+    });
+    platform::logf("All Scan time %f", secondsSince(*start));
+  };
+  impl_->run.start(std::move(job));
   return true;
 }
 
 void ScanEngine::StopScan() {
-  if (isScanRunning()) impl_->stop.store(true);
+  if (isScanRunning()) impl_->run.stop();
 }
 
-void ScanEngine::waitForScan() {
-  if (impl_->thread.joinable() && impl_->thread.get_id() != std::this_thread::get_id()) impl_->thread.join();
-}
+void ScanEngine::waitForScan() { impl_->run.wait(); }
 
 void ScanEngine::prepareForScannigDirectory() {
   settings_.getAppSetting(defaults_);
@@ -103,38 +118,12 @@ void ScanEngine::prepareForScannigDirectory() {
     impl_->snapshot = std::move(snap);
   }
   host_.resetViewState();
-  impl_->table.clear();
+  impl_->run.table().clear();
   state_.duplicateDisplayArray.clear();
   state_.duplicateMainArray.clear();
   state_.duplicateSelectedArray.clear();
+  state_.scanFailure.clear();
   state_.counters.reset();
-}
-
-void ScanEngine::scanInBGThread(const std::vector<std::string>& items) {
-  platform::logLine("scanInBGThread");
-  const auto start = Clock::now();
-  if (scanSnapshot()->checkSubDir == "n") scannigWithoutCheckingSubDirectory(items);
-  else scannigWithCheckingSubDirectory(items);
-  platform::logf("All Scan time %f", secondsSince(start));
-}
-
-void ScanEngine::scannigWithCheckingSubDirectory(const std::vector<std::string>& items) {
-  platform::logLine("scannigWithCheckingSubDirectory");
-  const auto start = Clock::now();
-  WalkOptions walk;
-  walk.variant = WalkOptions::Variant::Deep;
-  walk.cache = impl_->cache;
-  fillCandidateTable(normalised(items), *scanSnapshot(), walk, state_.counters, impl_->stop, impl_->table);
-  platform::logf("scannig time %f", secondsSince(start));
-  identifyDuplicates();
-}
-
-void ScanEngine::scannigWithoutCheckingSubDirectory(const std::vector<std::string>& items) {
-  WalkOptions walk;
-  walk.variant = WalkOptions::Variant::Flat;
-  walk.cache = impl_->cache;
-  fillCandidateTable(normalised(items), *scanSnapshot(), walk, state_.counters, impl_->stop, impl_->table);
-  identifyDuplicates();
 }
 
 bool ScanEngine::checkForWhiteList(const std::string& path) const {
@@ -143,49 +132,18 @@ bool ScanEngine::checkForWhiteList(const std::string& path) const {
 
 uint64_t ScanEngine::fileSizeOf(const std::string& path) const { return allocatedSizeOf(path); }
 
-void ScanEngine::identifyDuplicates() {
-  const auto start = Clock::now();
-  auto& counters = state_.counters;
-  const bool stoppedBefore = impl_->stop.load();
-  if (!stoppedBefore) host_.runOnMainThread([this] { host_.groupingStartNotice(); });
-
-  GroupingProgress progress;
-  progress.started = [&](uint64_t total) {
-    counters.totalDuplicateCountFiles.store(static_cast<int64_t>(total), std::memory_order_relaxed);
-  };
-  progress.visited = [&](uint64_t visited) { counters.totalDuplicateCountTemp.store(visited, std::memory_order_relaxed); };
-  progress.formed = [&](size_t members, int64_t size) {
-    counters.totalDuplicateCount.fetch_add(members, std::memory_order_relaxed);
-    counters.wastedSpaceDuplicates.fetch_add(static_cast<uint64_t>(size) * members, std::memory_order_relaxed);
-  };
-  // Paths first, then the table goes, then the records take over the paths.
-  state_.duplicateMainArray =
-      makeGroupRecords(groupCandidates(impl_->table, scanSnapshot()->nub, progress, impl_->stop), impl_->stop);
-  markSharedStorage(state_.duplicateMainArray, &impl_->stop);
-  const bool stopped = impl_->stop.load();
-  if (stopped) {
-    // A stopped scan leaves nothing behind.
-    state_.duplicateMainArray.clear();
-    counters.totalDuplicateCount.store(0);
-    counters.wastedSpaceDuplicates.store(0);
-  } else {
-    host_.runOnMainThread([this] { host_.stopScanTimer(); });
-    host_.runOnMainThread([this] { host_.groupingEndNotice(); });
-  }
-  counters.totalDuplicateCountFiles.store(0, std::memory_order_relaxed);
-  platform::logf("duplicate time %f", secondsSince(start));
-  host_.runOnMainThread([this] { AfterScanningDone(); });
-}
-
 void ScanEngine::AfterScanningDone() {
   host_.completionWillFinish();
-  impl_->table.clear();
+  impl_->run.table().clear();
   state_.counters.totalDuplicateCountFiles.store(0, std::memory_order_relaxed);
   platform::logLine("AfterScanningDone");
   platform::logf("size %s", host_.classicSizeText().c_str());
   platform::logf("total %ld", static_cast<long>(state_.counters.totalCount.load()));
   platform::logf("dup %ld", static_cast<long>(host_.classicDuplicateCount()));
-  const bool cancelled = impl_->stop.load();
+  // A scan that gave up ends as a stopped one, saying why.
+  state_.scanFailure = std::move(impl_->failure);
+  impl_->failure.clear();
+  const bool cancelled = impl_->run.stopRequested() || !state_.scanFailure.empty();
   if (cancelled) state_.duplicateMainArray.clear();
   state_.isScanRunning.store(false);
   host_.completionDidFinish(!state_.duplicateMainArray.empty(), cancelled);

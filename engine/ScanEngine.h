@@ -1,12 +1,14 @@
 #pragma once
-// The scan run: one background scan at a time, feeding ScanState, with the
-// main-thread steps delegated to a host (the GUI, or the command line inline).
+// The toolbar flow's face over ScanRun: one background scan at a time,
+// feeding ScanState, with the main-thread steps delegated to a host (the GUI,
+// or the command line inline).
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/ScanCore.h"
+#include "engine/ScanRun.h"
 #include "engine/ScanSettings.h"
 #include "engine/ScanState.h"
 
@@ -21,30 +23,36 @@ class ScanHost {
 
   // The hooks below are called from inside runOnMainThread.
   // Reset of the result view state (filter, sort, search) at scan start.
-  virtual void resetViewState() {}
-  virtual void groupingStartNotice() {}
-  virtual void stopScanTimer() {}
-  virtual void groupingEndNotice() {}
+  virtual void resetViewState() = 0;
+  virtual void groupingStartNotice() = 0;
+  virtual void stopScanTimer() = 0;
+  virtual void groupingEndNotice() = 0;
   // Start of the completion step: stop the feed timer, feed once more, full
   // indicator.
-  virtual void completionWillFinish() {}
+  virtual void completionWillFinish() = 0;
   // End of the completion step, after isScanRunning was cleared: toolbar state
-  // 4 when groups were found, else 3. A stopped scan reports cancelled and no
-  // groups.
-  virtual void completionDidFinish(bool foundGroups, bool cancelled) {
-    (void)foundGroups;
-    (void)cancelled;
-  }
+  // 4 when groups were found, else 3. A stopped scan, or one that gave up
+  // (ScanState::scanFailure), reports cancelled and no groups.
+  virtual void completionDidFinish(bool foundGroups, bool cancelled) = 0;
   // The completion step's "size %@" and "dup %ld" lines show the menu
   // pipeline's wasted space (as a decimal byte count) and group entry count.
-  virtual std::string classicSizeText() { return "Zero KB"; }
-  virtual int64_t classicDuplicateCount() { return 0; }
+  virtual std::string classicSizeText() = 0;
+  virtual int64_t classicDuplicateCount() = 0;
 };
 
-// A host whose main thread is the caller's (tests, the command line).
+// A host whose main thread is the caller's and whose hooks do nothing (tests,
+// the command line).
 class InlineScanHost : public ScanHost {
  public:
   void runOnMainThread(const std::function<void()>& step) override { step(); }
+  void resetViewState() override {}
+  void groupingStartNotice() override {}
+  void stopScanTimer() override {}
+  void groupingEndNotice() override {}
+  void completionWillFinish() override {}
+  void completionDidFinish(bool, bool) override {}
+  std::string classicSizeText() override { return "Zero KB"; }
+  int64_t classicDuplicateCount() override { return 0; }
 };
 
 class ScanEngine {
@@ -81,14 +89,13 @@ class ScanEngine {
   // The candidate table; empty outside a scan.
   const CandidateTable& hashDic() const;
 
-  // The named steps, public for the hosts and tests.
+  // The named steps on the main thread: the start's reset, and the
+  // completion step that puts the scan's groups into the lists (a stopped
+  // or failed scan leaves none; ScanState::scanFailure says why it failed).
+  // The scan itself is a ScanRun.
   void prepareForScannigDirectory();
-  void scanInBGThread(const std::vector<std::string>& items);
-  void scannigWithCheckingSubDirectory(const std::vector<std::string>& items);
-  void scannigWithoutCheckingSubDirectory(const std::vector<std::string>& items);
   bool checkForWhiteList(const std::string& path) const;
   uint64_t fileSizeOf(const std::string& path) const;
-  void identifyDuplicates();
   void AfterScanningDone();
 
   ScanState& state() { return state_; }

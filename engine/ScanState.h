@@ -3,6 +3,7 @@
 // result lists, which hold groups and copies by reference.
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "engine/Records.h"
 #include "engine/Selection.h"
@@ -37,6 +38,7 @@ struct ScanState {
   GroupList duplicateMainArray;     // groups in the order the grouping formed them
   GroupList duplicateDisplayArray;  // what the results screen shows
   Selection duplicateSelectedArray; // copies chosen for removal, in the order chosen
+  std::string scanFailure;          // why the last scan gave up; set by its completion step
 };
 
 }  // namespace engine

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/UniqueFd.h"
+
 namespace platform {
 namespace {
 
@@ -44,6 +46,13 @@ std::string md5Hex(std::string_view bytes) {
   return hex(out, n);
 }
 
+Md5Digest md5Of(std::string_view bytes) {
+  Md5Digest out{};
+  unsigned int n = 0;
+  EVP_Digest(bytes.data(), bytes.size(), out.data(), &n, md5Algorithm(), nullptr);
+  return out;
+}
+
 std::optional<std::string> fileMd5Fd(int fd) {
   Ctx ctx(EVP_MD_CTX_new());
   if (!ctx || EVP_DigestInit_ex(ctx.get(), md5Algorithm(), nullptr) != 1) return std::nullopt;
@@ -66,18 +75,14 @@ std::optional<std::string> fileMd5Fd(int fd) {
 std::optional<std::string> fileMd5(const std::string& path) {
   // O_NONBLOCK so that opening a FIFO never waits for a writer; the type is
   // checked on the open descriptor, so nothing can swap the item in between.
-  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
+  const UniqueFd file(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!file.valid()) return std::nullopt;
+  const int fd = file.get();
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return std::nullopt;
-  }
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  auto digest = fileMd5Fd(fd);
-  close(fd);
-  return digest;
+  return fileMd5Fd(fd);
 }
 
 unsigned long long fastHash64(const void* data, size_t size, unsigned long long seed) {

@@ -1,13 +1,19 @@
 #pragma once
 // MD5 (RFC 1321) digests as 32 lower-case hex digits.
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
+using Md5Digest = std::array<uint8_t, 16>;
+
 std::string md5Hex(std::string_view bytes);
+// The same digest, as its 16 bytes.
+Md5Digest md5Of(std::string_view bytes);
 
 // The MD5 of a regular file's whole content, streamed through a fixed buffer.
 // Nothing when the file cannot be opened, is not a regular file (a FIFO or a

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/UniqueFd.h"
+
 namespace platform {
 namespace {
 
@@ -24,38 +26,38 @@ struct LinuxDirent64 {
 
 // Walks a long path from "/" one component at a time.
 int openParentChain(std::string_view path, std::string_view& last) {
-  int fd = open("/", kDirFlags);
-  if (fd < 0) return -1;
+  UniqueFd fd(open("/", kDirFlags));
+  if (!fd.valid()) return -1;
   size_t pos = 1;
   for (;;) {
     size_t slash = path.find('/', pos);
     if (slash == std::string_view::npos) {
       last = path.substr(pos);
-      return fd;
+      return fd.release();
     }
     std::string part(path.substr(pos, slash - pos));
     pos = slash + 1;
     if (part.empty()) continue;
-    int next = openat(fd, part.c_str(), kDirFlags);
-    const int saved = errno;
-    close(fd);
-    if (next < 0) {
+    UniqueFd next(openat(fd.get(), part.c_str(), kDirFlags));
+    if (!next.valid()) {
+      const int saved = errno;
+      fd.reset();
       errno = saved;
       return -1;
     }
-    fd = next;
+    fd = std::move(next);
   }
 }
 
 int openDeep(const std::string& path, int flags) {
   if (path.size() < PATH_MAX - 1 || path.empty() || path[0] != '/') return open(path.c_str(), flags);
   std::string_view last;
-  int parent = openParentChain(path, last);
-  if (parent < 0) return -1;
+  UniqueFd parent(openParentChain(path, last));
+  if (!parent.valid()) return -1;
   const std::string name(last.empty() ? std::string_view(".") : last);
-  int fd = openat(parent, name.c_str(), flags);
+  const int fd = openat(parent.get(), name.c_str(), flags);
   const int saved = errno;
-  close(parent);
+  parent.reset();
   errno = saved;
   return fd;
 }
@@ -90,17 +92,18 @@ bool listDirectory(int dirFd, DirListing& out) {
 
 std::vector<std::string> readHiddenNames(int dirFd) {
   std::vector<std::string> names;
-  int fd = openat(dirFd, ".hidden", kFileFlags);
-  if (fd < 0) return names;
   std::string text;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || text.size() > (1u << 20)) break;
-    text.append(buf, static_cast<size_t>(n));
+  {
+    const UniqueFd fd(openat(dirFd, ".hidden", kFileFlags));
+    if (!fd.valid()) return names;
+    char buf[4096];
+    for (;;) {
+      ssize_t n = read(fd.get(), buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || text.size() > (1u << 20)) break;
+      text.append(buf, static_cast<size_t>(n));
+    }
   }
-  close(fd);
   size_t pos = 0;
   while (pos <= text.size()) {
     size_t end = text.find('\n', pos);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/FileFacts.h"
+#include "platform/UniqueFd.h"
 
 #ifdef TWINSWEEP_HAVE_URING
 #include <liburing.h>
@@ -38,10 +39,9 @@ bool readItem(int fd, FileBatch::Item& item) {
 void readPlain(int dir, FileBatch::Item& item) {
   item.ok = false;
   item.creationSeconds.reset();
-  const int fd = openat(dir, item.name, kOpenFlags);
-  if (fd < 0) return;
-  item.ok = regular(fd, item) && readItem(fd, item);
-  close(fd);
+  const UniqueFd fd(openat(dir, item.name, kOpenFlags));
+  if (!fd.valid()) return;
+  item.ok = regular(fd.get(), item) && readItem(fd.get(), item);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Paths.h"
+#include "platform/UniqueFd.h"
 
 namespace platform {
 namespace {
@@ -98,19 +99,16 @@ ContentSize contentSize(const std::string& folder, SizeResource resource) {
 
 ContentSize contentSizeAt(int dirFd, const char* name, SizeResource resource) {
   ContentSize out;
-  int root = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (root < 0) {
-    out.complete = false;
-    return out;
-  }
+  UniqueFd root(openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   // Explicit stack of open folders: deep trees must not exhaust the call stack.
   std::vector<DIR*> stack;
-  if (DIR* d = fdopendir(root)) stack.push_back(d);
-  else {
-    close(root);
+  DIR* first = root.valid() ? fdopendir(root.get()) : nullptr;
+  if (!first) {
     out.complete = false;
     return out;
   }
+  root.release();  // the stream owns it now
+  stack.push_back(first);
   while (!stack.empty()) {
     DIR* dir = stack.back();
     errno = 0;
@@ -131,13 +129,13 @@ ContentSize contentSizeAt(int dirFd, const char* name, SizeResource resource) {
     ++out.items;
     if (S_ISDIR(st.st_mode)) {
       // A folder's own entry adds nothing to the sum.
-      int fd = openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      DIR* sub = fd >= 0 ? fdopendir(fd) : nullptr;
+      UniqueFd fd(openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      DIR* sub = fd.valid() ? fdopendir(fd.get()) : nullptr;
       if (!sub) {
-        if (fd >= 0) close(fd);
         out.complete = false;
         break;
       }
+      fd.release();
       stack.push_back(sub);
     } else {
       out.bytes += resource == SizeResource::Allocated ? static_cast<uint64_t>(st.st_blocks) * 512u

@@ -9,14 +9,16 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/UniqueFd.h"
+
 namespace platform {
 
 FolderTotal folderTotal(const std::string& folder, SizeResource resource) {
   FolderTotal out;
-  const int root = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  DIR* first = root >= 0 ? fdopendir(root) : nullptr;
+  UniqueFd root(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  DIR* first = root.valid() ? fdopendir(root.get()) : nullptr;
+  if (first) root.release();  // the stream owns it now
   if (!first) {
-    if (root >= 0) close(root);
     out.skipped = 1;
     out.unreadable = true;
     return out;
@@ -40,13 +42,13 @@ FolderTotal folderTotal(const std::string& folder, SizeResource resource) {
       continue;
     }
     if (S_ISDIR(st.st_mode)) {
-      const int fd = openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      DIR* sub = fd >= 0 ? fdopendir(fd) : nullptr;
+      UniqueFd fd(openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      DIR* sub = fd.valid() ? fdopendir(fd.get()) : nullptr;
       if (!sub) {
-        if (fd >= 0) close(fd);
         ++out.skipped;
         continue;
       }
+      fd.release();
       // Another file system (/proc, /sys...) is summed like any folder; what
       // cannot be read there is counted as skipped.
       stack.push_back(sub);

@@ -17,11 +17,6 @@
 
 namespace platform {
 
-void UniqueFd::reset(int fd) {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = fd;
-}
-
 bool ItemStat::isDir() const { return type == S_IFDIR; }
 bool ItemStat::isRegular() const { return type == S_IFREG; }
 bool ItemStat::isLink() const { return type == S_IFLNK; }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/Md5LanesKernel.h"
+#include "platform/UniqueFd.h"
 
 namespace platform {
 namespace md5lanes {
@@ -95,7 +96,7 @@ constexpr size_t kMostBlocks = kStride / 64;  // per kernel call: idle lanes rea
 struct Lane {
   bool active = false;
   bool padded = false;  // the end was met: what is left are the last blocks
-  int fd = -1;
+  UniqueFd fd;
   std::string_view bytes;  // not yet taken in
   uint64_t token = 0;
   uint64_t length = 0;  // bytes taken in
@@ -119,7 +120,6 @@ void Md5Lanes::run(const Next& next, const Done& done, const Chunk& chunk) {
   bool more = true;
 
   auto closeLane = [&](Lane& lane) {
-    if (lane.fd >= 0) close(lane.fd);
     lane = Lane{};
   };
   auto closeAll = [&] {
@@ -135,8 +135,8 @@ void Md5Lanes::run(const Next& next, const Done& done, const Chunk& chunk) {
       if (lane.avail && lane.at != buf) std::memmove(buf, lane.at, lane.avail);
       lane.at = buf;
       size_t got = 0;
-      if (lane.fd >= 0) {
-        const ssize_t r = read(lane.fd, buf + lane.avail, kChunk);
+      if (lane.fd.valid()) {
+        const ssize_t r = read(lane.fd.get(), buf + lane.avail, kChunk);
         if (r < 0) {
           if (errno == EINTR) continue;
           const uint64_t token = lane.token;
@@ -188,7 +188,7 @@ void Md5Lanes::run(const Next& next, const Done& done, const Chunk& chunk) {
             break;
           }
           lane.active = true;
-          lane.fd = s.fd;
+          lane.fd.reset(s.fd);
           lane.bytes = s.fd >= 0 ? std::string_view() : s.bytes;
           lane.token = s.token;
           for (int k = 0; k < 4; ++k) state[k * w + l] = kInit[k];

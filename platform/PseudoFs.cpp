@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/UniqueFd.h"
+
 namespace platform {
 namespace {
 
@@ -74,11 +76,8 @@ bool PseudoFileSystemCache::onPseudoAt(dev_t device, int dirFd, const char* name
     std::lock_guard lock(mutex_);
     if (auto it = known_.find(device); it != known_.end()) return it->second;
   }
-  const int fd = ::openat(dirFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool pseudo = onPseudo(device, fd);
-  ::close(fd);
-  return pseudo;
+  const UniqueFd fd(::openat(dirFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  return fd.valid() && onPseudo(device, fd.get());
 }
 
 }  // namespace platform

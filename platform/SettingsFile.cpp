@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Paths.h"
+#include "platform/UniqueFd.h"
 
 namespace platform {
 namespace {
@@ -47,35 +48,23 @@ SettingsBytes readSettingsBytes(const std::string& path, size_t limit) {
     return failure(SettingsRead::Failed, std::strerror(errno));
   }
   if (!S_ISREG(st.st_mode)) return failure(SettingsRead::NotRegular, kindText(st.st_mode));
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return failure(SettingsRead::Failed, std::strerror(errno));
+  const UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file.valid()) return failure(SettingsRead::Failed, std::strerror(errno));
+  const int fd = file.get();
   // The name may have been swapped between the two looks.
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return failure(SettingsRead::NotRegular, kindText(st.st_mode));
-  }
-  if (static_cast<uint64_t>(st.st_size) > limit) {
-    ::close(fd);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return failure(SettingsRead::NotRegular, kindText(st.st_mode));
+  if (static_cast<uint64_t>(st.st_size) > limit)
     return failure(SettingsRead::TooLarge, "larger than " + std::to_string(limit) + " bytes");
-  }
   SettingsBytes out;
   std::vector<char> buf(64 * 1024);
   for (;;) {
     const ssize_t n = ::read(fd, buf.data(), buf.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      return failure(SettingsRead::Failed, std::strerror(err));
-    }
+    if (n < 0) return failure(SettingsRead::Failed, std::strerror(errno));
     if (n == 0) break;
     out.bytes.append(buf.data(), static_cast<size_t>(n));
-    if (out.bytes.size() > limit) {
-      ::close(fd);
-      return failure(SettingsRead::TooLarge, "larger than " + std::to_string(limit) + " bytes");
-    }
+    if (out.bytes.size() > limit) return failure(SettingsRead::TooLarge, "larger than " + std::to_string(limit) + " bytes");
   }
-  ::close(fd);
   out.status = SettingsRead::Ok;
   return out;
 }
@@ -126,10 +115,8 @@ int writeSettingsBytes(const std::string& path, const std::string& bytes, std::s
     ::unlink(temp.c_str());
     return fail(rc, std::strerror(rc));
   }
-  if (const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  if (const UniqueFd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir.valid())
+    ::fsync(dir.get());
   return 0;
 }
 

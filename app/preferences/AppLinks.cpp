@@ -1,4 +1,5 @@
 #include "app/preferences/AppLinks.h"
+#include "Version.h"
 
 namespace preferences {
 

@@ -32,7 +32,7 @@
 #include "platform/FileFacts.h"
 #include "platform/Paths.h"
 #include "platform/ui/FileIcons.h"
-#include "review/SizeFormat.h"
+#include "platform/SizeFormat.h"
 
 namespace platform::ui {
 
@@ -411,7 +411,7 @@ void PreviewView::show(const PreviewData& d) {
       folderList_->clear();
       QList<QTreeWidgetItem*> items;
       for (const FolderEntry& e : d.entries) {
-        auto* item = new QTreeWidgetItem({displayPath(e.name), e.folder ? QString() : QString::fromStdString(review::convertNumberToString(static_cast<int64_t>(e.size)))});
+        auto* item = new QTreeWidgetItem({displayPath(e.name), e.folder ? QString() : QString::fromStdString(platform::convertNumberToString(static_cast<int64_t>(e.size)))});
         item->setIcon(0, iconFor(platform::joinPath(d.path, e.name)));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         items.append(item);
@@ -432,7 +432,7 @@ void PreviewView::show(const PreviewData& d) {
       if (!d.kind.isEmpty()) lines << d.kind;
       if (d.facts) {
         // The measure of the copy rows beside it: the space on disk.
-        lines << QString::fromStdString(review::convertNumberToString(static_cast<int64_t>(d.facts->allocatedSize)));
+        lines << QString::fromStdString(platform::convertNumberToString(static_cast<int64_t>(d.facts->allocatedSize)));
         if (d.facts->creationSeconds) lines << tr("Created: %1").arg(dateText(*d.facts->creationSeconds));
         lines << tr("Modified: %1").arg(dateText(static_cast<double>(d.facts->modifiedNanos) / 1e9));
       }
@@ -493,7 +493,7 @@ void PreviewView::startFolderTotal(const std::string& folder) {
       closedir(dir);
       if (items > kMaxItems) break;
     }
-    const QString size = QString::fromStdString(review::convertNumberToString(static_cast<int64_t>(bytes)));
+    const QString size = QString::fromStdString(platform::convertNumberToString(static_cast<int64_t>(bytes)));
     return complete && pending.empty() ? size : QObject::tr("more than %1").arg(size);
   }));
 }

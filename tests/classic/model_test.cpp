@@ -91,6 +91,29 @@ TEST(ClassicRecords, EntriesOldestFirstWithKindAndGroupSize) {
   EXPECT_FALSE(kindNameFor("/k/link", f.fs));
 }
 
+// The records of a scan take the kinds and birth times the scan read: a
+// source that knows nothing changes none of them.
+TEST(ClassicRecords, ScannedCopiesNeedNoLookUp) {
+  testsupport::FakeFacts nothing;
+  engine::FileIdentity file, folder;
+  file.kind = ItemKind::Regular;
+  folder.kind = ItemKind::Folder;
+  for (auto* id : {&file, &folder}) {
+    id->known = true;
+    id->modifiedNanos = 1'500'000'000'000'000'000;
+  }
+  auto g = makeGroupRecord({"/p/new.jpg", "/p/old.jpg"}, 4096, {file, file}, {2019.0, 2017.0}, nothing);
+  ASSERT_EQ(SameFileList(*g).size(), 2u);
+  EXPECT_EQ(url(*original(*g)), "/p/old.jpg");
+  for (const auto& e : SameFileList(*g)) {
+    EXPECT_TRUE(e->createdKnown);
+    EXPECT_EQ(type(*e), "Photo");
+    EXPECT_EQ(FileSize(*e), 4096);
+  }
+  auto folders = makeGroupRecord({"/p/A", "/p/B"}, 8192, {folder, folder}, {1.0, 2.0}, nothing);
+  EXPECT_EQ(type(*SameFileList(*folders)[0]), "Folder");
+}
+
 TEST(ClassicModel, WholeListRules) {
   struct Case {
     const char* name;

@@ -21,6 +21,17 @@ struct InlineHost : ClassicHost {
   std::string nothingLine;
   std::string notification;
   void runOnMainThread(const std::function<void()>& step) override { step(); }
+  void postToMainThread(std::function<void()> step) override { step(); }
+  void setStatusButtonEnabled(bool) override {}
+  void startRefreshTimer() override {}
+  bool stopRefreshTimer() override { return false; }
+  void setFlo(bool) override {}
+  void setScanningAnimated() override {}
+  void setINFIProcessBarShow(bool) override {}
+  void setINFIProcessBarHide(bool) override {}
+  void statusSet() override {}
+  void closein() override {}
+  void folderListCleared() override {}
   void note(const std::string& c) {
     std::lock_guard l(m);
     calls.push_back(c);
@@ -189,9 +200,15 @@ TEST(ClassicScanner, PhotoScanForTheCommandLine) {
   engine::PreferenceSnapshot prefs;
   prefs.nub = 1024;
   engine::ScanCounters counters;
-  auto groups = runPhotoScan(prefs, {dir / "p"}, &counters);
+  std::atomic<bool> stop{false};
+  auto groups = runPhotoScan(prefs, {dir / "p"}, stop, &counters).groups;
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(groups[0]->type, engine::kKindPhoto);
   EXPECT_EQ(groups[0]->listAll.size(), 2u);
   EXPECT_EQ(counters.totalDuplicateCount.load(), 2u);
+  // Stopped (the command line's Ctrl-C): nothing, and nothing counted.
+  stop = true;
+  engine::ScanCounters stopped;
+  EXPECT_TRUE(runPhotoScan(prefs, {dir / "p"}, stop, &stopped).groups.empty());
+  EXPECT_EQ(stopped.totalDuplicateCount.load(), 0u);
 }

@@ -100,6 +100,28 @@ TEST(HardTree, FilesVanishingMidScan) {
   remover.join();
   f.engine.waitForScan();
   EXPECT_FALSE(f.engine.isScanRunning());
-  // Whatever was gone when read formed nothing; the survivors still pair up.
-  for (const auto& g : f.state.duplicateMainArray) EXPECT_GE(g->listAll.size(), 2u);
+  // The folders nobody removed are equal and pair up, with each other and
+  // with any removed one the walk read whole before it went; a folder read
+  // in part compares nothing, its files only with files of the same content.
+  const auto groups = f.groups();
+  std::set<std::string> seen;
+  bool survivorsTogether = false;
+  for (const auto& g : groups) {
+    EXPECT_GE(g.size(), 2u);
+    const bool folders = g.begin()->find("/f") == std::string::npos;
+    std::set<std::string> names;
+    for (const auto& p : g) {
+      EXPECT_TRUE(seen.insert(p).second) << p << " is in two groups";
+      EXPECT_EQ(p.find("/f") == std::string::npos, folders) << "a folder and a file in one group";
+      names.insert(p.substr(p.rfind('/') + 1));
+    }
+    if (!folders) {
+      EXPECT_EQ(names.size(), 1u) << "files of different content in one group";
+    }
+    if (g.count("R/d1")) {
+      survivorsTogether = true;
+      for (int d = 1; d < 40; d += 2) EXPECT_EQ(g.count("R/d" + std::to_string(d)), 1u) << d;
+    }
+  }
+  EXPECT_TRUE(survivorsTogether);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/ContentKeys.h"
 #include "engine/Records.h"
+#include "platform/FileFacts.h"
 #include "support/TestEnv.h"
 #include "support/FakeFacts.h"
 using testsupport::FakeFacts;
@@ -60,22 +61,24 @@ TEST(Records, RealFilesGetIdentityAndDate) {
   EXPECT_EQ(g->type, kKindText);
 }
 
-TEST(ContentKeys, Forms) {
+TEST(ContentKeys, TextFormsOfTheBinaryKeys) {
+  using namespace engine::detail;
   testsupport::TempDir dir;
   testsupport::writeFile(dir / "empty", "");
-  EXPECT_EQ(md5(""), fileKey(dir / "empty")) << "empty text and empty file share the digest of no bytes";
-  EXPECT_EQ(fileKey(dir / "missing"), kNoHash);
-  EXPECT_EQ(sizeKey(0, "framework"), md5("0framework"));
-  EXPECT_EQ(sizeKey(2048, "app"), md5("2048app"));
-  EXPECT_EQ(pathKey("/a/b"), md5("/a/b"));
-}
-
-TEST(ContentKeys, PlaceholdersAreUniqueAndNeverDigests) {
-  std::set<std::string> seen;
-  for (int i = 0; i < 10000; ++i) {
-    auto p = createRandomBytes();
-    EXPECT_NE(p.find('.'), std::string::npos);
-    EXPECT_TRUE(seen.insert(p).second) << "placeholders made in the same microsecond must differ";
-  }
-  EXPECT_NE(*seen.begin(), std::string(kNoHash));
+  const auto emptyFile = platform::fileMd5(dir / "empty");
+  ASSERT_TRUE(emptyFile);
+  const std::pair<Key, std::string> cases[] = {
+      {textKey(KeyForm::File, ""), "file:" + *emptyFile},  // empty text and empty file: the digest of no bytes
+      {sizeKeyOf({0, 0, true}, "framework"), "size:" + md5("0framework")},
+      {sizeKeyOf({2048, 3, true}, "app"), "size:" + sizeKey(2048, "app")},
+      {sizeKeyOf({2048, 3, false}, "app"), "unique"},  // a partial sum compares nothing
+      {textKey(KeyForm::Folder, kNoHashFolder), "folder:" + md5("NOHASH")},
+      {uniqueKey(), "unique"},
+      {inodeKey(1, 2), "inode:01000000000000000200000000000000"},
+  };
+  for (const auto& [key, text] : cases) EXPECT_EQ(keyText(key), text);
+  // One digest under two forms is two keys.
+  const auto d = platform::md5Of("2048app");
+  EXPECT_FALSE(digestKey(KeyForm::File, d) == digestKey(KeyForm::Size, d));
+  EXPECT_EQ(keyText(digestKey(KeyForm::File, d)), "file:" + md5("2048app"));
 }

@@ -2,6 +2,12 @@
 // variant and the grouping pass on its own.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <set>
 
 #include "engine/ScanCore.h"
@@ -117,8 +123,56 @@ TEST(ScanCore, AStoppedScanGivesNoGroups) {
   ScanCounters counters;
   std::atomic<bool> stop{true};
   CandidateTable table;
+  // Stopped before the walk, and stopped between the walk and the grouping:
+  // the grouping's own check must hold back the group the table holds.
   fillCandidateTable({dir / "a", dir / "b"}, prefsWith(0), WalkOptions{}, counters, stop, table);
   EXPECT_TRUE(groupCandidates(table, 0, {}, stop).empty());
+  stop = false;
+  fillCandidateTable({dir / "a", dir / "b"}, prefsWith(0), WalkOptions{}, counters, stop, table);
+  ASSERT_EQ(table.size(), 2u);
+  stop = true;
+  EXPECT_TRUE(groupCandidates(table, 0, {}, stop).empty());
+  stop = false;
+  fillCandidateTable({dir / "a", dir / "b"}, prefsWith(0), WalkOptions{}, counters, stop, table);
+  EXPECT_EQ(groupCandidates(table, 0, {}, stop).size(), 1u);
+}
+
+// Memory that runs out on a walker thread ends the fill with a failure the
+// table reports, not the process. The limit is set in a child process.
+TEST(ScanCore, MemoryRunningOutDuringTheWalkIsAFailureNotACrash) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address space limit and the sanitizer's shadow memory do not mix";
+#else
+  testsupport::TempDir dir;
+  for (int d = 0; d < 200; ++d) {
+    const std::string folder = dir / ("d" + std::to_string(d));
+    makeDirs(folder);
+    for (int i = 0; i < 100; ++i) close(open((folder + "/f" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0644));
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ScanCounters counters;
+    std::atomic<bool> stop{false};
+    CandidateTable table;
+    const PreferenceSnapshot prefs = prefsWith(0);
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+      std::fclose(f);
+    }
+    // Room for little more than what the process holds now.
+    const rlimit limit{static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE)) + (2u << 20),
+                       static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE)) + (2u << 20)};
+    if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    fillCandidateTable({dir.path()}, prefs, WalkOptions{}, counters, stop, table);
+    _exit(table.failure().empty() ? 1 : table.empty() ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no failure reported, 2: a failed fill left a table, 3: no limit";
+#endif
 }
 
 // The records take the birth times the content pass read: each member's must

@@ -22,6 +22,7 @@
 #include "results_support.h"
 #include "support/QtTestMain.h"
 #include "support/TestEnv.h"
+#include "Version.h"
 
 using preferences::PreferenceWindow;
 using preferences::TokenField;

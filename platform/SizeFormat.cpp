@@ -1,9 +1,9 @@
-#include "review/SizeFormat.h"
+#include "platform/SizeFormat.h"
 
 #include <QCoreApplication>
 #include <cstdint>
 
-namespace review {
+namespace platform {
 
 namespace {
 
@@ -105,4 +105,4 @@ std::string plainSizeString(int64_t bytes) { return stringFromByteCount(bytes, B
 
 void setDecimalSeparator(std::string separator) { gDecimalSeparator = std::move(separator); }
 
-}  // namespace review
+}  // namespace platform

@@ -1,0 +1,558 @@
+// The content pass: the regular files the walk left turn into content keys,
+// reading as little of each as tells it apart.
+//
+//   generation        what it takes            what it leaves
+//   ----------------  -----------------------  ------------------------------
+//   sizeClasses       the pending files        identities (one per inode) in
+//                     (one thread, a sort)     classes of one size; a size
+//                                              of its own is a unique key
+//   firstRead         every identity           small files: their full digest;
+//                     (the cache first, then   larger ones: a fast hash of the
+//                     the pool, by folder)     first and last blocks; births
+//   quickHashSplit    the open identities      alone with their fast hash:
+//                     (one thread)             an inode key; the rest: needs
+//                                              a full digest
+//   fullDigests       those not digested yet   full digests, lanes per worker
+//                     (the pool, by folder)
+//   storeResults      every identity           keys on the nodes, birth times
+//                     (one thread)             for the records, the cache
+//
+//   calling thread ──┬── worker 1: batch, batch, ...  ──┬── next generation
+//                    ├── worker 2: batch, ...           │
+//                    └── worker n (one per core) ───────┘
+//
+// Each pool generation hands out batches of a few files of one folder,
+// largest first, and joins before the next begins. A stop ends every
+// generation at its next batch; nothing is stored then.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <tuple>
+
+#include "engine/Parallel.h"
+#include "engine/ScanStages.h"
+#include "platform/ContentCache.h"
+#include "platform/Digest.h"
+#include "platform/DirWalk.h"
+#include "platform/FileBatch.h"
+#include "platform/FileFacts.h"
+#include "platform/Md5Lanes.h"
+#include "platform/PageBuffer.h"
+#include "platform/UniqueFd.h"
+
+namespace engine::detail {
+
+namespace {
+
+constexpr double kNoBirth = std::numeric_limits<double>::quiet_NaN();
+constexpr uint64_t kWhole = 64 * 1024;
+constexpr uint64_t kBlock = 4096;
+
+// What every generation reads.
+struct Pass {
+  CandidateTable::Impl& table;
+  ScanCounters& counters;
+  const std::atomic<bool>& stop;
+  unsigned threads;
+  // The content cache answers for files whose facts have not changed since
+  // an earlier scan read them: those skip the first read, and the full
+  // digests too when their digest is known. None: not consulted.
+  std::shared_ptr<platform::ContentCache> cache;
+  bool stopped() const { return stop.load(std::memory_order_relaxed); }
+};
+
+// One file, under one or more paths; its key goes to its first path's node.
+struct Identity {
+  uint32_t begin = 0, end = 0;  // in files
+  uint64_t quick = 0;
+  enum State : uint8_t { Open, Final, Failed } state = Open;
+  bool digested = false;  // its full digest was taken in the first read (or known)
+  bool cached = false;    // the content cache knew it
+  double created = kNoBirth;  // its birth time, read in the first read
+};
+
+struct Identities {
+  CandidateTable::Impl* table = nullptr;
+  std::vector<uint32_t> files;  // nodes by size, device, inode
+  std::vector<Identity> ids;
+  std::vector<std::pair<uint32_t, uint32_t>> classes;  // ranges of ids of one size
+
+  const Node& nodeOf(const Identity& id) const { return table->nodes[files[id.begin]]; }
+  uint64_t sizeOf(const Identity& id) const { return nodeOf(id).dataSize; }
+  Key& keyOf(const Identity& id) { return table->nodes[files[id.begin]].key; }
+  uint32_t parentOf(uint32_t i) const { return nodeOf(ids[i]).parent; }
+};
+
+// The identities whose fast hash another of their size shares: they need a
+// full digest, which those in toOpen have yet to get.
+struct Split {
+  std::vector<uint32_t> full;
+  std::vector<uint32_t> toOpen;
+};
+
+// ---------------------------------------------------------------------------
+// Batches: files are opened folder by folder, relative to their folder: one
+// path walk per folder, not per file. A batch is a few files of one folder.
+
+struct Batch {
+  uint32_t from, to;  // in order
+  uint64_t bytes;
+};
+
+struct Batches {
+  std::vector<uint32_t> order;  // identities folder by folder
+  std::vector<Batch> batches;   // largest first
+};
+
+Batches batchesOf(const Identities& c, const std::vector<uint32_t>& which) {
+  Batches out;
+  // Folder by folder, keeping the given order within a folder.
+  std::vector<uint64_t> keys(which.size());
+  for (size_t k = 0; k < which.size(); ++k) keys[k] = uint64_t{c.parentOf(which[k])} << 32 | k;
+  std::sort(keys.begin(), keys.end());
+  out.order.resize(which.size());
+  for (size_t k = 0; k < keys.size(); ++k) out.order[k] = which[static_cast<uint32_t>(keys[k])];
+  const auto& order = out.order;
+  for (uint32_t i = 0; i < order.size();) {
+    uint32_t j = i;
+    uint64_t bytes = 0;
+    // Few files and few bytes to a batch, so that the pool stays busy.
+    while (j < order.size() && j - i < 64 && bytes < (8u << 20) && c.parentOf(order[j]) == c.parentOf(order[i]))
+      bytes += c.sizeOf(c.ids[order[j++]]);
+    out.batches.push_back({i, j, bytes});
+    i = j;
+  }
+  // Largest batches first, so that no big file starts last and runs alone.
+  std::stable_sort(out.batches.begin(), out.batches.end(),
+                   [](const Batch& a, const Batch& b) { return a.bytes > b.bytes; });
+  return out;
+}
+
+platform::UniqueFd openBatchFolder(const Identities& c, const Batches& b, const Batch& batch) {
+  return platform::UniqueFd(platform::openDirectoryDeep(c.table->pathOf(c.parentOf(b.order[batch.from]))));
+}
+
+// A regular file's descriptor, or none (and the identity failed).
+platform::UniqueFd openIdentity(const Identities& c, int dir, Identity& id) {
+  const Node& n = c.nodeOf(id);
+  platform::UniqueFd fd(dir >= 0 ? openat(dir, std::string(c.table->nameOf(n)).c_str(),
+                                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)
+                                 : platform::openFileDeep(c.table->pathOf(c.files[id.begin])));
+  // O_NONBLOCK changes nothing for a regular file's reads.
+  struct stat st {};
+  if (fd.valid() && (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) fd.reset();
+  if (!fd.valid()) id.state = Identity::Failed;
+  return fd;
+}
+
+// Runs work(nextBatch) once on every worker of the pool; nextBatch() hands
+// out the batches, largest first, then nothing.
+template <typename Work>
+void onWorkers(const Pass& pass, const std::vector<Batch>& batches, Work&& work) {
+  std::atomic<size_t> next{0};
+  parallelFor(std::min<size_t>(pass.threads, batches.size()), pass.threads, [&](size_t) {
+    work([&]() -> const Batch* {
+      const size_t b = next.fetch_add(1, std::memory_order_relaxed);
+      return b < batches.size() && !pass.stopped() ? &batches[b] : nullptr;
+    });
+  });
+}
+
+// ---------------------------------------------------------------------------
+// The content cache
+
+platform::ContentCacheKey cacheKeyOf(const Identities& c, const Identity& id) {
+  const Node& n = c.nodeOf(id);
+  return platform::ContentCacheKey{n.device, n.inode, n.dataSize, n.modifiedNanos, n.changedNanos};
+}
+
+std::pair<platform::ContentCacheKey, platform::ContentCacheEntry> learnt(Identities& c, const Identity& id) {
+  platform::ContentCacheEntry e;
+  e.quick = id.quick;
+  if (id.digested || id.state == Identity::Final) e.md5 = c.keyOf(id).digest;
+  if (!std::isnan(id.created)) e.created = id.created;
+  return std::make_pair(cacheKeyOf(c, id), e);
+}
+
+// The identities the cache does not answer for, to be read.
+std::vector<uint32_t> lookUpCache(const Pass& pass, Identities& c) {
+  std::vector<uint32_t> toRead;
+  toRead.reserve(c.ids.size());
+  if (!pass.cache) {
+    for (uint32_t i = 0; i < c.ids.size(); ++i) toRead.push_back(i);
+    return toRead;
+  }
+  std::vector<uint32_t> asked;
+  asked.reserve(c.ids.size());
+  for (uint32_t i = 0; i < c.ids.size(); ++i) (c.sizeOf(c.ids[i]) > 0 ? asked : toRead).push_back(i);
+  constexpr size_t kChunk = 4096;
+  const size_t chunks = (asked.size() + kChunk - 1) / kChunk;
+  std::atomic<uint64_t> hits{0};
+  parallelFor(chunks, pass.threads, [&](size_t chunk) {
+    const size_t from = chunk * kChunk, to = std::min(asked.size(), from + kChunk);
+    std::vector<platform::ContentCacheKey> keys;
+    keys.reserve(to - from);
+    for (size_t k = from; k < to; ++k) keys.push_back(cacheKeyOf(c, c.ids[asked[k]]));
+    const auto found = pass.cache->lookup(keys);
+    uint64_t n = 0;
+    for (size_t k = from; k < to; ++k) {
+      const auto& e = found[k - from];
+      if (!e) continue;
+      Identity& id = c.ids[asked[k]];
+      id.cached = true;
+      id.quick = e->quick;
+      id.created = e->created.value_or(kNoBirth);
+      if (e->md5) {
+        c.keyOf(id) = fileKey(*e->md5);
+        id.digested = true;
+      }
+      ++n;
+    }
+    hits.fetch_add(n, std::memory_order_relaxed);
+  });
+  for (uint32_t i : asked)
+    if (!c.ids[i].cached) toRead.push_back(i);
+  pass.counters.cacheHits.fetch_add(hits.load(), std::memory_order_relaxed);
+  pass.counters.cacheMisses.fetch_add(asked.size() - hits.load(), std::memory_order_relaxed);
+  return toRead;
+}
+
+void storeInCache(const Pass& pass, Identities& c, const std::vector<uint32_t>& which, bool (*worth)(const Identities&, const Identity&)) {
+  if (!pass.cache) return;
+  std::vector<std::pair<platform::ContentCacheKey, platform::ContentCacheEntry>> entries;
+  for (uint32_t i : which)
+    if (worth(c, c.ids[i])) entries.push_back(learnt(c, c.ids[i]));
+  pass.cache->record(entries);
+}
+
+// ---------------------------------------------------------------------------
+// The generations
+
+// Equal content needs equal size: a file whose size nothing else has is
+// never read. Hard links are read once.
+Identities sizeClasses(CandidateTable::Impl& table, std::vector<uint32_t>&& pending) {
+  auto& nodes = table.nodes;
+  Identities c;
+  c.table = &table;
+  auto& files = c.files;
+  {
+    // Sorted by value, not through the nodes: a million random reads of the
+    // table cost more than the sort. One thread: a parallel merge would need
+    // as much memory again, at the time the scan holds the most.
+    struct Order {
+      uint64_t size, device, inode;
+      uint32_t node;
+    };
+    // From the kernel, so that its pages are gone once sorted.
+    const size_t n = pending.size();
+    const std::unique_ptr<Order[], BlockUnmap<Order>> order(mapBlock<Order>(std::max<size_t>(n, 1)),
+                                                            BlockUnmap<Order>{std::max<size_t>(n, 1)});
+    for (size_t i = 0; i < n; ++i) {
+      const Node& node = nodes[pending[i]];
+      order[i] = {node.dataSize, node.device, node.inode, pending[i]};
+    }
+    pending = {};
+    std::sort(order.get(), order.get() + n, [](const Order& x, const Order& y) {
+      return std::tie(x.size, x.device, x.inode, x.node) < std::tie(y.size, y.device, y.inode, y.node);
+    });
+    files.resize(n);
+    for (size_t i = 0; i < n; ++i) files[i] = order[i].node;
+  }
+  for (size_t i = 0; i < files.size();) {
+    size_t j = i;
+    while (j < files.size() && nodes[files[j]].dataSize == nodes[files[i]].dataSize) ++j;
+    if (j - i == 1) {
+      nodes[files[i]].key = uniqueKey();
+    } else {
+      const uint32_t from = static_cast<uint32_t>(c.ids.size());
+      for (size_t k = i; k < j;) {
+        size_t e = k;
+        while (e < j && nodes[files[e]].device == nodes[files[k]].device && nodes[files[e]].inode == nodes[files[k]].inode) ++e;
+        Identity id;
+        id.begin = static_cast<uint32_t>(k);
+        id.end = static_cast<uint32_t>(e);
+        c.ids.push_back(id);
+        k = e;
+      }
+      c.classes.emplace_back(from, static_cast<uint32_t>(c.ids.size()));
+    }
+    i = j;
+  }
+  return c;
+}
+
+// One worker of the first read: small files are read whole and digested at
+// once (held back until the digester's lanes can be filled), larger ones get
+// a fast hash of their first and last blocks. The files of a folder are
+// opened and read in batches, with few system calls.
+class FirstReader {
+ public:
+  FirstReader(const Pass& pass, Identities& c) : pass_(pass), c_(c), heldBuffer_(kHeld), blocksBuffer_(kItems * 2 * kBlock) {}
+
+  void batch(const Batches& b, const Batch& batch) {
+    const platform::UniqueFd dir = openBatchFolder(c_, b, batch);
+    for (uint32_t k = batch.from; k < batch.to && !pass_.stopped(); ++k) {
+      const uint32_t i = b.order[k];
+      Identity& id = c_.ids[i];
+      const uint64_t size = c_.sizeOf(id);
+      // Nothing to read, and pseudo-files of size 0 (/proc) may never end.
+      if (size == 0) {
+        static const Key emptyFile = textKey(KeyForm::File, {});
+        c_.keyOf(id) = emptyFile;
+        id.digested = true;
+        continue;
+      }
+      if (!dir.valid()) byPath(i, id, size);
+      else queue(dir.get(), i, id, size);
+    }
+    if (dir.valid()) readItems(dir.get());
+  }
+
+  void finish() {
+    if (!pass_.stopped()) digestHeld();
+  }
+
+ private:
+  static constexpr size_t kHeld = 1u << 20;
+  static constexpr size_t kItems = 64;
+  struct Held {
+    uint32_t id;
+    size_t at, size;
+  };
+
+  char* held() const { return heldBuffer_.data(); }
+
+  void digestHeld() {
+    std::vector<std::string_view> views;
+    views.reserve(heldFiles_.size());
+    for (const Held& h : heldFiles_) views.emplace_back(held() + h.at, h.size);
+    const auto digests = lanes_.digests(views);
+    for (size_t k = 0; k < heldFiles_.size(); ++k) {
+      Identity& id = c_.ids[heldFiles_[k].id];
+      c_.keyOf(id) = fileKey(digests[k]);
+      std::memcpy(&id.quick, digests[k].data(), sizeof id.quick);
+      id.digested = true;
+    }
+    heldFiles_.clear();
+    used_ = 0;
+  }
+
+  void readItems(int dir) {
+    for (size_t k = 0; k < items_.size(); ++k) items_[k].name = names_[k].c_str();
+    reader_.read(dir, items_);
+    for (size_t k = 0; k < items_.size(); ++k) {
+      const platform::FileBatch::Item& item = items_[k];
+      Identity& id = c_.ids[itemIds_[k]];
+      id.created = item.creationSeconds.value_or(kNoBirth);
+      if (!item.ok) id.state = Identity::Failed;
+      else if (item.tailLength == 0)
+        heldFiles_.push_back({itemIds_[k], static_cast<size_t>(item.head - held()), item.size});
+      else id.quick = platform::fastHash64(item.head, 2 * kBlock);
+    }
+    items_.clear();
+    itemIds_.clear();
+    names_.clear();
+    blocksUsed_ = 0;
+  }
+
+  // The folder cannot be opened: each file by its path, if at all.
+  void byPath(uint32_t i, Identity& id, uint64_t size) {
+    const platform::UniqueFd fd = openIdentity(c_, -1, id);
+    if (!fd.valid()) return;
+    if (size <= kWhole) {
+      if (used_ + size > kHeld) digestHeld();
+      if (platform::preadFully(fd.get(), held() + used_, size, 0)) {
+        heldFiles_.push_back({i, used_, size});
+        used_ += size;
+      } else {
+        id.state = Identity::Failed;
+      }
+    } else {
+      char buf[2 * kBlock];
+      if (platform::preadFully(fd.get(), buf, kBlock, 0) &&
+          platform::preadFully(fd.get(), buf + kBlock, kBlock, static_cast<off_t>(size - kBlock)))
+        id.quick = platform::fastHash64(buf, sizeof buf);
+      else id.state = Identity::Failed;
+    }
+  }
+
+  void queue(int dir, uint32_t i, const Identity& id, uint64_t size) {
+    platform::FileBatch::Item item;
+    item.size = size;
+    if (size <= kWhole) {
+      if (used_ + size > kHeld) {
+        readItems(dir);
+        digestHeld();
+      }
+      item.head = held() + used_;
+      item.headLength = size;
+      used_ += size;
+    } else {
+      item.head = blocksBuffer_.data() + blocksUsed_;
+      item.headLength = kBlock;
+      item.tail = item.head + kBlock;
+      item.tailLength = kBlock;
+      blocksUsed_ += 2 * kBlock;
+    }
+    items_.push_back(item);
+    itemIds_.push_back(i);
+    names_.emplace_back(c_.table->nameOf(c_.nodeOf(id)));
+    if (items_.size() == kItems) readItems(dir);
+  }
+
+  const Pass& pass_;
+  Identities& c_;
+  platform::Md5Lanes lanes_;
+  platform::FileBatch reader_;
+  const platform::PageBuffer heldBuffer_, blocksBuffer_;
+  size_t used_ = 0, blocksUsed_ = 0;
+  std::vector<Held> heldFiles_;
+  std::vector<platform::FileBatch::Item> items_;
+  std::vector<uint32_t> itemIds_;
+  std::vector<std::string> names_;
+};
+
+// The cache first; what it does not answer for is read.
+void firstRead(const Pass& pass, Identities& c) {
+  const std::vector<uint32_t> toRead = lookUpCache(pass, c);
+  const Batches b = batchesOf(c, toRead);
+  onWorkers(pass, b.batches, [&](auto&& nextBatch) {
+    FirstReader reader(pass, c);
+    while (const Batch* batch = nextBatch()) reader.batch(b, *batch);
+    reader.finish();
+  });
+  if (pass.stopped()) return;
+  storeInCache(pass, c, toRead, [](const Identities& c, const Identity& id) {
+    return id.state != Identity::Failed && c.sizeOf(id) > 0;
+  });
+}
+
+// Files alone with their fast hash need no full digest.
+Split quickHashSplit(const Pass& pass, Identities& c) {
+  Split out;
+  for (const auto& [from, to] : c.classes) {
+    std::vector<uint32_t> open;
+    for (uint32_t i = from; i < to; ++i)
+      if (c.ids[i].state == Identity::Open) open.push_back(i);
+    std::sort(open.begin(), open.end(), [&](uint32_t a, uint32_t b) { return c.ids[a].quick < c.ids[b].quick; });
+    for (size_t a = 0; a < open.size();) {
+      size_t b = a;
+      while (b < open.size() && c.ids[open[b]].quick == c.ids[open[a]].quick) ++b;
+      if (b - a == 1) {
+        Identity& id = c.ids[open[a]];
+        const Node& n = c.nodeOf(id);
+        c.keyOf(id) = inodeKey(n.device, n.inode);
+        id.state = Identity::Final;
+      } else {
+        for (size_t k = a; k < b; ++k) out.full.push_back(open[k]);
+      }
+      a = b;
+    }
+  }
+  uint64_t toHash = 0, early = 0;
+  out.toOpen.reserve(out.full.size());
+  for (uint32_t i : out.full) {
+    toHash += c.sizeOf(c.ids[i]);
+    if (c.ids[i].digested) {
+      early += c.sizeOf(c.ids[i]);
+      c.ids[i].state = Identity::Final;
+    } else {
+      out.toOpen.push_back(i);
+    }
+  }
+  pass.counters.bytesToHash.fetch_add(toHash, std::memory_order_relaxed);
+  pass.counters.bytesHashed.fetch_add(early, std::memory_order_relaxed);
+  return out;
+}
+
+// Every worker keeps as many files in flight as its digester has lanes,
+// taking them batch by batch.
+void fullDigests(const Pass& pass, Identities& c, const Split& split) {
+  const Batches b = batchesOf(c, split.toOpen);
+  onWorkers(pass, b.batches, [&](auto&& nextBatch) {
+    platform::Md5Lanes lanes;
+    const Batch* batch = nullptr;
+    uint32_t k = 0;
+    platform::UniqueFd dir;
+    lanes.run(
+        [&](platform::Md5Lanes::Source& source) {
+          for (;;) {
+            if (!batch || k == batch->to) {
+              dir.reset();
+              if (!(batch = nextBatch())) return false;
+              k = batch->from;
+              dir = openBatchFolder(c, b, *batch);
+            }
+            const uint32_t i = b.order[k++];
+            Identity& id = c.ids[i];
+            platform::UniqueFd fd = openIdentity(c, dir.get(), id);
+            if (!fd.valid()) continue;
+            if (c.sizeOf(id) > platform::kDigestBufferSize) posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+            // The digester closes it when done.
+            source.fd = fd.release();
+            source.token = i;
+            return true;
+          }
+        },
+        [&](uint64_t token, const std::optional<platform::Md5Digest>& digest) {
+          Identity& id = c.ids[token];
+          if (digest) {
+            c.keyOf(id) = fileKey(*digest);
+            id.state = Identity::Final;
+          } else {
+            id.state = Identity::Failed;
+          }
+        },
+        [&](size_t n) {
+          pass.counters.bytesHashed.fetch_add(n, std::memory_order_relaxed);
+          return !pass.stopped();
+        });
+  });
+}
+
+// The keys go to the nodes of every path of each file; the files that may
+// form groups keep their birth times for the records, which need not look
+// every member up again.
+void storeResults(const Pass& pass, Identities& c, const Split& split) {
+  storeInCache(pass, c, split.toOpen,
+               [](const Identities&, const Identity& id) { return id.state == Identity::Final; });
+  auto& table = *c.table;
+  auto birthKnown = [&](const Identity& id) { return id.state == Identity::Final && !std::isnan(id.created); };
+  size_t births = 0;
+  for (uint32_t i : split.full)
+    if (birthKnown(c.ids[i])) births += c.ids[i].end - c.ids[i].begin;
+  table.created.clear();
+  table.created.reserve(births);
+  for (uint32_t i : split.full) {
+    const Identity& id = c.ids[i];
+    if (!birthKnown(id)) continue;
+    for (uint32_t k = id.begin; k < id.end; ++k) table.created.emplace_back(c.files[k], id.created);
+  }
+  std::sort(table.created.begin(), table.created.end());
+  for (const Identity& id : c.ids) {
+    const Key key = id.state == Identity::Final ? c.keyOf(id) : uniqueKey();
+    for (uint32_t k = id.begin; k < id.end; ++k) table.nodes[c.files[k]].key = key;
+  }
+}
+
+}  // namespace
+
+void makeContentKeys(CandidateTable::Impl& table, std::vector<uint32_t>&& pending, const PreferenceSnapshot& prefs,
+                     const WalkOptions& options, ScanCounters& counters, const std::atomic<bool>& stop) {
+  Pass pass{table, counters, stop, poolSize(options.threads), nullptr};
+  if (prefs.useContentCache) pass.cache = options.cache ? options.cache : platform::sharedContentCache();
+
+  Identities files = sizeClasses(table, std::move(pending));
+  firstRead(pass, files);
+  if (pass.stopped()) return;
+  const Split split = quickHashSplit(pass, files);
+  fullDigests(pass, files, split);
+  storeResults(pass, files, split);
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,71 @@
+#pragma once
+// The scan's worker pools: how many threads a phase gets, and the one way
+// the phases spread work over them and wait for it.
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <thread>
+#include <functional>
+#include <mutex>
+#include <exception>
+#include <vector>
+
+namespace engine::detail {
+
+// Workers for a phase: the number asked for, or one per core this process
+// may run on (its affinity, which containers and taskset narrow).
+inline unsigned poolSize(unsigned asked) {
+  if (asked) return asked;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  unsigned cores = sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<unsigned>(CPU_COUNT(&set))
+                                                               : std::thread::hardware_concurrency();
+  return std::clamp(cores, 1u, 64u);
+}
+
+// Runs body(i) for i in [0, n) on a pool of `threads` (0: one per core), the
+// caller's thread among them; returns when all are done.
+template <typename F>
+void parallelFor(size_t n, unsigned threads, F&& body) {
+  if (n == 0) return;
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < n;) body(i);
+  };
+  const unsigned extra = static_cast<unsigned>(std::min<size_t>(poolSize(threads), n)) - 1;
+  std::vector<std::thread> pool;
+  pool.reserve(extra);
+  // A thread that cannot be made leaves the work to the others.
+  try {
+    for (unsigned t = 0; t < extra; ++t) pool.emplace_back(work);
+  } catch (const std::exception&) {
+  }
+  work();
+  for (auto& t : pool) t.join();
+}
+
+// A pool that grows while work waits: the caller runs work() and any worker
+// may call grow() to add one more thread running work(), up to `most` in
+// all. Returns when every thread has returned.
+template <typename F>
+void growingPool(unsigned most, bool startTwo, F&& work) {
+  std::mutex poolMutex;
+  std::vector<std::thread> pool;
+  std::function<void()> run;
+  auto grow = [&] {
+    std::lock_guard lock(poolMutex);
+    if (pool.size() + 1 < most) try {
+        pool.emplace_back(run);
+      } catch (const std::exception&) {
+      }
+  };
+  run = [&] { work(grow); };
+  if (startTwo && most > 1) grow();
+  run();
+  std::lock_guard lock(poolMutex);
+  for (auto& t : pool) t.join();
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,43 @@
+#pragma once
+// The stages fillCandidateTable runs, in order, on the table's insides:
+//
+//   walk             listed items and the folders below them → nodes, and the
+//                    regular files whose key is their content
+//   makeContentKeys  those files → content keys (ContentPass.cpp)
+//   makeFolderKeys   walked folders → keys of their children's keys
+#include <atomic>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/CandidateTableImpl.h"
+
+namespace engine::detail {
+
+// Raised by the walk on the calling thread when the table could not grow.
+struct TableFull : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The nodes of the listed items and of everything below their folders; the
+// files left for the content pass, in no order. A stopped walk answers
+// nothing.
+std::vector<uint32_t> walk(CandidateTable::Impl& table, const std::vector<std::string>& items,
+                           const PreferenceSnapshot& prefs, const WalkOptions& options, ScanCounters& counters,
+                           const std::atomic<bool>& stop);
+
+void makeContentKeys(CandidateTable::Impl& table, std::vector<uint32_t>&& pending, const PreferenceSnapshot& prefs,
+                     const WalkOptions& options, ScanCounters& counters, const std::atomic<bool>& stop);
+
+// Children come after their folder in the table, so one backward sweep
+// finishes every child before its folder.
+void makeFolderKeys(CandidateTable::Impl& table);
+
+inline std::string_view extensionOf(std::string_view name) {
+  auto dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+}
+
+}  // namespace engine::detail
