@@ -41,7 +41,6 @@
 #include "review/ui/GuiScheduler.h"
 #include "review/ui/ResultsNotes.h"
 #include "review/ui/resultView.h"
-#include "Version.h"
 
 namespace {
 

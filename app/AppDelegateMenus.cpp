@@ -42,6 +42,7 @@
 #include "review/ui/GuiScheduler.h"
 #include "review/ui/ResultsNotes.h"
 #include "review/ui/resultView.h"
+#include "Version.h"
 
 // --- menus ---
 

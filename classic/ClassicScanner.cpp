@@ -1,8 +1,10 @@
 #include "classic/ClassicScanner.h"
 
+
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -89,7 +91,9 @@ bool ClassicScanner::scanStart() {
       host_.setINFIProcessBarHide(true);
       if (host_.stopRefreshTimer()) host_.statusSet();
     });
-    host_.runOnMainThread([&] { AfterScan(std::move(result)); });
+    // Shared with the step, which a closing window may keep beyond this thread.
+    auto kept = std::make_shared<engine::ScanResult>(std::move(result));
+    host_.runOnMainThread([this, kept] { AfterScan(std::move(*kept)); });
     platform::logf("All time %f", secondsSince(*t0));
   };
   host_.startRefreshTimer();

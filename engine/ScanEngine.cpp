@@ -1,6 +1,8 @@
 #include "engine/ScanEngine.h"
 
+
 #include <chrono>
+#include <memory>
 #include <mutex>
 
 #include "platform/Log.h"
@@ -83,18 +85,21 @@ bool ScanEngine::StartScan(const std::vector<std::string>& items) {
   job.groupingStarting = [this] {
     if (!impl_->run.stopRequested()) host_.runOnMainThread([this] { host_.groupingStartNotice(); });
   };
-  job.finished = [this, start](ScanResult&& result) {
-    if (!result.stopped && result.failure.empty()) {
+  job.finished = [this, start](ScanResult&& finished) {
+    // Shared with the steps: a window that is closing keeps them to run
+    // after this thread has gone.
+    auto result = std::make_shared<ScanResult>(std::move(finished));
+    if (!result->stopped && result->failure.empty()) {
       // The lists change on the main thread only.
-      host_.runOnMainThread([&] {
-        state_.duplicateMainArray = std::move(result.groups);
+      host_.runOnMainThread([this, result] {
+        state_.duplicateMainArray = std::move(result->groups);
         host_.stopScanTimer();
       });
       host_.runOnMainThread([this] { host_.groupingEndNotice(); });
     }
     state_.counters.totalDuplicateCountFiles.store(0, std::memory_order_relaxed);
-    host_.runOnMainThread([&] {
-      impl_->failure = result.failure;
+    host_.runOnMainThread([this, result] {
+      impl_->failure = result->failure;
       AfterScanningDone();
     });
     platform::logf("All Scan time %f", secondsSince(*start));
