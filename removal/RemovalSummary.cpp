@@ -1,7 +1,9 @@
 #include "removal/RemovalSummary.h"
 
 #include <algorithm>
+#include <set>
 #include <unordered_set>
+#include <utility>
 
 
 namespace removal {
@@ -48,8 +50,21 @@ RemovalFigures removalFigures(RemovalMethod method, const engine::GroupList& gro
 
 uint64_t reclaimableBytes(const engine::GroupList& groups) {
   uint64_t bytes = 0;
-  for (const auto& g : groups)
-    if (g->listAll.size() > 1) bytes += static_cast<uint64_t>(std::max<int64_t>(g->sizeFile, 0)) * (g->listAll.size() - 1);
+  for (const auto& g : groups) {
+    // Hard links and clones are one storage: keeping one of each storage
+    // frees the rest, not one per name.
+    std::unordered_set<uint32_t> storages;
+    std::set<std::pair<dev_t, ino_t>> items;
+    uint64_t distinct = 0;
+    for (const auto& c : g->listAll) {
+      const bool seenStorage = c->storageId != 0 && storages.count(c->storageId);
+      const bool seenItem = c->seen.known && items.count({c->seen.device, c->seen.inode});
+      if (!seenStorage && !seenItem) ++distinct;
+      if (c->storageId != 0) storages.insert(c->storageId);
+      if (c->seen.known) items.insert({c->seen.device, c->seen.inode});
+    }
+    if (distinct > 1) bytes += static_cast<uint64_t>(std::max<int64_t>(g->sizeFile, 0)) * (distinct - 1);
+  }
   return bytes;
 }
 

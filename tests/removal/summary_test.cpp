@@ -58,7 +58,8 @@ TEST(RemovalFigures, CountBytesThatLeaveTheDiskOnly) {
     EXPECT_EQ(f.folders, c.folders) << c.what;
     EXPECT_EQ(f.bytes, c.bytes) << c.what;
   }
-  EXPECT_EQ(removal::reclaimableBytes({photos, folders}), 2 * 1000u + 5000u);
+  // Keeping one of each storage: the hard link and the clones free nothing more.
+  EXPECT_EQ(removal::reclaimableBytes(groups), 1000u + 5000u + 700u);
 }
 
 }  // namespace
