@@ -174,6 +174,8 @@ class AppDelegate : public QObject,
   void endSheet() override;
   void allDuplicatesRemoved() override;
   void rebuildDisplayList() override;
+  // The deleting panel says why itself.
+  void removalRefused(const std::string&) override {}
 
  signals:
   // Posted after every toolbar change.

@@ -27,7 +27,7 @@
 
 namespace {
 
-struct QuietHost : removal::RemovalHost {};
+struct QuietHost : removal::NullRemovalHost {};
 
 void makeDirs(const std::string& path) {
   for (size_t i = 1; i <= path.size(); ++i)

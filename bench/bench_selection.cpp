@@ -150,7 +150,7 @@ BENCHMARK(PaintCopyRowOfBigGroup)->Unit(benchmark::kMicrosecond);
 void ClassicGroupFigures(benchmark::State& s) {
   auto& r = results();
   platform::MemoryUserDefaults defaults;
-  classic::ClassicObserver observer;
+  classic::NullClassicObserver observer;
   classic::ClassicModel model(r.state, defaults, observer);
   // groupFigures reads each entry's classic size: count through the model's own path.
   for (auto _ : s) benchmark::DoNotOptimize(model.selectedCountIn(*r.big));

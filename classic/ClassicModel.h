@@ -21,22 +21,41 @@ namespace classic {
 class ClassicObserver {
  public:
   virtual ~ClassicObserver() = default;
-  virtual void reloadTypeList() {}
-  virtual void reloadTypeRow(int64_t row) { (void)row; }
-  virtual void reloadGroups() {}
-  virtual void scrollGroupsToTop() {}
-  virtual void reloadGroupRow(int64_t row) { (void)row; }
-  virtual void selectGroupRowInTable(int64_t row) { (void)row; }
-  virtual void reloadEntries() {}
+  virtual void reloadTypeList() = 0;
+  virtual void reloadTypeRow(int64_t row) = 0;
+  virtual void reloadGroups() = 0;
+  virtual void scrollGroupsToTop() = 0;
+  virtual void reloadGroupRow(int64_t row) = 0;
+  virtual void selectGroupRowInTable(int64_t row) = 0;
+  virtual void reloadEntries() = 0;
   // Groups remain (group list, keep controls, preview) or not (the notice).
-  virtual void showListState(bool hasGroups) { (void)hasGroups; }
-  virtual void setSelectEnabled(bool on) { (void)on; }
-  virtual void setRemoveEnabled(bool on) { (void)on; }
-  virtual void setBottomStatus(const std::string& text) { (void)text; }
-  virtual void showSortTitle(const std::string& title) { (void)title; }
+  virtual void showListState(bool hasGroups) = 0;
+  virtual void setSelectEnabled(bool on) = 0;
+  virtual void setRemoveEnabled(bool on) = 0;
+  virtual void setBottomStatus(const std::string& text) = 0;
+  virtual void showSortTitle(const std::string& title) = 0;
   // The select-all warning; answers OK (true) or Cancel, and whether the
-  // suppression box was ticked. The default answers OK without asking.
-  virtual bool askSelectAll(bool& dontShowAgain) {
+  // suppression box was ticked.
+  virtual bool askSelectAll(bool& dontShowAgain) = 0;
+};
+
+// Does nothing and answers the select-all warning OK without asking (tests,
+// a model without a screen).
+class NullClassicObserver : public ClassicObserver {
+ public:
+  void reloadTypeList() override {}
+  void reloadTypeRow(int64_t) override {}
+  void reloadGroups() override {}
+  void scrollGroupsToTop() override {}
+  void reloadGroupRow(int64_t) override {}
+  void selectGroupRowInTable(int64_t) override {}
+  void reloadEntries() override {}
+  void showListState(bool) override {}
+  void setSelectEnabled(bool) override {}
+  void setRemoveEnabled(bool) override {}
+  void setBottomStatus(const std::string&) override {}
+  void showSortTitle(const std::string&) override {}
+  bool askSelectAll(bool& dontShowAgain) override {
     dontShowAgain = false;
     return true;
   }

@@ -83,8 +83,6 @@ void applyOverrides(const Options& o, engine::PreferenceSnapshot& s) {
   if (o.noCache) s.useContentCache = false;
 }
 
-class SilentRemovalHost final : public removal::RemovalHost {};
-
 std::string progressLine(const engine::ScanCounters& c) {
   const auto files = c.totalDuplicateCountFiles.load(std::memory_order_relaxed);
   if (files > 0) {
@@ -257,7 +255,7 @@ int runScanCommand(const Options& o) {
         return 1;
       }
     }
-    SilentRemovalHost removalHost;
+    removal::NullRemovalHost removalHost;
     removal::Remover remover(state, removalHost);
     remover.run(*o.remove, o.dryRun);
     if (!remover.refusal().empty()) {

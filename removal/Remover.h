@@ -66,15 +66,25 @@ inline std::string removalRefusalText(const std::string& refusal) {
 class RemovalHost {
  public:
   virtual ~RemovalHost() = default;
-  virtual void endSheet() {}
+  virtual void endSheet() = 0;
   // No group left: empty the folder list, toolbar 0, screen 0, then the alert
   // "Successfully removed all duplicates.".
-  virtual void allDuplicatesRemoved() {}
+  virtual void allDuplicatesRemoved() = 0;
   // Groups left: rebuild the display list, then toolbar 6 or 5.
-  virtual void rebuildDisplayList() {}
-  virtual void setToolbarState(int state) { (void)state; }
+  virtual void rebuildDisplayList() = 0;
+  virtual void setToolbarState(int state) = 0;
   // The run did not start (another removal is running); nothing changed.
-  virtual void removalRefused(const std::string& why) { (void)why; }
+  virtual void removalRefused(const std::string& why) = 0;
+};
+
+// Does nothing (the command line, tests).
+class NullRemovalHost : public RemovalHost {
+ public:
+  void endSheet() override {}
+  void allDuplicatesRemoved() override {}
+  void rebuildDisplayList() override {}
+  void setToolbarState(int) override {}
+  void removalRefused(const std::string&) override {}
 };
 
 class Remover {

@@ -171,6 +171,8 @@ class ClassicWindow : public QMainWindow,
   void allDuplicatesRemoved() override;
   void rebuildDisplayList() override;
   void setToolbarState(int state) override;
+  // The deleting panel says why itself.
+  void removalRefused(const std::string&) override {}
 
   void buildToolbar();
   QWidget* buildMainScreen();

@@ -9,7 +9,7 @@ TEST(ClassicKeepInFolder, KeepsTheFolderCopiesOfMatchingGroupsOnly) {
   testsupport::FakeFacts fs;
   engine::ScanState state;
   platform::MemoryUserDefaults defaults;
-  ClassicObserver obs;
+  NullClassicObserver obs;
   ClassicModel model{state, defaults, obs};
   double date = 1000;
   auto add = [&](std::vector<std::string> paths) {

@@ -21,7 +21,7 @@ struct FakeFacts : testsupport::FakeFacts {
   }
 };
 
-struct Recorder : ClassicObserver {
+struct Recorder : NullClassicObserver {
   bool answer = true;
   bool tick = false;
   int asked = 0;

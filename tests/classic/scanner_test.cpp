@@ -49,7 +49,7 @@ struct Pipeline {
   engine::ScanSettings settings;
   engine::ScanState state;
   InlineHost host;
-  ClassicObserver observer;
+  NullClassicObserver observer;
   ClassicModel model{state, defaults, observer};
   review::ImmediateScheduler scheduler;
   ClassicScanner scanner{settings, defaults, state, model, host, scheduler};

@@ -15,7 +15,7 @@
 #include "support/TestEnv.h"
 
 namespace {
-struct Host : removal::RemovalHost {
+struct Host : removal::NullRemovalHost {
   QStringList calls;
   void endSheet() override { calls << "endSheet"; }
 };

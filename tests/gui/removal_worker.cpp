@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Host : removal::RemovalHost {
+struct Host : removal::NullRemovalHost {
   QPointer<QWidget> sheet;
   int closings = 0;
   void endSheet() override {

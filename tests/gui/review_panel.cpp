@@ -21,7 +21,7 @@ using removal::RemovalMethod;
 
 namespace {
 
-struct ClosingHost : removal::RemovalHost {
+struct ClosingHost : removal::NullRemovalHost {
   QPointer<QWidget> sheet;
   QStringList calls;
   void endSheet() override {

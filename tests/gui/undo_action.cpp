@@ -20,7 +20,7 @@
 
 namespace {
 
-struct QuietHost : removal::RemovalHost {};
+struct QuietHost : removal::NullRemovalHost {};
 
 // Trashes `removed` from a group of equal files, as a removal run does.
 void trashCopies(const std::vector<std::string>& all, const std::vector<std::string>& removed) {

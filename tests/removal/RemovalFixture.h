@@ -24,7 +24,7 @@ using testsupport::LogCapture;
 
 namespace removaltest {
 
-struct RecordingHost : removal::RemovalHost {
+struct RecordingHost : removal::NullRemovalHost {
   std::vector<std::string> calls;
   void endSheet() override { calls.push_back("endSheet"); }
   void allDuplicatesRemoved() override { calls.push_back("allDuplicatesRemoved"); }
