@@ -139,8 +139,8 @@ int removeTree(const std::string& path, std::string* failedPath) {
   return removal.firstError;
 }
 
-int writeNewFile(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+int writeNewFileAt(int dirFd, const std::string& name, std::string_view bytes) {
+  const int fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   int rc = 0;
   for (size_t done = 0; done < bytes.size();) {
@@ -153,8 +153,10 @@ int writeNewFile(const std::string& path, std::string_view bytes) {
     done += static_cast<size_t>(n);
   }
   if (::close(fd) != 0 && rc == 0) rc = errno;
-  if (rc) ::unlink(path.c_str());
+  if (rc) ::unlinkat(dirFd, name.c_str(), 0);
   return rc;
 }
+
+int writeNewFile(const std::string& path, std::string_view bytes) { return writeNewFileAt(AT_FDCWD, path, bytes); }
 
 }  // namespace platform

@@ -36,5 +36,7 @@ int removeTree(const std::string& path, std::string* failedPath = nullptr);
 
 // Writes bytes to a new file (O_EXCL, mode 0666 less the umask) and closes it.
 int writeNewFile(const std::string& path, std::string_view bytes);
+// The same for a name in an open folder.
+int writeNewFileAt(int dirFd, const std::string& name, std::string_view bytes);
 
 }  // namespace platform

@@ -161,24 +161,6 @@ std::string deletionDate() {
   return text;
 }
 
-// Writes a new record in the open info folder (O_EXCL).
-int writeRecordAt(int infoFd, const std::string& name, const std::string& bytes) {
-  const int fd = ::openat(infoFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  int rc = 0;
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      rc = errno;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0 && rc == 0) rc = errno;
-  if (rc) ::unlinkat(infoFd, name.c_str(), 0);
-  return rc;
-}
 
 // The plain name first, then random numbers: a few tries whatever the
 // trash already holds. The record comes first and claims the name; the
@@ -190,7 +172,7 @@ void claimAndMove(int parentFd, const std::string& name, const std::string& base
     const int n = attempt == 0 ? 1 : 2 + static_cast<int>(rng() % 999999998u);
     const std::string taken = candidateName(base, n);
     const std::string infoPath = joinPath(info, taken + ".trashinfo");
-    int rc = writeRecordAt(infoFd, taken + ".trashinfo", record);
+    int rc = writeNewFileAt(infoFd, taken + ".trashinfo", record);
     if (rc == EEXIST) continue;
     if (rc) {
       result.error = "cannot write " + infoPath + ": " + errorText(rc);

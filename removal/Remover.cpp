@@ -293,24 +293,6 @@ std::string aliasEntry(const std::string& copy, const std::string& target, const
          "\n";
 }
 
-// Writes bytes to a new file of an open folder (O_EXCL).
-int writeNewFileAt(int dirFd, const std::string& name, const std::string& bytes) {
-  const int fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  int rc = 0;
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      rc = errno;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0 && rc == 0) rc = errno;
-  if (rc) ::unlinkat(dirFd, name.c_str(), 0);
-  return rc;
-}
 
 // Makes an item under a fresh hidden name (`create` makes it in the folder).
 int makeTemporary(const std::string& near, const std::function<int(const std::string&)>& create, std::string& made) {
@@ -974,7 +956,7 @@ struct Step {
     const std::string aliasPath = copy.urlFile + ".Alise";
     const std::string entry = aliasEntry(copy.urlFile, target.urlFile, linkText(target, mine, theirs));
     std::string made;
-    int rc = makeTemporary(aliasName, [&](const std::string& at) { return writeNewFileAt(dir, at, entry); }, made);
+    int rc = makeTemporary(aliasName, [&](const std::string& at) { return platform::writeNewFileAt(dir, at, entry); }, made);
     if (rc == 0) {
       rc = platform::renameNoReplaceAt(dir, made, dir, aliasName);
       if (rc) ::unlinkat(dir, made.c_str(), 0);
