@@ -23,6 +23,7 @@
 #include "review/ResultsFile.h"
 #include "review/SizeFormat.h"
 #include "support/LoopImage.h"
+#include "support/RunProgram.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -31,44 +32,13 @@ using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Result = testsupport::ProgramRun;
 
-// Runs the command with args; stdout and stderr go to files, stdin is empty.
-// withoutFileCapabilities: the command runs as root without the capabilities
-// that let root ignore file permissions (dropped from the bounding set, so the
-// exec does not give them back).
+// withoutFileCapabilities: as root, but without the capabilities that let root
+// ignore file permissions.
 Result runScan(const std::vector<std::string>& args, bool withoutFileCapabilities = false) {
-  TempDir io;
-  const std::string outPath = io / "out", errPath = io / "err";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    if (withoutFileCapabilities) {
-      for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-        if (prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0) _exit(125);
-    }
-    std::vector<char*> argv{const_cast<char*>(TWINSWEEP_SCAN_BINARY)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(TWINSWEEP_SCAN_BINARY, argv.data());
-    _exit(127);
-  }
-  Result r;
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
-  r.out = readFile(outPath);
-  r.err = readFile(errPath);
-  return r;
+  return testsupport::runProgram(TWINSWEEP_SCAN_BINARY, args,
+                                 withoutFileCapabilities ? testsupport::dropFileCapabilities : std::function<int()>{});
 }
 
 // A lone surrogate \udcXX in the document stands for the raw byte XX.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/RunProgram.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -19,34 +20,9 @@ using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
-struct ScanRun {
-  int status = -1;
-  std::string err;
-};
+using ScanRun = testsupport::ProgramRun;
 
-ScanRun scan(const std::vector<std::string>& args) {
-  TempDir io;
-  const std::string errPath = io / "err";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open("/dev/null", O_RDONLY), out = open("/dev/null", O_WRONLY);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> argv{const_cast<char*>(TWINSWEEP_SCAN_BINARY)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(TWINSWEEP_SCAN_BINARY, argv.data());
-    _exit(127);
-  }
-  ScanRun r;
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
-  r.err = readFile(errPath);
-  return r;
-}
+ScanRun scan(const std::vector<std::string>& args) { return testsupport::runProgram(TWINSWEEP_SCAN_BINARY, args); }
 
 struct stat statOf(const std::string& path) {
   struct stat st {};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/RemovalLock.h"
+#include "support/RunProgram.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -22,36 +23,9 @@ using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
-struct ScanRun {
-  int status = -1;
-  std::string out, err;
-};
+using ScanRun = testsupport::ProgramRun;
 
-ScanRun scan(const std::vector<std::string>& args) {
-  TempDir io;
-  const std::string outPath = io / "out", errPath = io / "err";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> argv{const_cast<char*>(TWINSWEEP_SCAN_BINARY)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(TWINSWEEP_SCAN_BINARY, argv.data());
-    _exit(127);
-  }
-  ScanRun r;
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
-  r.out = readFile(outPath);
-  r.err = readFile(errPath);
-  return r;
-}
+ScanRun scan(const std::vector<std::string>& args) { return testsupport::runProgram(TWINSWEEP_SCAN_BINARY, args); }
 
 bool exists(const std::string& path) {
   struct stat st;

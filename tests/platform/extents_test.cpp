@@ -13,16 +13,10 @@
 
 using platform::CloneResult;
 using testsupport::LoopImage;
+using testsupport::randomBytes;
 using testsupport::runQuietly;
 
 namespace {
-
-std::string randomBytes(size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(gen());
-  return s;
-}
 
 CloneResult dedupe(const std::string& source, const std::string& dest) {
   const int s = ::open(source.c_str(), O_RDONLY);

@@ -18,18 +18,12 @@
 using namespace removaltest;
 using removal::RemovalMethod;
 using testsupport::LoopImage;
+using testsupport::randomBytes;
 using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
 namespace {
-
-std::string randomBytes(size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(gen());
-  return s;
-}
 
 struct Disk {
   const char* type;

@@ -34,6 +34,8 @@ class TempDir {
 void writeFile(const std::string& path, const std::string& bytes);
 void makeDirs(const std::string& path);
 std::string readFile(const std::string& path);
+// n bytes that no two seeds share, the same for one seed on every run.
+std::string randomBytes(size_t n, unsigned seed);
 void removeTree(const std::string& path);
 
 // Runs fn in a child process without CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH
