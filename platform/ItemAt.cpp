@@ -144,7 +144,12 @@ int openParent(const std::string& path, UniqueFd& parent, std::string& name,
   return 0;
 }
 
-int listNames(int dirFd, std::vector<std::string>& names) {
+namespace {
+
+// Calls visit(name) for each entry of the open folder, read through a
+// descriptor of its own; stops early when visit answers false.
+template <typename Visit>
+int eachEntry(int dirFd, Visit visit) {
   const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   DIR* dir = ::fdopendir(fd);
@@ -161,38 +166,27 @@ int listNames(int dirFd, std::vector<std::string>& names) {
       rc = errno;
       break;
     }
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    names.emplace_back(e->d_name);
+    if (!visit(e->d_name)) break;
   }
   ::closedir(dir);
   return rc;
 }
 
+}  // namespace
+
+int listNames(int dirFd, std::vector<std::string>& names) {
+  return eachEntry(dirFd, [&](const char* name) {
+    if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) names.emplace_back(name);
+    return true;
+  });
+}
+
 int isExactEntry(int dirFd, const std::string& name, bool& exact) {
   exact = false;
-  const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  DIR* dir = ::fdopendir(fd);
-  if (!dir) {
-    const int rc = errno;
-    ::close(fd);
-    return rc;
-  }
-  int rc = 0;
-  for (;;) {
-    errno = 0;
-    const dirent* e = ::readdir(dir);
-    if (!e) {
-      rc = errno;
-      break;
-    }
-    if (name == e->d_name) {
-      exact = true;
-      break;
-    }
-  }
-  ::closedir(dir);
-  return rc;
+  return eachEntry(dirFd, [&](const char* entry) {
+    exact = name == entry;
+    return !exact;
+  });
 }
 
 int renameNoReplaceAt(int fromDir, const std::string& from, int toDir, const std::string& to) {
