@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "LargeResults.h"
 #include "app/AppDelegate.h"
 #include "platform/UserDefaults.h"
 #include "review/ResultList.h"
@@ -39,33 +40,6 @@ void drain() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
   }
-}
-
-std::shared_ptr<engine::duplicates> fill(engine::ScanState& state) {
-  const char* kinds[] = {".jpg", ".txt", ".mov", ".zip"};
-  const int64_t codes[] = {engine::kKindPhoto, engine::kKindText, engine::kKindMedia, engine::kKindArchive};
-  double date = 1.5e9;
-  for (int g = 0; g < 60000; ++g) {
-    auto group = std::make_shared<engine::duplicates>();
-    const int copies = 2 + g % 3;
-    const std::string name = "IMG_" + std::to_string(g * 7919 % 100000) + kinds[g % 4];
-    for (int c = 0; c < copies; ++c)
-      group->listAll.push_back(engine::duplicateFile::initWithURL(
-          "/home/user/" + std::string(c ? "Backup/" : "Pictures/") + "Album " + std::to_string(g % 500) + "/" + name,
-          date += 1));
-    group->original = group->listAll.front()->urlFile;
-    group->sizeFile = 4096 + g;
-    group->type = codes[g % 4];
-    state.duplicateMainArray.push_back(group);
-  }
-  auto big = std::make_shared<engine::duplicates>();
-  for (int c = 0; c < 10000; ++c)
-    big->listAll.push_back(engine::duplicateFile::initWithURL("/home/user/Cache/thumb-" + std::to_string(c) + ".png", date += 1));
-  big->original = big->listAll.front()->urlFile;
-  big->sizeFile = 512;
-  big->type = engine::kKindPhoto;
-  state.duplicateMainArray.insert(state.duplicateMainArray.begin() + 30000, big);
-  return big;
 }
 
 // Counts the paints a widget gets, to show an interaction reached it.
@@ -116,7 +90,7 @@ int main(int argc, char** argv) {
   engine::ScanState& s = app.scanState();
   review::ResultList& list = app.resultList();
   app.resetViewState();
-  auto big = fill(s);
+  auto big = bench::fillLargeResults(s);
   list.getDiplayListAndReloadMainList();
   app.makeWindowFor(2);
   list.AutoSelectAction(false);

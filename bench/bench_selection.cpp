@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "LargeResults.h"
 #include "classic/ClassicModel.h"
 #include "platform/UserDefaults.h"
 #include "review/ResultList.h"
@@ -23,29 +24,7 @@ struct Results {
   std::shared_ptr<engine::duplicates> big;
 
   Results() {
-    const char* kinds[] = {".jpg", ".txt", ".mov", ".zip"};
-    const int64_t codes[] = {engine::kKindPhoto, engine::kKindText, engine::kKindMedia, engine::kKindArchive};
-    double date = 1.5e9;
-    for (int g = 0; g < 60000; ++g) {
-      auto group = std::make_shared<engine::duplicates>();
-      const int copies = 2 + g % 3;
-      const std::string name = "IMG_" + std::to_string(g * 7919 % 100000) + kinds[g % 4];
-      for (int c = 0; c < copies; ++c)
-        group->listAll.push_back(engine::duplicateFile::initWithURL(
-            "/home/user/" + std::string(c ? "Backup/" : "Pictures/") + "Album " + std::to_string(g % 500) + "/" + name,
-            date += 1));
-      group->original = group->listAll.front()->urlFile;
-      group->sizeFile = 4096 + g;
-      group->type = codes[g % 4];
-      state.duplicateMainArray.push_back(group);
-    }
-    big = std::make_shared<engine::duplicates>();
-    for (int c = 0; c < 10000; ++c)
-      big->listAll.push_back(engine::duplicateFile::initWithURL("/home/user/Cache/thumb-" + std::to_string(c) + ".png", date += 1));
-    big->original = big->listAll.front()->urlFile;
-    big->sizeFile = 512;
-    big->type = engine::kKindPhoto;
-    state.duplicateMainArray.insert(state.duplicateMainArray.begin() + 30000, big);
+    big = bench::fillLargeResults(state);
     list.getDiplayListAndReloadMainList();
     list.AutoSelectAction(false);
   }
