@@ -56,7 +56,9 @@ TEST(ProofAhead, EachItemIsWorkedOnceAndReportedTruly) {
       }
     }
     for (size_t i = 0; i < c.count; ++i) EXPECT_LE(runs[i].load(), 1) << "item " << i << " of " << c.count;
-    if (c.count >= 5000 && c.stopAt == c.count) {
+    // Only a consumer that pauses leaves the workers room for certain: a fast
+    // one may take every item itself on a loaded machine.
+    if (c.slowConsumer) {
       EXPECT_GT(done, 0u) << "the workers never got ahead";
     }
   }
