@@ -6,10 +6,7 @@ set(twinsweep_data ${PROJECT_SOURCE_DIR}/data)
 set(twinsweep_gen ${PROJECT_BINARY_DIR}/data)
 file(MAKE_DIRECTORY ${twinsweep_gen})
 
-install(TARGETS twinsweep-scan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET twinsweep)
-  install(TARGETS twinsweep RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS twinsweep-scan twinsweep RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${twinsweep_data}/${TWINSWEEP_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${twinsweep_data}/${TWINSWEEP_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -20,21 +17,17 @@ install(FILES ${twinsweep_data}/completion/twinsweep-scan
 set(icon_svg ${PROJECT_SOURCE_DIR}/resources/images/twinsweep.svg)
 install(FILES ${icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${TWINSWEEP_APP_ID}.svg)
-find_program(RSVG_CONVERT rsvg-convert)
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)
 set(generated)
-if(RSVG_CONVERT)
-  foreach(size 16 22 24 32 48 64 128 256 512)
-    set(png ${twinsweep_gen}/icons/${size}/${TWINSWEEP_APP_ID}.png)
-    add_custom_command(OUTPUT ${png}
-                       COMMAND ${CMAKE_COMMAND} -E make_directory ${twinsweep_gen}/icons/${size}
-                       COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o ${png} ${icon_svg}
-                       DEPENDS ${icon_svg} VERBATIM)
-    list(APPEND generated ${png})
-    install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
-  endforeach()
-else()
-  message(WARNING "rsvg-convert not found: only the scalable icon is installed")
-endif()
+foreach(size 16 22 24 32 48 64 128 256 512)
+  set(png ${twinsweep_gen}/icons/${size}/${TWINSWEEP_APP_ID}.png)
+  add_custom_command(OUTPUT ${png}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${twinsweep_gen}/icons/${size}
+                     COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o ${png} ${icon_svg}
+                     DEPENDS ${icon_svg} VERBATIM)
+  list(APPEND generated ${png})
+  install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
 
 # Manual pages, compressed as Debian wants them; -n keeps the build reproducible.
 foreach(page twinsweep-scan twinsweep)
