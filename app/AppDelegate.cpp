@@ -1,23 +1,12 @@
 #include "app/AppDelegate.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QGuiApplication>
-#include <QLineEdit>
-#include <QLocale>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QThread>
 #include <QToolBar>
 #include <QWindow>
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "app/MainWindow.h"
 #include "app/RatingPrompt.h"
@@ -26,7 +15,6 @@
 #include "app/mainView.h"
 #include "app/progressView.h"
 #include "app/toolBarView.h"
-#include "platform/Log.h"
 #include "platform/ui/MainThread.h"
 #include "resources/Images.h"
 #include "review/KeepRules.h"

@@ -5,34 +5,19 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
-#include <QStackedWidget>
-#include <QThread>
-#include <QToolBar>
 #include <QWindow>
-#include <atomic>
-#include <chrono>
-#include <thread>
 
-#include "app/MainWindow.h"
 #include "app/RatingPrompt.h"
 #include "app/UndoAction.h"
 #include "app/ResultsFileActions.h"
 #include "app/mainView.h"
-#include "app/progressView.h"
-#include "app/toolBarView.h"
-#include "platform/Log.h"
 #include "platform/ui/MainThread.h"
 #include "resources/Images.h"
 #include "review/KeepRules.h"
-#include "review/SizeFormat.h"
-#include "review/StatusText.h"
 
 #include "app/preferences/PreferenceWindow.h"
 #include "classic/ui/ClassicWindow.h"

@@ -1,27 +1,14 @@
 // The main window's screens, toolbar and status area.
 #include "app/AppDelegate.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QLocale>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QThread>
-#include <QToolBar>
-#include <QWindow>
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "app/AppDelegateStyle.h"
-#include "app/MainWindow.h"
 #include "app/RatingPrompt.h"
 #include "app/UndoAction.h"
 #include "app/ResultsFileActions.h"
@@ -29,9 +16,7 @@
 #include "app/progressView.h"
 #include "app/toolBarView.h"
 #include "platform/Log.h"
-#include "platform/ui/MainThread.h"
 #include "resources/Images.h"
-#include "review/KeepRules.h"
 #include "review/SizeFormat.h"
 #include "review/StatusText.h"
 
@@ -40,7 +25,6 @@
 #include "removal/ui/AllRemovedAlert.h"
 #include "removal/ui/DeletingPanel.h"
 #include "removal/ui/RemovalSummarySheet.h"
-#include "review/ui/GuiScheduler.h"
 #include "review/ui/ResultsNotes.h"
 #include "review/ui/resultView.h"
 

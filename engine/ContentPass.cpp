@@ -40,7 +40,6 @@
 #include "platform/Digest.h"
 #include "platform/DirWalk.h"
 #include "platform/FileBatch.h"
-#include "platform/FileFacts.h"
 #include "platform/Md5Lanes.h"
 #include "platform/PageBuffer.h"
 #include "platform/UniqueFd.h"

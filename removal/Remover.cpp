@@ -1,6 +1,5 @@
 #include "removal/Remover.h"
 
-#include <QtGlobal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,68 +1,34 @@
 // The classic window's photo library panels.
 #include "classic/ui/ClassicWindow.h"
 
-#include <QAbstractListModel>
-#include <QActionGroup>
-#include <QStackedLayout>
 #include <unistd.h>
-#include <QApplication>
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListView>
-#include <QListWidget>
-#include <QMenu>
-#include <QMessageBox>
-#include <QMimeData>
-#include <QPainter>
-#include <QParallelAnimationGroup>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QFileSystemModel>
-#include <QSplitter>
-#include <QStatusBar>
-#include <QStyle>
-#include <QStyledItemDelegate>
-#include <QThread>
-#include <QToolBar>
-#include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
-#include <future>
 
 #include "classic/PhotoLibrary.h"
 #include "classic/ui/ClassicGroupList.h"
-#include "classic/ui/ClassicSlideContainer.h"
 #include "classic/ui/ClassicWindowParts.h"
 #include "classic/ui/CongoPanel.h"
 #include "classic/ui/PathDisplay.h"
-#include "classic/ui/QuickLookWindow.h"
 #include "classic/ui/StatusWindow.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/ui/FileActions.h"
 #include "platform/ui/FileIcons.h"
-#include "platform/ui/MainThread.h"
-#include "platform/ui/Notifications.h"
 #include "platform/ui/PreviewView.h"
-#include "platform/ui/Thumbnails.h"
 #include "platform/ui/ViewAnimations.h"
 #include "resources/Images.h"
 #include "review/SizeFormat.h"
-#include "removal/ui/AllRemovedAlert.h"
 #include "removal/ui/DeletingPanel.h"
 #include "review/ui/GuiScheduler.h"
-#include "review/ui/KeepRuleMenu.h"
 
 namespace classic::ui {
 using namespace parts;
