@@ -12,6 +12,7 @@
 #include "support/TestEnv.h"
 
 using platform::CloneResult;
+using testsupport::forEachCopyOnWriteDisk;
 using testsupport::LoopImage;
 using testsupport::randomBytes;
 using testsupport::runQuietly;
@@ -28,22 +29,10 @@ CloneResult dedupe(const std::string& source, const std::string& dest) {
   return r;
 }
 
-struct Disk {
-  const char* type;
-  int sizeMiB;
-};
-constexpr Disk kDisks[] = {{"btrfs", 256}, {"xfs", 320}};
-
 }  // namespace
 
 TEST(Extents, ClonesShareStorageAndPlainCopiesDoNot) {
-  for (const Disk& disk : kDisks) {
-    SCOPED_TRACE(disk.type);
-    LoopImage fs(disk.type, disk.sizeMiB);
-    if (!fs.mounted()) {
-      std::printf("[  SKIPPED ] %s: %s\n", disk.type, fs.skipReason().c_str());
-      continue;
-    }
+  forEachCopyOnWriteDisk([&](const LoopImage& fs, const char*) {
     testsupport::writeFile(fs / "a", randomBytes(3 << 20, 1));
     ASSERT_TRUE(runQuietly("cp --reflink=always " + fs / "a" + " " + fs / "clone"));
     ASSERT_TRUE(runQuietly("cp --reflink=never " + fs / "a" + " " + fs / "plain"));
@@ -54,17 +43,11 @@ TEST(Extents, ClonesShareStorageAndPlainCopiesDoNot) {
     ASSERT_TRUE(runQuietly("cp --reflink=always " + fs / "a" + " " + fs / "edited"));
     ASSERT_TRUE(runQuietly("printf x | dd of=" + fs / "edited" + " bs=1 seek=1048576 conv=notrunc"));
     EXPECT_FALSE(platform::sharesStorage(fs / "a", fs / "edited"));
-  }
+  });
 }
 
 TEST(Extents, DedupeMakesAnEqualCopyShareAndRefusesAnUnequalOne) {
-  for (const Disk& disk : kDisks) {
-    SCOPED_TRACE(disk.type);
-    LoopImage fs(disk.type, disk.sizeMiB);
-    if (!fs.mounted()) {
-      std::printf("[  SKIPPED ] %s: %s\n", disk.type, fs.skipReason().c_str());
-      continue;
-    }
+  forEachCopyOnWriteDisk([&](const LoopImage& fs, const char*) {
     // Larger than one call's piece, and not a whole number of blocks.
     const std::string bytes = randomBytes((40 << 20) + 1234, 2);
     testsupport::writeFile(fs / "kept", bytes);
@@ -83,7 +66,7 @@ TEST(Extents, DedupeMakesAnEqualCopyShareAndRefusesAnUnequalOne) {
     EXPECT_EQ(differs.status, CloneResult::Status::Differs);
     EXPECT_EQ(testsupport::readFile(fs / "other"), other) << "an unequal file is left as it was";
     EXPECT_FALSE(platform::sharesStorage(fs / "kept", fs / "other"));
-  }
+  });
 }
 
 TEST(Extents, OrdinaryDisksShareNothingAndRefuseDedupe) {

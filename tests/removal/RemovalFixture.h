@@ -2,10 +2,13 @@
 // Real temporary trees turned into result groups, a host that records the
 // closing calls, and the model invariants every removal must keep.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <sys/time.h>
+#include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <set>
@@ -23,6 +26,16 @@
 using testsupport::LogCapture;
 
 namespace removaltest {
+
+using removal::RemovalMethod;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+inline constexpr RemovalMethod kAllMethods[] = {RemovalMethod::MoveToTrash, RemovalMethod::PermanentDelete,
+                                                RemovalMethod::Alias, RemovalMethod::SymLink, RemovalMethod::HardLink};
+
+inline std::string label(RemovalMethod m) { return removal::removalChoices()[static_cast<size_t>(m)].second; }
 
 struct RecordingHost : removal::NullRemovalHost {
   std::vector<std::string> calls;
@@ -134,6 +147,44 @@ inline bool isSymlink(const std::string& path) {
 inline ino_t inodeOf(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+// What a symbolic link holds, or "" for anything else.
+inline std::string linkText(const std::string& path) {
+  char buf[4096];
+  const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf);
+  return n < 0 ? std::string() : std::string(buf, static_cast<size_t>(n));
+}
+// Whether a folder holds an entry with the temporary marker in its name.
+inline bool leftTemporaries(const std::string& folder) {
+  bool found = false;
+  DIR* dir = ::opendir(folder.c_str());
+  while (const dirent* e = dir ? ::readdir(dir) : nullptr)
+    found |= std::string(e->d_name).find(".twinsweep-") != std::string::npos;
+  if (dir) ::closedir(dir);
+  return found;
+}
+
+// Folders A and B alike, each with a file x ("one") and a file locked/y
+// ("two"); B is selected and B/locked made read-only while `step` runs
+// without root's file capabilities, so nothing in it can be unlinked.
+// Returns what `step` returns.
+inline int withLockedSubfolder(const TempDir& t, const std::function<int(Model&)>& step) {
+  for (const char* top : {"A", "B"}) {
+    writeFile(t / (std::string(top) + "/x"), "one");
+    writeFile(t / (std::string(top) + "/locked/y"), "two");
+  }
+  if (::chmod((t / "B/locked").c_str(), 0555) != 0) {
+    ADD_FAILURE() << "cannot lock " << t / "B/locked";
+    return -1;
+  }
+  const int result = testsupport::runWithoutFileCapabilities([&] {
+    Model m;
+    m.add({t / "A", t / "B"});
+    m.select(t / "B");
+    return step(m);
+  });
+  ::chmod((t / "B/locked").c_str(), 0755);
+  return result;
 }
 
 // Rewrites a file with other bytes of the same length and puts its

@@ -15,10 +15,6 @@
 #include "removal/ProofAhead.h"
 
 using namespace removaltest;
-using removal::RemovalMethod;
-using testsupport::readFile;
-using testsupport::TempDir;
-using testsupport::writeFile;
 
 namespace {
 

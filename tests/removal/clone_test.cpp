@@ -16,20 +16,11 @@
 #include "support/LoopImage.h"
 
 using namespace removaltest;
-using removal::RemovalMethod;
+using testsupport::forEachCopyOnWriteDisk;
 using testsupport::LoopImage;
 using testsupport::randomBytes;
-using testsupport::readFile;
-using testsupport::TempDir;
-using testsupport::writeFile;
 
 namespace {
-
-struct Disk {
-  const char* type;
-  int sizeMiB;
-};
-constexpr Disk kDisks[] = {{"btrfs", 256}, {"xfs", 320}};
 
 // Free bytes of the file system after its pending changes are written.
 uint64_t freeBytes(const std::string& path) {
@@ -63,13 +54,7 @@ class CloneTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(CloneTest, ACloneFreesTheSpaceAndLeavesBothFilesAsTheyWere) {
-  for (const Disk& disk : kDisks) {
-    SCOPED_TRACE(disk.type);
-    LoopImage fs(disk.type, disk.sizeMiB);
-    if (!fs.mounted()) {
-      std::printf("[  SKIPPED ] %s: %s\n", disk.type, fs.skipReason().c_str());
-      continue;
-    }
+  forEachCopyOnWriteDisk([&](const LoopImage& fs, const char* type) {
     const std::string bytes = randomBytes(24 << 20, 7);
     const std::string kept = fs / "kept.bin", copy = fs / "the copy.bin";
     writeFile(kept, bytes);
@@ -95,7 +80,7 @@ TEST_F(CloneTest, ACloneFreesTheSpaceAndLeavesBothFilesAsTheyWere) {
     const auto* o = m.outcome(copy);
     ASSERT_TRUE(o->removed) << o->reason;
     const uint64_t freeAfter = freeBytes(fs.path());
-    std::printf("%s: %llu KiB free before the clone, %llu KiB after\n", disk.type,
+    std::printf("%s: %llu KiB free before the clone, %llu KiB after\n", type,
                 static_cast<unsigned long long>(freeBefore >> 10), static_cast<unsigned long long>(freeAfter >> 10));
     EXPECT_TRUE(platform::sharesStorage(kept, copy));
     EXPECT_GE(freeAfter, freeBefore + bytes.size() / 2) << "the copy's own storage came free";
@@ -128,17 +113,11 @@ TEST_F(CloneTest, ACloneFreesTheSpaceAndLeavesBothFilesAsTheyWere) {
     EXPECT_TRUE(again.outcome(copy)->kept);
     EXPECT_EQ(again.outcome(copy)->reason, removal::kAlreadySharesStorage);
     EXPECT_TRUE(again.remover->failures().empty());
-  }
+  });
 }
 
 TEST_F(CloneTest, TheKernelRefusesACopyWhoseBytesDiffer) {
-  for (const Disk& disk : kDisks) {
-    SCOPED_TRACE(disk.type);
-    LoopImage fs(disk.type, disk.sizeMiB);
-    if (!fs.mounted()) {
-      std::printf("[  SKIPPED ] %s: %s\n", disk.type, fs.skipReason().c_str());
-      continue;
-    }
+  forEachCopyOnWriteDisk([&](const LoopImage& fs, const char*) {
     const std::string bytes = randomBytes(1 << 20, 8);
     const std::string kept = fs / "kept", copy = fs / "copy";
     writeFile(kept, bytes);
@@ -157,7 +136,7 @@ TEST_F(CloneTest, TheKernelRefusesACopyWhoseBytesDiffer) {
     EXPECT_EQ(readFile(copy), forged);
     EXPECT_FALSE(platform::sharesStorage(kept, copy));
     EXPECT_TRUE(m.listed(copy));
-  }
+  });
 }
 
 TEST_F(CloneTest, AFolderCopyIsClonedFileByFileByExactName) {

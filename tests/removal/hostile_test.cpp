@@ -25,19 +25,12 @@
 #include "removal/ContentCheck.h"
 
 using namespace removaltest;
-using removal::RemovalMethod;
-using testsupport::readFile;
-using testsupport::TempDir;
-using testsupport::writeFile;
 
 namespace {
 
-const RemovalMethod kAll[] = {RemovalMethod::MoveToTrash, RemovalMethod::PermanentDelete, RemovalMethod::Alias,
-                              RemovalMethod::SymLink, RemovalMethod::HardLink};
 const RemovalMethod kFolderDestroying[] = {RemovalMethod::PermanentDelete, RemovalMethod::Alias,
                                            RemovalMethod::SymLink};
 
-std::string label(RemovalMethod m) { return removal::removalChoices()[static_cast<size_t>(m)].second; }
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -59,16 +52,6 @@ void scan(Model& m, const std::vector<std::string>& items, bool subfolders = tru
 
 void selectNewest(Model& m) {
   for (const auto& g : m.state.duplicateMainArray) m.state.duplicateSelectedArray.push_back(g->listAll.back());
-}
-
-// Entries of a folder whose names hold the temporary marker.
-bool leftovers(const std::string& folder) {
-  std::vector<std::string> names;
-  platform::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  platform::listNames(fd.get(), names);
-  for (const auto& n : names)
-    if (n.find(".twinsweep-") != std::string::npos) return true;
-  return false;
 }
 
 // A bind mount undone before the tree holding it goes.
@@ -107,7 +90,7 @@ TEST(RemovalHostile, SizeMatchedGroupsAreComparedBeforeEveryMethod) {
     bool subfolders;
   };
   for (const Case c : {Case{"hidden folder", true}, Case{"flat folders", false}}) {
-    for (RemovalMethod method : kAll) {
+    for (RemovalMethod method : kAllMethods) {
       TempDir t;
       std::vector<std::string> items;
       if (c.subfolders) {
@@ -176,7 +159,7 @@ TEST(RemovalHostile, KeptCopyIsCheckedBeforeEveryMethod) {
        }},
   };
   for (const auto& [what, change] : changes) {
-    for (RemovalMethod method : kAll) {
+    for (RemovalMethod method : kAllMethods) {
       TempDir t;
       const std::string a = t / "a", b = t / "b";
       writeFile(a, "the only content");
@@ -296,14 +279,14 @@ TEST(RemovalHostile, EntryWrittenIntoAFolderCopyDuringTheCheckStopsIt) {
     EXPECT_EQ(readFile(t / "B/new.txt"), "written meanwhile") << label(method);
     EXPECT_EQ(readFile(t / "B/big"), std::string(100000, 'q'));
     EXPECT_FALSE(exists(t / "B.Alise"));
-    EXPECT_FALSE(leftovers(t.path())) << label(method);
+    EXPECT_FALSE(leftTemporaries(t.path())) << label(method);
   }
 }
 
 // An edit in place after the byte comparison (same size, time put back)
 // is seen by its change time: nothing is removed.
 TEST(RemovalHostile, EditBetweenTheComparisonAndTheActIsRefused) {
-  for (RemovalMethod method : kAll) {
+  for (RemovalMethod method : kAllMethods) {
     for (bool folder : {false, true}) {
       TempDir t;
       const std::string a = folder ? t / "A" : t / "a", b = folder ? t / "B" : t / "b";
@@ -331,7 +314,7 @@ TEST(RemovalHostile, EditBetweenTheComparisonAndTheActIsRefused) {
 // device number; the mount id tells it apart. Nothing is removed through it,
 // and the trash does not take it.
 TEST(RemovalHostile, MountInsideAFolderCopyIsNeverEntered) {
-  for (RemovalMethod method : kAll) {
+  for (RemovalMethod method : kAllMethods) {
     TempDir t;
     writeFile(t / "A/sub/precious", "kept data");
     writeFile(t / "A/top", "t");
@@ -425,7 +408,7 @@ TEST(RemovalHostile, SpecialFilesInFolderCopies) {
   const int s1 = makeSocket(t / "A/live.sock");
   const int s2 = makeSocket(t / "B/other.sock");
   if (s1 < 0 || s2 < 0) GTEST_SKIP() << "cannot make unix sockets here";
-  for (RemovalMethod method : kAll) {
+  for (RemovalMethod method : kAllMethods) {
     Model m;
     m.add({t / "A", t / "B"})->matchedBy = engine::MatchedBy::Size;
     m.select(t / "B");
@@ -460,24 +443,15 @@ TEST(RemovalHostile, SpecialFilesInFolderCopies) {
 // of it goes, put back, and the reason names the folder that stops it.
 TEST(RemovalHostile, FolderThatCannotBeDeletedWholeIsLeftWhole) {
   TempDir t;
-  for (const char* top : {"A", "B"}) {
-    writeFile(t / (std::string(top) + "/a"), "one");
-    writeFile(t / (std::string(top) + "/locked/y"), "two");
-  }
-  ASSERT_EQ(::chmod((t / "B/locked").c_str(), 0555), 0);
-  const int bad = testsupport::runWithoutFileCapabilities([&] {
-    Model m;
-    m.add({t / "A", t / "B"});
-    m.select(t / "B");
+  const int bad = withLockedSubfolder(t, [&](Model& m) {
     m.remover->run(RemovalMethod::PermanentDelete);
     const auto* o = m.outcome(t / "B");
     int r = 0;
     if (!o || o->removed || !startsWith(o->reason, "cannot delete " + t / "B/locked")) r |= 1;
-    if (readFile(t / "B/locked/y") != "two" || readFile(t / "B/a") != "one") r |= 8;
-    if (leftovers(t.path())) r |= 16;
+    if (readFile(t / "B/locked/y") != "two" || readFile(t / "B/x") != "one") r |= 8;
+    if (leftTemporaries(t.path())) r |= 16;
     return r;
   });
-  ::chmod((t / "B/locked").c_str(), 0755);
   EXPECT_EQ(bad, 0);
 }
 
@@ -530,7 +504,7 @@ TEST(RemovalHostile, FolderDeletionThatFailsPartWayIsPutBackAndSaysWhatRemains) 
     EXPECT_FALSE(isSymlink(B));
     EXPECT_FALSE(exists(B + ".Alise"));
     EXPECT_EQ(readFile(A + "/a"), "1");
-    EXPECT_FALSE(leftovers(fs.at));
+    EXPECT_FALSE(leftTemporaries(fs.at));
     EXPECT_TRUE(m.listed(B));
     EXPECT_EQ(std::system(("chattr -i '" + B + "/sub/z'").c_str()), 0);
   }

@@ -12,27 +12,9 @@
 #include "support/LoopImage.h"
 
 using namespace removaltest;
-using removal::RemovalMethod;
 using testsupport::LoopImage;
-using testsupport::readFile;
-using testsupport::TempDir;
-using testsupport::writeFile;
 
 namespace {
-
-std::string linkText(const std::string& path) {
-  char buf[4096];
-  const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf);
-  return n < 0 ? std::string() : std::string(buf, static_cast<size_t>(n));
-}
-
-bool leftTemporaries(const std::string& folder) {
-  bool found = false;
-  DIR* dir = ::opendir(folder.c_str());
-  while (const dirent* e = dir ? ::readdir(dir) : nullptr) found |= std::string(e->d_name).find(".twinsweep-") == 0;
-  if (dir) ::closedir(dir);
-  return found;
-}
 
 class LinkLimitsTest : public ::testing::Test {
  protected:

@@ -7,18 +7,8 @@
 #include "platform/Paths.h"
 
 using namespace removaltest;
-using removal::RemovalMethod;
-using testsupport::readFile;
-using testsupport::TempDir;
-using testsupport::writeFile;
 
 namespace {
-
-std::string linkTarget(const std::string& path) {
-  char buf[4096];
-  const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf);
-  return n < 0 ? std::string() : std::string(buf, static_cast<size_t>(n));
-}
 
 // The home trash's record of an item trashed from `path`, or "".
 std::string trashRecordFor(const std::string& path) {
@@ -103,7 +93,7 @@ TEST_P(EachMethod, ReplacesOrRemovesTheSelectedCopyOnly) {
     }
     case RemovalMethod::SymLink:
       EXPECT_TRUE(isSymlink(b));
-      EXPECT_EQ(linkTarget(b), a);
+      EXPECT_EQ(linkText(b), a);
       break;
     case RemovalMethod::HardLink:
       if (!folders) {
@@ -124,9 +114,7 @@ TEST_P(EachMethod, ReplacesOrRemovesTheSelectedCopyOnly) {
     EXPECT_EQ(readFile(b), "same picture bytes") << "the link reads as the kept copy";
   }
   // No temporary item is left beside the copies.
-  DIR* dir = ::opendir(t.path().c_str());
-  while (const dirent* e = ::readdir(dir)) EXPECT_EQ(std::string(e->d_name).find(".twinsweep-"), std::string::npos);
-  ::closedir(dir);
+  EXPECT_FALSE(leftTemporaries(t.path()));
   expectInvariants(m.state);
   EXPECT_TRUE(m.state.duplicateSelectedArray.empty());
   EXPECT_EQ(m.host.calls, (std::vector<std::string>{"endSheet", "rebuildDisplayList", "toolbar 5"}));

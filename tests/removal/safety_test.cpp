@@ -12,20 +12,10 @@
 #include "removal/ContentCheck.h"
 
 using namespace removaltest;
-using removal::RemovalMethod;
-using testsupport::readFile;
-using testsupport::TempDir;
-using testsupport::writeFile;
 
 namespace {
 
-const RemovalMethod kAll[] = {RemovalMethod::MoveToTrash, RemovalMethod::PermanentDelete, RemovalMethod::Alias,
-                              RemovalMethod::SymLink, RemovalMethod::HardLink};
 const RemovalMethod kReplace[] = {RemovalMethod::Alias, RemovalMethod::SymLink, RemovalMethod::HardLink};
-
-std::string label(RemovalMethod m) {
-  return removal::removalChoices()[static_cast<size_t>(m)].second;
-}
 
 // The line a method logs for a copy it leaves in place.
 std::string notRemovedLine(RemovalMethod m, const std::string& path, const std::string& reason) {
@@ -40,16 +30,11 @@ std::string notRemovedLine(RemovalMethod m, const std::string& path, const std::
   }
 }
 
-std::string linkTarget(const std::string& path) {
-  char buf[4096];
-  const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf);
-  return n < 0 ? std::string() : std::string(buf, static_cast<size_t>(n));
-}
 
 }  // namespace
 
 TEST(RemovalSafety, CopyChangedSinceTheScanIsSkippedByEveryMethod) {
-  for (RemovalMethod method : kAll) {
+  for (RemovalMethod method : kAllMethods) {
     TempDir t;
     const std::string a = t / "a.txt", b = t / "b.txt";
     writeFile(a, "one");
@@ -96,7 +81,7 @@ TEST(RemovalSafety, ReplaceMethodsSkipWhenTheTargetChanged) {
 // Same size and time, other bytes: what a digest collision would look like to
 // the metadata check. Only Trash, which can be undone, goes ahead.
 TEST(RemovalSafety, DestroyingMethodsProveTheContentsEqual) {
-  for (RemovalMethod method : kAll) {
+  for (RemovalMethod method : kAllMethods) {
     TempDir t;
     const std::string a = t / "a.bin", b = t / "b.bin";
     writeFile(a, std::string(300000, 'z'));
@@ -175,8 +160,8 @@ TEST(RemovalSafety, SelectedOriginalIsLinkedToTheOldestUnselectedCopy) {
   m.select(a);
   m.select(b);
   m.remover->run(RemovalMethod::SymLink);
-  EXPECT_EQ(linkTarget(a), c);
-  EXPECT_EQ(linkTarget(b), c);
+  EXPECT_EQ(linkText(a), c);
+  EXPECT_EQ(linkText(b), c);
   ASSERT_EQ(g->listAll.size(), 2u);
   EXPECT_EQ(g->original, c) << "the next-oldest copy becomes the original";
   expectInvariants(m.state);
@@ -218,7 +203,7 @@ TEST(RemovalSafety, LinkThatCannotBeMadeLeavesTheCopy) {
   ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
   const int failed = testsupport::runWithoutFileCapabilities([&] {
     int bad = 0;
-    for (RemovalMethod method : kAll) {
+    for (RemovalMethod method : kAllMethods) {
       if (method == RemovalMethod::MoveToTrash) continue;  // trash failures: see the injected trash
       Model m;
       m.add({a, b});
@@ -239,15 +224,7 @@ TEST(RemovalSafety, LinkThatCannotBeMadeLeavesTheCopy) {
 // stays listed and every file still reads as before.
 TEST(RemovalSafety, FolderHardLinkThatStopsHalfwayKeepsTheCopyListed) {
   TempDir t;
-  for (const char* top : {"A", "B"}) {
-    writeFile(t / (std::string(top) + "/x"), "one");
-    writeFile(t / (std::string(top) + "/locked/y"), "two");
-  }
-  ASSERT_EQ(::chmod((t / "B/locked").c_str(), 0555), 0);
-  const int failed = testsupport::runWithoutFileCapabilities([&] {
-    Model m;
-    m.add({t / "A", t / "B"});
-    m.select(t / "B");
+  const int failed = withLockedSubfolder(t, [&](Model& m) {
     m.remover->run(RemovalMethod::HardLink);
     const auto* o = m.outcome(t / "B");
     int bad = 0;
@@ -257,7 +234,6 @@ TEST(RemovalSafety, FolderHardLinkThatStopsHalfwayKeepsTheCopyListed) {
     if (inodeOf(t / "B/x") != inodeOf(t / "A/x")) bad |= 8;  // the part that could be linked was
     return bad;
   });
-  ::chmod((t / "B/locked").c_str(), 0755);
   EXPECT_EQ(failed, 0);
 }
 
@@ -266,15 +242,7 @@ TEST(RemovalSafety, FolderHardLinkThatStopsHalfwayKeepsTheCopyListed) {
 TEST(RemovalSafety, FolderThatCannotBeDeletedCompletelyIsPutBack) {
   for (RemovalMethod method : {RemovalMethod::Alias, RemovalMethod::SymLink, RemovalMethod::PermanentDelete}) {
     TempDir t;
-    for (const char* top : {"A", "B"}) {
-      writeFile(t / (std::string(top) + "/x"), "one");
-      writeFile(t / (std::string(top) + "/locked/y"), "two");
-    }
-    ASSERT_EQ(::chmod((t / "B/locked").c_str(), 0555), 0);
-    const int failed = testsupport::runWithoutFileCapabilities([&] {
-      Model m;
-      m.add({t / "A", t / "B"});
-      m.select(t / "B");
+    const int failed = withLockedSubfolder(t, [&](Model& m) {
       m.remover->run(method);
       const auto* o = m.outcome(t / "B");
       int bad = 0;
@@ -282,13 +250,9 @@ TEST(RemovalSafety, FolderThatCannotBeDeletedCompletelyIsPutBack) {
       if (!m.listed(t / "B")) bad |= 2;
       if (isSymlink(t / "B") || readFile(t / "B/locked/y") != "two") bad |= 4;
       if (exists(t / "B.Alise")) bad |= 8;
-      DIR* dir = ::opendir(t.path().c_str());
-      while (const dirent* e = ::readdir(dir))
-        if (std::string(e->d_name).find(".twinsweep-") != std::string::npos) bad |= 16;
-      ::closedir(dir);
+      if (leftTemporaries(t.path())) bad |= 16;
       return bad;
     });
-    ::chmod((t / "B/locked").c_str(), 0755);
     EXPECT_EQ(failed, 0) << label(method);
   }
 }
@@ -350,7 +314,7 @@ TEST(RemovalSafety, FolderSwappedForALinkIsNotFollowed) {
 
 // Two paths to one item are not two copies: destroying one destroys both.
 TEST(RemovalSafety, OneItemReachedByTwoPathsIsNeverDestroyed) {
-  for (RemovalMethod method : kAll) {
+  for (RemovalMethod method : kAllMethods) {
     if (method == RemovalMethod::MoveToTrash) continue;  // undoable, metadata check only
     TempDir t;
     writeFile(t / "real/a.txt", "only copy");
@@ -538,7 +502,7 @@ TEST_F(OtherFileSystem, HardLinkAcrossFileSystemsFailsCleanly) {
   m.add({a, b});
   m.select(b);
   m.remover->run(RemovalMethod::SymLink);
-  EXPECT_EQ(linkTarget(b), a);
+  EXPECT_EQ(linkText(b), a);
 }
 
 TEST_F(OtherFileSystem, TrashOnAnotherMountStaysOnIt) {

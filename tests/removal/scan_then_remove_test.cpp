@@ -6,10 +6,6 @@
 #include "support/LoopImage.h"
 
 using namespace removaltest;
-using removal::RemovalMethod;
-using testsupport::readFile;
-using testsupport::TempDir;
-using testsupport::writeFile;
 
 TEST(ScanThenRemove, EveryMethodAcceptsWhatTheScanRecorded) {
   for (const auto& [method, label] : removal::removalChoices()) {

@@ -13,10 +13,6 @@
 #include "platform/UserDefaults.h"
 
 using namespace removaltest;
-using removal::RemovalMethod;
-using testsupport::readFile;
-using testsupport::TempDir;
-using testsupport::writeFile;
 
 namespace {
 

@@ -19,10 +19,6 @@
 
 using namespace removaltest;
 using removal::Journal;
-using removal::RemovalMethod;
-using testsupport::readFile;
-using testsupport::TempDir;
-using testsupport::writeFile;
 
 namespace {
 

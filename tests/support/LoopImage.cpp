@@ -1,5 +1,6 @@
 #include "support/LoopImage.h"
 
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -8,6 +9,22 @@
 #include <filesystem>
 
 namespace testsupport {
+
+void forEachCopyOnWriteDisk(const std::function<void(const LoopImage&, const char*)>& body) {
+  struct Disk {
+    const char* type;
+    int sizeMiB;  // the smallest each mkfs accepts, with room for the tests' files
+  };
+  for (const Disk& disk : {Disk{"btrfs", 256}, Disk{"xfs", 320}}) {
+    SCOPED_TRACE(disk.type);
+    LoopImage fs(disk.type, disk.sizeMiB);
+    if (!fs.mounted()) {
+      std::printf("[  SKIPPED ] %s: %s\n", disk.type, fs.skipReason().c_str());
+      continue;
+    }
+    body(fs, disk.type);
+  }
+}
 
 bool runQuietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 

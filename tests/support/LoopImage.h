@@ -2,6 +2,7 @@
 // A small file system of a chosen type, made in an image file and mounted
 // through a loop device for the life of the object. Tests skip with
 // skipReason() where the tools, the kernel driver or loop devices are missing.
+#include <functional>
 #include <string>
 
 namespace testsupport {
@@ -24,6 +25,11 @@ class LoopImage {
   std::string dir_, image_, mountPoint_, reason_, loopDevice_;
   bool mounted_ = false;
 };
+
+// Runs `body` on a fresh image of each copy-on-write type (btrfs, XFS with
+// reflinks), under a trace naming the type; a type that cannot be mounted
+// is reported as skipped and left out.
+void forEachCopyOnWriteDisk(const std::function<void(const LoopImage& fs, const char* type)>& body);
 
 // Runs a shell command quietly; true when it exits with 0.
 bool runQuietly(const std::string& command);
