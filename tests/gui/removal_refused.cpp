@@ -1,16 +1,12 @@
 // A confirmed removal while another one runs: the sheet says so, stays open
 // and nothing on disk or in the lists changes.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QMessageBox>
 #include <QPushButton>
 #include <filesystem>
 
 #include "platform/FileFacts.h"
-#include "platform/RemovalLock.h"
 #include "removal/ui/DeletingPanel.h"
+#include "support/LockHolder.h"
 #include "support/QtTestMain.h"
 #include "support/TestEnv.h"
 
@@ -47,27 +43,13 @@ class RemovalRefusedTest : public QObject {
     auto* panel = new DeletingPanel(state, remover, &window);
     panel->open();
 
-    // Another process's removal, as far as this one can tell: the lock is
-    // taken in a child that waits.
-    int ready[2];
-    QVERIFY(::pipe(ready) == 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-      std::string why;
-      auto lock = platform::RemovalLock::tryAcquire(why);
-      const char c = lock ? '1' : '0';
-      if (::write(ready[1], &c, 1) != 1) _exit(2);
-      ::pause();
-      _exit(0);
-    }
-    char c = 0;
-    QVERIFY(::read(ready[0], &c, 1) == 1 && c == '1');
+    testsupport::RemovalLockHolder holder;
+    QVERIFY(holder.holds());
     panel->tDelete->click();
     panel->alertConform->yesButton->click();
     QMessageBox* box = nullptr;
     QTRY_VERIFY((box = panel->findChild<QMessageBox*>("removalRefused")) != nullptr);
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
+    holder.release();
 
     QCOMPARE(box->text(), QString("Another removal is running. Try again when it has finished."));
     QVERIFY(panel->isVisible());

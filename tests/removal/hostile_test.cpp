@@ -23,6 +23,7 @@
 #include "platform/RemovalLock.h"
 #include "platform/UserDefaults.h"
 #include "removal/ContentCheck.h"
+#include "support/LockHolder.h"
 
 using namespace removaltest;
 
@@ -188,22 +189,8 @@ TEST(RemovalHostile, OneRemovalAtATimeAcrossProcesses) {
   writeFile(t / "b", "same");
   std::string whyNot;
   const std::string lockPath = platform::removalLockPath();
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    ::close(ready[0]);
-    auto lock = platform::RemovalLock::tryAcquire(whyNot);
-    const char c = lock ? '1' : '0';
-    if (::write(ready[1], &c, 1) != 1) _exit(2);
-    ::pause();
-    _exit(0);
-  }
-  ::close(ready[1]);
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ::close(ready[0]);
-  EXPECT_EQ(c, '1') << "the other process takes the lock";
+  testsupport::RemovalLockHolder holder;
+  EXPECT_TRUE(holder.holds()) << "the other process takes the lock";
 
   EXPECT_EQ(platform::RemovalLock::tryAcquire(whyNot), nullptr);
   EXPECT_EQ(whyNot, "another removal is running");
@@ -216,8 +203,7 @@ TEST(RemovalHostile, OneRemovalAtATimeAcrossProcesses) {
   EXPECT_TRUE(exists(t / "b"));
   EXPECT_EQ(m.state.duplicateSelectedArray.size(), 1u) << "a refused run leaves the lists alone";
 
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
+  holder.release();
   m.remover->run(RemovalMethod::PermanentDelete);
   EXPECT_TRUE(m.remover->refusal().empty());
   EXPECT_FALSE(exists(t / "b"));

@@ -1,9 +1,7 @@
 // The removal journal and undo on real trees, with the test's own trash and
 // state folder: what comes back, what stays where it is and why.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,9 +11,9 @@
 
 #include "RemovalFixture.h"
 #include "platform/Paths.h"
-#include "platform/RemovalLock.h"
 #include "removal/Journal.h"
 #include "removal/Undo.h"
+#include "support/LockHolder.h"
 
 using namespace removaltest;
 using removal::Journal;
@@ -261,27 +259,11 @@ TEST_F(Undo, AnotherRunHoldingTheLockRefusesTheUndoAndChangesNothing) {
   writeFile(a, "bytes");
   writeFile(b, "bytes");
   removeCopies(RemovalMethod::MoveToTrash, {a, b}, {b});
-  // The lock is another process's: within one process a second hold shares the first.
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    std::string why;
-    auto lock = platform::RemovalLock::tryAcquire(why);
-    const char c = lock ? '1' : '0';
-    if (::write(ready[1], &c, 1) != 1) _exit(2);
-    ::pause();
-    _exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, '1');
+  testsupport::RemovalLockHolder holder;
+  ASSERT_TRUE(holder.holds());
 
   const auto r = removal::undoLastRun(journal());
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
+  holder.release();
   EXPECT_NE(r.refused.find("another removal is running"), std::string::npos) << r.refused;
   EXPECT_FALSE(exists(b));
   EXPECT_TRUE(removal::hasUndoableRun(journal()));
