@@ -2,20 +2,12 @@
 
 #include <cstdint>
 
+#include "platform/Hex.h"
 #include "review/ResultsFile.h"
 
 namespace cli {
-namespace {
 
-const char kHex[] = "0123456789abcdef";
-
-void appendHexByte(std::string& out, const char* prefix, unsigned char b) {
-  out += prefix;
-  out += kHex[b >> 4];
-  out += kHex[b & 0xF];
-}
-
-}  // namespace
+using platform::appendHexByte;
 
 size_t utf8SequenceLength(std::string_view s) { return review::utf8SequenceLength(s); }
 

@@ -10,18 +10,13 @@
 #include <unordered_set>
 
 #include "engine/ScanCore.h"
+#include "platform/Hex.h"
 #include "platform/Paths.h"
 
 namespace review {
 namespace {
 
-const char kHex[] = "0123456789abcdef";
-
-void appendHexByte(std::string& out, const char* prefix, unsigned char b) {
-  out += prefix;
-  out += kHex[b >> 4];
-  out += kHex[b & 0xF];
-}
+using platform::appendHexByte;
 
 bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
