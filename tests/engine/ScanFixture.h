@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ScanEngine.h"
@@ -68,6 +70,10 @@ struct ScanFixture {
     engine.setSnapshotAdjustment([nub](engine::PreferenceSnapshot& s) { s.nub = nub; });
   }
   void pref(const std::string& key, const std::string& value) { defaults.setText(key, value); }
+  // Writes each file, by its path below the tree, with its bytes.
+  void files(std::initializer_list<std::pair<std::string, std::string>> pathsAndBytes) const {
+    for (const auto& [path, bytes] : pathsAndBytes) testsupport::writeFile(dir / path, bytes);
+  }
 
   void scan(const std::vector<std::string>& items) {
     ASSERT_TRUE(engine.StartScan(items));

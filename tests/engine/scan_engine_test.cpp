@@ -19,11 +19,7 @@ std::string bytes(size_t n, char c) { return std::string(n, c); }
 
 TEST(ScanRun, FolderTreeCountsSevenForThreeFilesAndASubFolderOfTwo) {
   ScanFixture f;
-  writeFile(f / "R/a", "1");
-  writeFile(f / "R/b", "2");
-  writeFile(f / "R/c", "3");
-  writeFile(f / "R/S/d", "4");
-  writeFile(f / "R/S/e", "5");
+  f.files({{"R/a", "1"}, {"R/b", "2"}, {"R/c", "3"}, {"R/S/d", "4"}, {"R/S/e", "5"}});
   f.scan({f / "R"});
   EXPECT_EQ(f.total(), 7);
   EXPECT_TRUE(f.groups().empty());
@@ -32,12 +28,8 @@ TEST(ScanRun, FolderTreeCountsSevenForThreeFilesAndASubFolderOfTwo) {
 
 TEST(ScanRun, DuplicatedFoldersHideTheirContents) {
   ScanFixture f;
-  writeFile(f / "top/A/x", "one");
-  writeFile(f / "top/A/y", "two");
-  writeFile(f / "top/A/sub/z", "three");
-  writeFile(f / "top/B/renamed-x", "one");
-  writeFile(f / "top/B/renamed-y", "two");
-  writeFile(f / "top/B/other/w", "three");
+  f.files({{"top/A/x", "one"}, {"top/A/y", "two"}, {"top/A/sub/z", "three"}, {"top/B/renamed-x", "one"},
+           {"top/B/renamed-y", "two"}, {"top/B/other/w", "three"}});
   f.scan({f / "top"});
   EXPECT_EQ(f.groups(), (std::vector<PathSet>{{"top/A", "top/B"}}));
   EXPECT_EQ(f.state.duplicateMainArray[0]->type, engine::kKindFolder);
@@ -61,21 +53,14 @@ TEST(ScanRun, ThreeEqualFilesFormOneGroupAndCountTheirSpace) {
 TEST(ScanRun, IdenticalFoldersBelowTheMinimumFormNothing) {
   ScanFixture f;
   f.setNub(3 * 4096);
-  writeFile(f / "R/A/x", "same");
-  writeFile(f / "R/A/y", "also");
-  writeFile(f / "R/B/x", "same");
-  writeFile(f / "R/B/y", "also");
+  f.files({{"R/A/x", "same"}, {"R/A/y", "also"}, {"R/B/x", "same"}, {"R/B/y", "also"}});
   f.scan({f / "R"});
   EXPECT_TRUE(f.groups().empty());
 }
 
 TEST(ScanRun, AShallowerFileTakesTheEqualFilesInsideDuplicatedFolders) {
   ScanFixture f;
-  writeFile(f / "R/f", "x");
-  writeFile(f / "R/sub/A/g", "x");
-  writeFile(f / "R/sub/A/h", "y");
-  writeFile(f / "R/sub/B/g2", "x");
-  writeFile(f / "R/sub/B/h2", "y");
+  f.files({{"R/f", "x"}, {"R/sub/A/g", "x"}, {"R/sub/A/h", "y"}, {"R/sub/B/g2", "x"}, {"R/sub/B/h2", "y"}});
   f.scan({f / "R"});
   EXPECT_EQ(f.groups(), (std::vector<PathSet>{{"R/f", "R/sub/A/g", "R/sub/B/g2"}, {"R/sub/A", "R/sub/B"}}));
 }
@@ -86,14 +71,9 @@ TEST(ScanRun, HiddenItemsShapeTheFolderKeyButEnterTheTableOnlyWhenKept) {
     ScanFixture f;
     f.pref("checkHdn", hdn);
     // A dot-file is never listed: X and Y are equal.
-    writeFile(f / "R/X/f", "content");
-    writeFile(f / "R/X/.DS_Store", "noise");
-    writeFile(f / "R/Y/f", "content");
+    f.files({{"R/X/f", "content"}, {"R/X/.DS_Store", "noise"}, {"R/Y/f", "content"}});
     // k is hidden through .hidden; it still shapes H's key, so H differs from J.
-    writeFile(f / "R/H/.hidden", "k\n");
-    writeFile(f / "R/H/k", "zz");
-    writeFile(f / "R/H/m", "mm");
-    writeFile(f / "R/J/k", "zz");
+    f.files({{"R/H/.hidden", "k\n"}, {"R/H/k", "zz"}, {"R/H/m", "mm"}, {"R/J/k", "zz"}});
     f.scan({f / "R"});
     std::set<PathSet> want{{"R/X", "R/Y"}};
     if (hdn == "y") want.insert({"R/H/k", "R/J/k"});
@@ -103,10 +83,7 @@ TEST(ScanRun, HiddenItemsShapeTheFolderKeyButEnterTheTableOnlyWhenKept) {
 
 TEST(ScanRun, AnIgnoredExtensionKeepsItsFolderOutButNotItsSiblings) {
   ScanFixture f;
-  writeFile(f / "R/A/f", "x");
-  writeFile(f / "R/A/t.TMP", "q");
-  writeFile(f / "R/B/f", "x");
-  writeFile(f / "R/B/t.tmp", "q");
+  f.files({{"R/A/f", "x"}, {"R/A/t.TMP", "q"}, {"R/B/f", "x"}, {"R/B/t.tmp", "q"}});
   f.scan({f / "R"});
   EXPECT_EQ(f.groups(), (std::vector<PathSet>{{"R/A/f", "R/B/f"}}));
   EXPECT_EQ(f.total(), 7);  // ignored files still count
@@ -128,10 +105,7 @@ TEST(ScanRun, PackagesInsideFoldersFollowCheckPKG) {
     SCOPED_TRACE(std::string("checkPKG ") + c.pkg);
     ScanFixture f;
     f.pref("checkPKG", c.pkg);
-    writeFile(f / "R/A/Tool.app/Contents/bin", "xx");
-    writeFile(f / "R/A/f", "y");
-    writeFile(f / "R/B/Tool.app/Contents/bin", "zz");
-    writeFile(f / "R/B/f", "y");
+    f.files({{"R/A/Tool.app/Contents/bin", "xx"}, {"R/A/f", "y"}, {"R/B/Tool.app/Contents/bin", "zz"}, {"R/B/f", "y"}});
     f.scan({f / "R"});
     EXPECT_EQ(f.groupSet(), c.groups);
     EXPECT_EQ(f.total(), c.total);
@@ -156,10 +130,7 @@ TEST(ScanRun, ListedItemsByTheirKind) {
        0, 0, {}},
       {"files below nub are skipped, files of exactly nub compared",
        [](ScanFixture& f) {
-         writeFile(f / "s1", "");
-         writeFile(f / "s2", "");
-         writeFile(f / "n1", "x");
-         writeFile(f / "n2", "x");
+         f.files({{"s1", ""}, {"s2", ""}, {"n1", "x"}, {"n2", "x"}});
          return std::vector<std::string>{f / "s1", f / "s2", f / "n1", f / "n2"};
        },
        4096, 2, {{"n1", "n2"}}},
@@ -181,17 +152,13 @@ TEST(ScanRun, ListedItemsByTheirKind) {
        0, 3, {}},
       {"packages of equal data totals and extensions match whatever their contents",
        [](ScanFixture& f) {
-         writeFile(f / "X.app/a", "12");
-         writeFile(f / "Y.app/b/c", "34");
-         writeFile(f / "Z.bundle/a", "12");
+         f.files({{"X.app/a", "12"}, {"Y.app/b/c", "34"}, {"Z.bundle/a", "12"}});
          return std::vector<std::string>{f / "X.app", f / "Y.app", f / "Z.bundle"};
        },
        0, 3, {{"X.app", "Y.app"}}},
       {"framework folders by data total, never with a plain folder",
        [](ScanFixture& f) {
-         writeFile(f / "A.framework/x", "ab");
-         writeFile(f / "B.framework/y", "cd");
-         writeFile(f / "plain/x", "ab");
+         f.files({{"A.framework/x", "ab"}, {"B.framework/y", "cd"}, {"plain/x", "ab"}});
          return std::vector<std::string>{f / "A.framework", f / "B.framework", f / "plain"};
        },
        0, 1 + 1 + 2, {{"A.framework", "B.framework"}}},
@@ -223,11 +190,7 @@ TEST(ScanRun, ListedItemsByTheirKind) {
 TEST(ScanRun, FlatVariantComparesListedItemsOnly) {
   ScanFixture f;
   f.pref("checkSubDir", "n");
-  writeFile(f / "A/x", "1");
-  writeFile(f / "A/y", "1");
-  writeFile(f / "B/z", "2");
-  writeFile(f / "B/w", "3");
-  writeFile(f / "C.app/q", "4");
+  f.files({{"A/x", "1"}, {"A/y", "1"}, {"B/z", "2"}, {"B/w", "3"}, {"C.app/q", "4"}});
   writeFile(f / "f1.tmp", "same");  // no extension list here
   writeFile(f / "f2.tmp", "same");
   writeFile(f / ".hidden-file", "same");
@@ -262,9 +225,7 @@ TEST(ScanMends, KeysOfDifferentFormsNeverMatch) {
 
 TEST(ScanMends, UnreadableFilesAndFoldersMatchNothing) {
   ScanFixture f;
-  writeFile(f / "R/A/secret", "same");
-  writeFile(f / "R/B/secret", "same");
-  writeFile(f / "R/locked/inside", "x");
+  f.files({{"R/A/secret", "same"}, {"R/B/secret", "same"}, {"R/locked/inside", "x"}});
   makeDirs(f / "R/empty");
   writeFile(f / "R/P1.app/sub/x", "ab");
   writeFile(f / "R/P2.app/sub/x", "ab");
