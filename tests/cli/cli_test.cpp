@@ -95,7 +95,7 @@ struct Tree {
     other = root + "/sub/other.bin";
     config = dir / "settings.conf";
     writeFile(one, payload);
-    usleep(20000);  // birth times order the copies
+    testsupport::waitForNextFileTime();  // birth times order the copies
     writeFile(two, payload);
     writeFile(other, "something else entirely");
   }
@@ -124,7 +124,7 @@ TEST(CliScan, TextOutputListsEachGroupAndASummary) {
 TEST(CliScan, JsonDocumentHoldsGroupsAndCounters) {
   Tree t;
   // A third copy makes the order visible: oldest first, original first.
-  usleep(20000);
+  testsupport::waitForNextFileTime();
   const std::string three = t.root + "/sub/deeper/three.txt";
   writeFile(three, std::string(5000, 'a'));
   writeFile(t.root + "/sub/deeper/filler.bin", "filler");
@@ -347,7 +347,7 @@ TEST(CliScan, PhotoScanKeepsOnlyImagesAndMedia) {
   Tree t;  // its copies are text files
   const std::string p = t.root + "/p.jpg", q = t.root + "/sub/q.jpg";
   writeFile(p, std::string(6000, 'p'));
-  usleep(20000);
+  testsupport::waitForNextFileTime();
   writeFile(q, std::string(6000, 'p'));
   Result r = runScan(t.args({"--json", t.root}));
   EXPECT_EQ(parseJson(r.out)["groups"].toArray().size(), 2);
@@ -492,7 +492,7 @@ TEST(CliRemoval, CloneIsRefusedWhereStorageCannotBeSharedAndHasNothingToUndo) {
   }
   const std::string one = fs / "one.bin", two = fs / "sub/two.bin";
   writeFile(one, std::string(1 << 20, 'c'));
-  usleep(20000);
+  testsupport::waitForNextFileTime();
   writeFile(two, std::string(1 << 20, 'c'));
   Result r = runScan({"--config=" + (state / "none.conf"), "--min-size=0", "--keep=oldest", "--remove=clone", fs.path()});
   EXPECT_EQ(r.status, 0) << r.out << r.err;

@@ -56,10 +56,10 @@ TEST(CliRemovalGuard, AnotherRemovalRunningStopsTheRemovalWithStatusOne) {
 TEST(CliRemovalGuard, SizeMatchesAreReportedAndProvenBeforeTheTrash) {
   TempDir t;
   writeFile(t / "Thesis/paper.pdf", std::string(150000, 't'));
-  usleep(20000);
+  testsupport::waitForNextFileTime();
   writeFile(t / "Taxes/return.pdf", std::string(150000, 'x'));
   writeFile(t / "one.txt", std::string(6000, 'o'));
-  usleep(20000);
+  testsupport::waitForNextFileTime();
   writeFile(t / "two.txt", std::string(6000, 'o'));
   const ScanRun r = scan({"--config=" + t / "none.conf", "--min-size=0", "--no-subdirs", "--json", "--keep=oldest",
                       "--remove=trash", t / "Thesis", t / "Taxes", t / "one.txt", t / "two.txt"});
@@ -87,7 +87,7 @@ TEST(CliRemovalGuard, TwoRunsAtOnceNeverTakeBothCopies) {
     TempDir t;
     const std::string payload(2 << 20, 'p');
     writeFile(t / "a.bin", payload);
-    usleep(20000);
+    testsupport::waitForNextFileTime();
     writeFile(t / "b.bin", payload);
     std::vector<pid_t> runs;
     for (const char* keep : {"--keep=oldest", "--keep=newest"}) {

@@ -16,7 +16,7 @@
 TEST(CliXdg, ARelativeDataHomeIsIgnored) {
   testsupport::TempDir d;
   testsupport::writeFile(d / "tree/a.dat", std::string(4000, 'q'));
-  usleep(20000);
+  testsupport::waitForNextFileTime();
   testsupport::writeFile(d / "tree/b.dat", std::string(4000, 'q'));
   const std::string work = d / "work";
   testsupport::makeDirs(work);

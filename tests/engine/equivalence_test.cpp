@@ -395,7 +395,7 @@ TEST(Equivalence, CachedScansMatchThePlainReference) {
       EXPECT_EQ(misses(), 0u);
     }
     // Past the file system's clock tick, so that the change times move.
-    usleep(20 * 1000);
+    testsupport::waitForNextFileTime();
     const auto files = regularFilesBelow(f / "tree");
     ASSERT_GT(files.size(), 12u);
     for (size_t i = 0; i < files.size(); i += 4) {

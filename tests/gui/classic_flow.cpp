@@ -129,7 +129,7 @@ class ClassicFlowTest : public QObject {
     popup->setCurrentIndex(0);
     QCOMPARE(info->text(), first);
     f.alert()->findChild<QPushButton*>("Close")->click();
-    QTest::qWait(50);
+    QTest::qWait(50);  // what Close sets off is queued: it has had its turn
     QVERIFY(!f.w->scanner().isScanRunning());
   }
 
@@ -234,7 +234,7 @@ class ClassicFlowTest : public QObject {
 
     // A review window closed without a run tells of no earlier removal again.
     f.w->remover().closewindow();
-    QTest::qWait(100);
+    QTest::qWait(100);  // the step after a removal sheet is queued: it has had its turn
     QVERIFY(!f.w->completionPanel());
   }
 
@@ -285,6 +285,8 @@ class ClassicFlowTest : public QObject {
   void screenshots() {
     const QByteArray dir = qgetenv("TWINSWEEP_SCREENSHOT_DIR");
     if (dir.isEmpty()) QSKIP("set TWINSWEEP_SCREENSHOT_DIR to take the screenshots");
+    // The pauses below let animations and background listings settle before
+    // each picture; nothing is checked here.
     const QString out = QString::fromLocal8Bit(dir);
     QDir().mkpath(out);
     auto shoot = [&](QWidget* around, const QString& name) {

@@ -194,8 +194,9 @@ class ClassicScreensTest : public QObject {
     Fixture f;
     for (const char* n : {"a", "b"}) testsupport::makeDirs(f.tree / n);
     f.w->addItems({f.tree / "a", f.tree / "b"});
-    QTest::qWait(250);
     auto* list = f.w->foldersScrollview;
+    QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
+    QTRY_VERIFY(!list->visualItemRect(list->item(0)).isEmpty());  // the rows are laid out
     const QRect row0 = list->visualItemRect(list->item(0));
     list->itemWidget(list->item(0))->findChild<QToolButton*>("remove")->click();
     QCOMPARE(f.w->scanner().mainArray, std::vector<std::string>{f.tree / "b"});

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QUrl>
@@ -34,8 +35,7 @@ class ClassicWidgetsTest : public QObject {
     bar.show();
     QVERIFY(bar.isAnimating());
     const double a = bar.stripeOffset();
-    QTest::qWait(100);
-    QVERIFY(bar.stripeOffset() != a);
+    QTRY_VERIFY(bar.stripeOffset() != a);
     QVERIFY(bar.stripeOffset() >= 0 && bar.stripeOffset() < StripedProgressBar::kTileWidth);
     bar.fadeOut();
     QTRY_VERIFY(bar.isHidden());
@@ -140,7 +140,9 @@ class ClassicWidgetsTest : public QObject {
     w.foldersScrollview->setFocus();
     QTest::keyClick(w.foldersScrollview, Qt::Key_Delete);
     QTRY_COMPARE(w.foldersScrollview->count(), 3);
-    QTest::qWait(300);
+    // The list is built again a moment later, each button with its new row.
+    QPointer<QWidget> before = w.foldersScrollview->itemWidget(w.foldersScrollview->item(0));
+    QTRY_VERIFY(!before);
     auto* cell = w.foldersScrollview->itemWidget(w.foldersScrollview->item(0));
     cell->findChild<QToolButton*>("remove")->click();
     QTRY_COMPARE(w.scanner().mainArray, (std::vector<std::string>{dir / "d", dir / "b"}));
@@ -152,7 +154,7 @@ class ClassicWidgetsTest : public QObject {
     QVERIFY(!refused.isAccepted());
     QDropEvent drop2(onRow1, Qt::CopyAction, mime2, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &drop2);
-    QTest::qWait(200);
+    QTest::qWait(200);  // a drop is taken 100 ms after it lands: past that, nothing came
     QCOMPARE(w.scanner().mainArray.size(), size_t(2));
     w.scanState().isScanRunning = false;
     delete mime2;

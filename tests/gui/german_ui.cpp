@@ -145,7 +145,7 @@ class GermanUiTest : public QObject {
     app.nextButtonAction_toolbar();
     QTRY_COMPARE_WITH_TIMEOUT(app.typetoolbar, int64_t(4), 30000);
     app.nextButtonAction_toolbar();
-    QTest::qWait(500);
+    QTest::qWait(500);  // the results screen's slide ends before the picture
     QVERIFY(app.window()->grab().save(QString::fromLocal8Bit(dir) + "/results-german.png"));
   }
 

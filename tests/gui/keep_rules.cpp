@@ -6,9 +6,7 @@
 #include <QMenu>
 
 #include <QPushButton>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "app/AppDelegate.h"
 #include "app/mainView.h"
@@ -27,24 +25,13 @@ const bool kLargeScreen = testsupport::useLargeOffscreenScreen();
 class KeepRulesGuiTest : public QObject {
   Q_OBJECT
 
-  struct Fixture {
-    testsupport::TempDir dir;
-    engine::ScanState state;
-    resultstest::Relay relay;
-    resultstest::TimerScheduler scheduler;
-    review::ResultList list{state, relay, scheduler};
-    std::unique_ptr<review::resultView> view;
+  struct Fixture : resultstest::ScreenFixture {
     Fixture() {
       for (const char* p : {"work/a.txt", "backup/a.txt", "work/b.txt", "other/b.txt"})
         testsupport::writeFile(dir / p, std::string(p).substr(std::string(p).size() - 5));
       state.duplicateMainArray = {engine::duplicates::initWithURL({dir / "work/a.txt", dir / "backup/a.txt"}, 5),
                                   engine::duplicates::initWithURL({dir / "work/b.txt", dir / "other/b.txt"}, 5)};
-      view = std::make_unique<review::resultView>(list);
-      relay.screen = view.get();
-      view->resize(1100, 700);
-      view->show();
-      list.resetViewState();
-      list.getDiplayListAndReloadMainList();
+      show();
     }
     QAction* action(const char* name) { return view->autoSelectMenu->findChild<QAction*>(name); }
   };
@@ -54,20 +41,15 @@ class KeepRulesGuiTest : public QObject {
   // in folder…, then Keep Oldest by modification date, which is stored.
   void throughTheApplication() {
     testsupport::TempDir tree;
-    for (const char* p : {"backup/a.txt", "work/a.txt", "work/b.txt", "other/b.txt"}) {
-      testsupport::writeFile(tree / p, std::string(3000, p[std::strlen(p) - 5]));
-      std::this_thread::sleep_for(std::chrono::milliseconds(15));  // birth times order the copies
-    }
+    for (const char* p : {"backup/a.txt", "work/a.txt", "work/b.txt", "other/b.txt"})
+      testsupport::writeFileInOrder(tree / p, std::string(3000, p[std::strlen(p) - 5]));  // birth times order the copies
     auto owned = std::make_unique<platform::MemoryUserDefaults>();
     platform::MemoryUserDefaults* defaults = owned.get();
     owned->setNumber("SkipLessThen", 0);
     AppDelegate app(std::move(owned));
     app.launch();
     QVERIFY(QTest::qWaitForWindowExposed(app.window()));
-    app.mainViewObj()->checkAndReloadTableView({tree.path()});
-    QTest::mouseClick(app.nextButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(app.typetoolbar, 4, 20000);
-    QTest::mouseClick(app.nextButton(), Qt::LeftButton);
+    QVERIFY(resultstest::scanToResults(app, tree.path()));
     auto* view = qobject_cast<review::resultView*>(app.resultViewObj());
     QVERIFY(view);
     engine::ScanState& s = app.scanState();
@@ -84,7 +66,7 @@ class KeepRulesGuiTest : public QObject {
     QCOMPARE(s.duplicateSelectedArray.size(), size_t{2});
     for (const auto& c : s.duplicateSelectedArray) QVERIFY(c->urlFile.find("/work/") == std::string::npos);
     QCOMPARE(app.typetoolbar, 6);
-    QTest::qWait(150);  // the rebuild after a rule is a delayed step; only the picture waits for it
+    if (!qgetenv("TWINSWEEP_SCREENSHOT_DIR").isEmpty()) QTest::qWait(150);  // the rebuild after a rule is a delayed step
     resultstest::saveShot(app.window(), "results-keep-in-folder");
 
     view->autoSelectMenu->findChild<QAction*>("keepByModified")->trigger();

@@ -109,7 +109,7 @@ class PrefsWindowTest : public QObject {
     QTest::keyClicks(field->editor(), "JPG");
     QTest::keyClick(field->editor(), Qt::Key_Return);
     // Enter adds the token and nothing else: no default button answers it.
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     QVERIFY(!f.window->findChild<QFileDialog*>());
     QVERIFY(f.window->isVisible());
     auto stored = f.defaults.texts("ignoreFileTypeList").value();

@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <filesystem>
-#include <thread>
 
 #include "app/AppDelegate.h"
 #include "app/UndoAction.h"
@@ -41,10 +40,7 @@ namespace {
 
 const bool kLargeScreen = testsupport::useLargeOffscreenScreen();
 
-void write(const std::string& path, const std::string& bytes) {
-  testsupport::writeFile(path, bytes);
-  std::this_thread::sleep_for(std::chrono::milliseconds(15));
-}
+void write(const std::string& path, const std::string& bytes) { testsupport::writeFileInOrder(path, bytes); }
 
 // Three groups: two text files, three photos, and two folders.
 void makeTree(const testsupport::TempDir& tree) {
@@ -63,15 +59,6 @@ std::unique_ptr<platform::MemoryUserDefaults> defaults() {
   auto d = std::make_unique<platform::MemoryUserDefaults>();
   d->setNumber("SkipLessThen", 0);
   return d;
-}
-
-// Scans the tree and opens the results screen.
-bool scanToResults(AppDelegate& app, const std::string& tree) {
-  app.mainViewObj()->checkAndReloadTableView({tree});
-  app.nextButtonAction_toolbar();
-  if (!QTest::qWaitFor([&] { return app.typetoolbar == 4; }, 20000)) return false;
-  app.nextButtonAction_toolbar();
-  return app.typewindow == 2;
 }
 
 template <typename T>
@@ -99,7 +86,7 @@ class ResultsFilesKeysTest : public QObject {
     AppDelegate app(defaults());
     app.launch();
     QVERIFY(QTest::qWaitForWindowExposed(app.window()));
-    QVERIFY(scanToResults(app, tree.path()));
+    QVERIFY(resultstest::scanToResults(app, tree.path()));
     engine::ScanState& s = app.scanState();
     QCOMPARE(s.duplicateMainArray.size(), size_t{3});
     auto* view = qobject_cast<review::resultView*>(app.resultViewObj());
@@ -128,7 +115,7 @@ class ResultsFilesKeysTest : public QObject {
     auto* panel = waitForChild<QFileDialog>(app.window(), "exportResultsPanel");
     QVERIFY(panel);
     QCOMPARE(panel->directory().absolutePath(), QString::fromStdString(platform::homeFolder()));
-    QTest::qWait(200);  // the listing fills in the background
+    if (!qgetenv("TWINSWEEP_SCREENSHOT_DIR").isEmpty()) QTest::qWait(200);  // the listing fills in the background
     resultstest::saveShot(panel, "export-results");
     testsupport::TempDir out;
     panel->setDirectory(QString::fromStdString(out.path()));
@@ -231,7 +218,7 @@ class ResultsFilesKeysTest : public QObject {
     makeTree(tree);
     AppDelegate app(defaults());
     app.launch();
-    QVERIFY(scanToResults(app, tree.path()));
+    QVERIFY(resultstest::scanToResults(app, tree.path()));
     auto* view = qobject_cast<review::resultView*>(app.resultViewObj());
     platform::ui::setFileActionHooks({{}, {}, [](const std::string&) { return false; }});
     view->openButton->click();
@@ -252,7 +239,7 @@ class ResultsFilesKeysTest : public QObject {
     AppDelegate app(defaults());
     app.launch();
     QVERIFY(QTest::qWaitForWindowActive(app.window()));
-    QVERIFY(scanToResults(app, tree.path()));
+    QVERIFY(resultstest::scanToResults(app, tree.path()));
     engine::ScanState& s = app.scanState();
     auto* view = qobject_cast<review::resultView*>(app.resultViewObj());
     QWidget* w = app.window();

@@ -20,6 +20,16 @@ class ResultsHoverTest : public QObject {
     }
   };
 
+  // Moves the pointer over `to` and waits until that row is painted again.
+  static bool hoverOver(QWidget* port, const QRect& to) {
+    PaintRecorder seen;
+    port->installEventFilter(&seen);
+    QTest::mouseMove(port, to.center());
+    const bool painted = QTest::qWaitFor([&] { return seen.painted.intersects(to); });
+    port->removeEventFilter(&seen);
+    return painted;
+  }
+
  private slots:
   void hoverRepaintsNoMoreThanTheRows() {
     engine::ScanState state;
@@ -43,15 +53,11 @@ class ResultsHoverTest : public QObject {
     list.getDiplayListAndReloadMainList();
     list.AutoSelectAction(false);
     QWidget* viewport = view.duplicateListMain->viewport();
-    QTest::mouseMove(viewport, view.groupRowRect(1).center());
-    QTest::qWait(50);
+    QVERIFY(hoverOver(viewport, view.groupRowRect(1)));
     PaintRecorder recorder;
     viewport->installEventFilter(&recorder);
-    for (int row : {2, 3, 4}) {
-      QTest::mouseMove(viewport, view.groupRowRect(row).center());
-      QTest::qWait(20);
-    }
-    QTest::qWait(50);
+    for (int row : {2, 3, 4}) QVERIFY(hoverOver(viewport, view.groupRowRect(row)));
+    QTest::qWait(50);  // a stray repaint after the last move has its chance to show
     viewport->removeEventFilter(&recorder);
     QVERIFY2(!recorder.painted.isEmpty(), "the hover repainted nothing: no hover reached the list");
     QRegion rows;
@@ -63,15 +69,11 @@ class ResultsHoverTest : public QObject {
     QListView* copies = view.sameList;
     QWidget* copiesPort = copies->viewport();
     auto copyRect = [&](int r) { return copies->visualRect(copies->model()->index(r, 0)); };
-    QTest::mouseMove(copiesPort, copyRect(1).center());
-    QTest::qWait(50);
+    QVERIFY(hoverOver(copiesPort, copyRect(1)));
     PaintRecorder copyRecorder;
     copiesPort->installEventFilter(&copyRecorder);
-    for (int r : {2, 3}) {
-      QTest::mouseMove(copiesPort, copyRect(r).center());
-      QTest::qWait(20);
-    }
-    QTest::qWait(50);
+    for (int r : {2, 3}) QVERIFY(hoverOver(copiesPort, copyRect(r)));
+    QTest::qWait(50);  // a stray repaint after the last move has its chance to show
     copiesPort->removeEventFilter(&copyRecorder);
     QRegion copyRows;
     for (int r = 1; r <= 3; ++r) copyRows += copyRect(r);

@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <filesystem>
-#include <thread>
 
 #include "app/AppDelegate.h"
 #include "app/mainView.h"
@@ -61,8 +60,7 @@ QByteArray photoBytes() {
 
 // Files written one after another get increasing birth times.
 void write(const std::string& path, const QByteArray& bytes) {
-  testsupport::writeFile(path, bytes.toStdString());
-  std::this_thread::sleep_for(std::chrono::milliseconds(15));
+  testsupport::writeFileInOrder(path, bytes.toStdString());
 }
 
 std::string trashed(const std::string& name) { return std::string(qgetenv("XDG_DATA_HOME").constData()) + "/Trash/files/" + name; }
@@ -112,11 +110,7 @@ class ResultsMainRoadTest : public QObject {
     AppDelegate app(std::move(defaults));
     app.launch();
     QVERIFY(QTest::qWaitForWindowExposed(app.window()));
-    app.mainViewObj()->checkAndReloadTableView({tree.path()});
-    QTest::mouseClick(app.nextButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(app.typetoolbar, 4, 20000);
-    QTest::mouseClick(app.nextButton(), Qt::LeftButton);
-    QCOMPARE(app.typewindow, 2);
+    QVERIFY(resultstest::scanToResults(app, tree.path()));
     QCOMPARE(app.typetoolbar, 5);
     auto* view = qobject_cast<review::resultView*>(app.resultViewObj());
     QVERIFY(view);

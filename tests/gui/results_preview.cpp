@@ -1,4 +1,5 @@
 // The preview pane: each kind of item, decoded off the GUI thread.
+#include <QFutureWatcher>
 #include <QImageWriter>
 #include <QPainter>
 #include <QSignalSpy>
@@ -18,9 +19,7 @@ class ResultsPreviewTest : public QObject {
 
   static bool waitFor(PreviewView& view, const std::string& path) {
     view.setPath(path);
-    QDeadlineTimer deadline(10000);
-    while (view.mode() == Mode::Loading && !deadline.hasExpired()) QTest::qWait(5);
-    return view.mode() != Mode::Loading;
+    return QTest::qWaitFor([&] { return view.mode() != Mode::Loading; }, 10000);
   }
 
  private slots:
@@ -130,7 +129,8 @@ class ResultsPreviewTest : public QObject {
     PreviewView view;
     view.setPath(photo);
     QVERIFY(waitFor(view, dir_ / "quick.txt"));
-    QTest::qWait(300);
+    // Until the big photo's load has ended and been handled too.
+    QTRY_VERIFY_WITH_TIMEOUT(view.findChildren<QFutureWatcherBase*>().isEmpty(), 10000);
     QCOMPARE(view.mode(), Mode::Text);
     QCOMPARE(view.summaryText(), QString("quick"));
   }

@@ -26,13 +26,7 @@ using review::resultView;
 class ResultsScreenTest : public QObject {
   Q_OBJECT
 
-  struct Fixture {
-    testsupport::TempDir dir;
-    engine::ScanState state;
-    resultstest::Relay relay;
-    resultstest::TimerScheduler scheduler;
-    review::ResultList list{state, relay, scheduler};
-    std::unique_ptr<resultView> view;
+  struct Fixture : resultstest::ScreenFixture {
     // Photos: 3 copies of 2,000 bytes; texts: 2 copies; a folder group.
     Fixture() {
       std::vector<std::string> photos, texts;
@@ -49,12 +43,7 @@ class ResultsScreenTest : public QObject {
       state.duplicateMainArray = {engine::duplicates::initWithURL(photos, 2000),
                                   engine::duplicates::initWithURL(texts, 10),
                                   engine::duplicates::initWithURL({dir / "f1", dir / "f2"}, 4096)};
-      view = std::make_unique<resultView>(list);
-      relay.screen = view.get();
-      view->resize(1100, 700);
-      view->show();
-      list.resetViewState();
-      list.getDiplayListAndReloadMainList();
+      show();
     }
     int rowOfKind(int64_t kind) {
       for (size_t i = 0; i < state.duplicateDisplayArray.size(); ++i)

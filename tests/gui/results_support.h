@@ -49,3 +49,46 @@ inline void saveShot(QWidget* w, const QString& name) {
   w->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
 }
 }  // namespace resultstest
+
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "app/AppDelegate.h"
+#include "app/mainView.h"
+#include "review/ui/resultView.h"
+#include "support/TestEnv.h"
+
+namespace resultstest {
+
+// A results screen of its own, 1100 x 700, over the groups a test puts in
+// `state` before it calls show().
+struct ScreenFixture {
+  testsupport::TempDir dir;
+  engine::ScanState state;
+  Relay relay;
+  TimerScheduler scheduler;
+  review::ResultList list{state, relay, scheduler};
+  std::unique_ptr<review::resultView> view;
+  void show() {
+    view = std::make_unique<review::resultView>(list);
+    relay.screen = view.get();
+    view->resize(1100, 700);
+    view->show();
+    list.resetViewState();
+    list.getDiplayListAndReloadMainList();
+  }
+};
+
+// Scans `folder` through the main window's Next button and opens the
+// results screen; false when the scan does not end within 20 s or the
+// screen does not open.
+inline bool scanToResults(AppDelegate& app, const std::string& folder) {
+  app.mainViewObj()->checkAndReloadTableView({folder});
+  QTest::mouseClick(app.nextButton(), Qt::LeftButton);
+  if (!QTest::qWaitFor([&] { return app.typetoolbar == 4; }, 20000)) return false;
+  QTest::mouseClick(app.nextButton(), Qt::LeftButton);
+  return app.typewindow == 2;
+}
+
+}  // namespace resultstest

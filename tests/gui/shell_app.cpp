@@ -495,7 +495,7 @@ class ShellAppTest : public QObject {
       QApplication::sendEvent(screen, &enter);
       QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
       QApplication::sendEvent(screen, &drop);
-      QTest::qWait(300);
+      QTest::qWait(300);  // a drop is taken 100 ms after it lands: past that, nothing came
       QCOMPARE(screen->folderList.size(), size_t(1));
     }
   }
@@ -603,7 +603,7 @@ class ShellAppTest : public QObject {
     app.mainViewObj()->checkAndReloadTableView({tree / "w"});
     app.nextButtonAction_toolbar();
     QVERIFY(app.isScanRunning());
-    QTest::qWait(5);
+    QTest::qWait(5);  // the scan under way when the window closes
     QVERIFY(app.window()->close());
     QCOMPARE(quitting.count(), 1);
     QVERIFY(!app.isScanRunning());
@@ -615,6 +615,8 @@ class ShellAppTest : public QObject {
   void screenshots() {
     const char* dir = std::getenv("TWINSWEEP_SCREENSHOT_DIR");
     if (!dir) QSKIP("set TWINSWEEP_SCREENSHOT_DIR to take the screenshots");
+    // The pauses below let animations and background listings settle before
+    // each picture; nothing is checked here.
     const QString out = QString::fromLocal8Bit(dir);
     testsupport::TempDir tree;
     const std::string big(8 << 20, 'p');

@@ -93,7 +93,7 @@ class UndoActionTest : public QObject {
     QVERIFY(!undo->isEnabled());  // the run is marked undone; none is left
 
     if (const char* dir = std::getenv("TWINSWEEP_SCREENSHOT_DIR")) {
-      QTest::qWait(200);
+      QTest::qWait(200);  // the dialog's layout settles before the picture
       dialog->grab().save(QString::fromLocal8Bit(dir) + "/undo-result.png");
     }
     dialog->okButton->click();

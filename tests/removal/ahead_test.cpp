@@ -95,7 +95,7 @@ TEST(RemovalAhead, ChangeAfterTheProofAheadIsRefusedAtItsTurn) {
     p.m.remover->setBeforeActHook([&](const std::string&) {
       if (once) return;
       once = true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a pause, so the proofs get ahead of the edits
       forgeSameSizeAndTime(p.copies[editedCopy]);
       forgeSameSizeAndTime(p.kept[editedKept]);
       // Same name, same bytes, another file.

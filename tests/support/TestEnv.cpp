@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -112,6 +113,25 @@ std::string randomBytes(size_t n, unsigned seed) {
   std::string s(n, '\0');
   for (auto& c : s) c = static_cast<char>(gen());
   return s;
+}
+
+void waitForNextFileTime() {
+  // File times come from the coarse clock, or from the fine one where the
+  // file system asks for it: past the fine clock's reading now, the coarse
+  // one is past both.
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  for (;;) {
+    timespec coarse{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &coarse);
+    if (coarse.tv_sec > now.tv_sec || (coarse.tv_sec == now.tv_sec && coarse.tv_nsec > now.tv_nsec)) return;
+    ::usleep(500);
+  }
+}
+
+void writeFileInOrder(const std::string& path, const std::string& bytes) {
+  writeFile(path, bytes);
+  waitForNextFileTime();
 }
 
 }  // namespace testsupport

@@ -38,6 +38,14 @@ std::string readFile(const std::string& path);
 std::string randomBytes(size_t n, unsigned seed);
 void removeTree(const std::string& path);
 
+// Returns once the clock the kernel stamps files with has moved past every
+// time stamp made so far: a file made next is seen as newer than those
+// before it (birth, change and modification times alike).
+void waitForNextFileTime();
+// writeFile, then waitForNextFileTime: files written one after another
+// are ordered by their times.
+void writeFileInOrder(const std::string& path, const std::string& bytes);
+
 // Runs fn in a child process without CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH
 // (root reads everything otherwise) and returns the child's exit status
 // (fn's result), or -1 when the child could not run.
