@@ -8,6 +8,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <numeric>
@@ -77,6 +78,13 @@ inline std::shared_ptr<engine::duplicates> groupOf(const std::vector<std::string
   g->matchedBy = engine::MatchedBy::Content;
   return g;
 }
+
+// A state folder of the test's own: each test starts with an empty journal.
+struct OwnStateFolder : ::testing::Test {
+  TempDir state;
+  void SetUp() override { setenv("XDG_STATE_HOME", state.path().c_str(), 1); }
+  void TearDown() override { unsetenv("XDG_STATE_HOME"); }
+};
 
 // The scan state of a finished scan over the given groups.
 struct Model {

@@ -44,12 +44,7 @@ void setModeAndTime(const std::string& path, mode_t mode, time_t seconds) {
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-class CloneTest : public ::testing::Test {
- protected:
-  TempDir state;
-  void SetUp() override { setenv("XDG_STATE_HOME", state.path().c_str(), 1); }
-  void TearDown() override { unsetenv("XDG_STATE_HOME"); }
-};
+struct CloneTest : OwnStateFolder {};
 
 }  // namespace
 

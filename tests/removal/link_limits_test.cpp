@@ -16,12 +16,7 @@ using testsupport::LoopImage;
 
 namespace {
 
-class LinkLimitsTest : public ::testing::Test {
- protected:
-  TempDir state;
-  void SetUp() override { setenv("XDG_STATE_HOME", state.path().c_str(), 1); }
-  void TearDown() override { unsetenv("XDG_STATE_HOME"); }
-};
+struct LinkLimitsTest : OwnStateFolder {};
 
 }  // namespace
 

@@ -30,7 +30,6 @@ std::string notRemovedLine(RemovalMethod m, const std::string& path, const std::
   }
 }
 
-
 }  // namespace
 
 TEST(RemovalSafety, CopyChangedSinceTheScanIsSkippedByEveryMethod) {

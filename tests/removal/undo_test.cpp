@@ -20,11 +20,8 @@ using removal::Journal;
 
 namespace {
 
-struct Undo : ::testing::Test {
-  TempDir state;
+struct Undo : OwnStateFolder {
   TempDir tree;
-  void SetUp() override { setenv("XDG_STATE_HOME", state.path().c_str(), 1); }
-  void TearDown() override { unsetenv("XDG_STATE_HOME"); }
 
   Journal journal() const { return Journal::standard(); }
 
