@@ -26,7 +26,6 @@
 // generation at its next batch; nothing is stored then.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>

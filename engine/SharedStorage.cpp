@@ -1,7 +1,5 @@
 #include "engine/SharedStorage.h"
 
-#include <sys/stat.h>
-
 #include <map>
 #include <unordered_map>
 

@@ -2,8 +2,6 @@
 // while folders wait, each folder listed and examined by descriptor.
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
