@@ -2,8 +2,6 @@
 // are refused once with a plain sentence, and links on removable disks name
 // their targets relative to themselves.
 #include <sys/mount.h>
-#include <dirent.h>
-#include <unistd.h>
 
 #include "RemovalFixture.h"
 #include "removal/FileSystemLimits.h"

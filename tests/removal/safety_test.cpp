@@ -1,7 +1,6 @@
 // The checks that keep the user's data: changed items are skipped, contents
 // are proven equal, the last copy survives the replace methods, failures stay
 // listed, and links are never half made.
-#include <dirent.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
