@@ -46,10 +46,14 @@ duplicateFile::duplicateFile(std::string url, double date)
 
 std::optional<int64_t> kindCodeFor(const std::string& path, const std::optional<platform::FileFacts>& facts) {
   if (!facts) return std::nullopt;
+  return kindCodeFor(path, facts->kind);
+}
+
+std::optional<int64_t> kindCodeFor(const std::string& path, platform::ItemKind kind) {
   using platform::ItemKind;
-  if (facts->kind == ItemKind::Package) return kKindOther;
-  if (facts->kind == ItemKind::Folder) return platform::pathExtension(path) == "framework" ? kKindOther : kKindFolder;
-  if (facts->kind != ItemKind::Regular) return std::nullopt;
+  if (kind == ItemKind::Package) return kKindOther;
+  if (kind == ItemKind::Folder) return platform::pathExtension(path) == "framework" ? kKindOther : kKindFolder;
+  if (kind != ItemKind::Regular) return std::nullopt;
   const auto fam = platform::classifyExtension(platform::pathExtension(path));
   if (fam.image) return kKindPhoto;
   if (fam.audioVisual) return kKindMedia;
@@ -91,13 +95,17 @@ std::shared_ptr<duplicates> duplicates::initWithURL(std::vector<std::string> pat
   for (size_t i = 0; i < paths.size(); ++i) {
     const bool scanned = i < seen.size() && seen[i].known;
     std::shared_ptr<duplicateFile> copy;
+    std::optional<int64_t> kind;
     if (i < created.size() && created[i] && scanned) {
+      kind = kindCodeFor(paths[i], seen[i].kind);
       copy = duplicateFile::initWithURL(std::move(paths[i]), *created[i]);
       copy->seen = seen[i];
       copy->modifiedDate = static_cast<double>(seen[i].modifiedNanos) / 1e9;
     } else {
       const auto facts = fs.facts(paths[i]);
       const bool born = facts && facts->creationSeconds;
+      // The kind the scan saw; the facts read now for an item it did not.
+      kind = scanned ? kindCodeFor(paths[i], seen[i].kind) : kindCodeFor(paths[i], facts);
       copy = duplicateFile::initWithURL(std::move(paths[i]), born ? *facts->creationSeconds : built);
       copy->createdKnown = born;
       if (i < seen.size()) copy->seen = seen[i];
@@ -106,6 +114,8 @@ std::shared_ptr<duplicates> duplicates::initWithURL(std::vector<std::string> pat
                            : facts ? static_cast<double>(facts->modifiedNanos) / 1e9
                                    : built;
     }
+    copy->groupSize = size;
+    copy->kindCode = kind ? static_cast<uint8_t>(*kind) : 0;
     entries.push_back(std::move(copy));
   }
   group->listAll = std::move(entries);
