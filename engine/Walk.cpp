@@ -130,6 +130,8 @@ class Walker {
     if (f.isFolderLike()) n.flags |= detail::kFolder;
     if (f.kind == platform::ItemKind::Package) n.flags |= detail::kPackage;
   }
+  // A listed item whose facts could not be read is left out.
+  void unexamined(const std::string& path) { table_.itemErrors.itemFailed(path, errno, "could not be examined"); }
   uint32_t listed(const std::string& path, uint32_t position, const platform::FileFacts& f) {
     const uint32_t id = table_.internListed(path, position);
     setFacts(table_.nodes[id], f);
@@ -185,7 +187,7 @@ void Walker::listedDeep(const std::string& path, uint32_t position) {
     return;
   }
   const auto facts = platform::lstatFacts(path);
-  if (!facts) return;
+  if (!facts) return unexamined(path);
   const std::string name = platform::lastPathComponent(path);
   const std::string ext = platform::pathExtension(path);
   using platform::ItemKind;
@@ -227,7 +229,7 @@ void Walker::listedFlat(const std::string& path, uint32_t position) {
     return;
   }
   const auto facts = platform::lstatFacts(path);
-  if (!facts) return;
+  if (!facts) return unexamined(path);
   if (facts->kind == platform::ItemKind::Regular) {
     if (platform::lastPathComponent(path)[0] == '.') return;
     pend(listed(path, position, *facts));
@@ -241,7 +243,7 @@ void Walker::listedFlat(const std::string& path, uint32_t position) {
 
 void Walker::listedPhoto(const std::string& path, uint32_t position) {
   const auto facts = platform::lstatFacts(path);
-  if (!facts) return;
+  if (!facts) return unexamined(path);
   const std::string name = platform::lastPathComponent(path);
   if (facts->kind == platform::ItemKind::Regular) {
     if (name[0] == '.') return;
@@ -326,6 +328,7 @@ bool Walker::folder(const FolderJob& job) {
     opened.reset(platform::openDirectoryDeep(table_.pathOf(job.node)));
   }
   if (!opened.valid()) {
+    table_.itemErrors.itemFailed([&] { return table_.pathOf(job.node); }, errno, "could not be opened");
     self.flags |= detail::kListingFailed;
     if (countAfter) count();
     return false;
@@ -334,7 +337,10 @@ bool Walker::folder(const FolderJob& job) {
   auto handle = std::make_shared<DirHandle>(std::move(opened), &openHandles_);
 
   platform::DirListing listing;
-  if (!platform::listDirectory(fd, listing)) self.flags |= detail::kListingFailed;
+  if (!platform::listDirectory(fd, listing)) {
+    table_.itemErrors.itemFailed([&] { return table_.pathOf(job.node); }, errno, "could not be listed");
+    self.flags |= detail::kListingFailed;
+  }
   std::vector<std::string> hiddenNames;
   std::vector<ChildRecord> children;
   children.reserve(listing.size());
@@ -347,7 +353,10 @@ bool Walker::folder(const FolderJob& job) {
     if (!facts) {
       // Gone since the listing is fine; an item that cannot be examined
       // leaves the folder's contents uncompared.
-      if (errno != ENOENT) self.flags |= detail::kListingFailed;
+      const int error = errno;
+      if (error != ENOENT) self.flags |= detail::kListingFailed;
+      table_.itemErrors.itemFailed([&] { return platform::joinPath(table_.pathOf(job.node), name); }, error,
+                                   "could not be examined");
       continue;
     }
     // A mount point: the file system below may be a pseudo one.
