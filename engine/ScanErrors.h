@@ -11,12 +11,12 @@ namespace engine::detail {
 
 class ScanErrors {
  public:
-  // The scan's one answer to an item it cannot use: a folder it cannot open
-  // or list, an item it cannot examine, a file it cannot open or read or that
-  // changed while it was read. The item gets one log line, its path and the
-  // reason ("<path>: could not be read (Permission denied)"; error 0 gives
-  // no reason), and the caller goes on without it: a file is left out of
-  // grouping, a folder is not entered and matches nothing. An item that
+  // The scan's one answer to an item it cannot use: a folder it cannot open,
+  // list or sum up, an item it cannot examine, a file it cannot open or read
+  // or that changed while it was read. The item gets one log line, its path
+  // and the reason ("<path>: could not be read (Permission denied)"; error 0
+  // gives no reason), and the caller goes on without it: a file is left out
+  // of grouping, a folder is not entered and matches nothing. An item that
   // vanished (ENOENT) is silent: a tree changing under the scan is no fault.
   // After kLogged lines a scan only counts, and finish() says how many more
   // there were, so a tree of a million unreadable files stays a short log.

@@ -130,6 +130,12 @@ class Walker {
     if (f.isFolderLike()) n.flags |= detail::kFolder;
     if (f.kind == platform::ItemKind::Package) n.flags |= detail::kPackage;
   }
+  // The key of a byte sum below a folder; a sum cut short matches nothing.
+  template <typename Path>
+  Key summed(const platform::ContentSize& sum, std::string_view ext, const Path& path) {
+    if (!sum.complete) table_.itemErrors.itemFailed(path, sum.error, "could not be read in full");
+    return sizeKeyOf(sum, ext);
+  }
   // A listed item whose facts could not be read is left out.
   void unexamined(const std::string& path) { table_.itemErrors.itemFailed(path, errno, "could not be examined"); }
   uint32_t listed(const std::string& path, uint32_t position, const platform::FileFacts& f) {
@@ -194,7 +200,7 @@ void Walker::listedDeep(const std::string& path, uint32_t position) {
   if (facts->kind == ItemKind::Package) {
     const uint32_t id = listed(path, position, *facts);
     store(id, extensionIgnored(name) ? uniqueKey()
-                                     : sizeKeyOf(platform::contentSize(path, platform::SizeResource::Data), ext));
+                                     : summed(platform::contentSize(path, platform::SizeResource::Data), ext, path));
     count();
   } else if (facts->kind == ItemKind::Regular) {
     if (name[0] == '.') return;
@@ -208,10 +214,10 @@ void Walker::listedDeep(const std::string& path, uint32_t position) {
     count();
   } else if (facts->kind == ItemKind::Folder) {
     if (name[0] == '.') {
-      store(listed(path, position, *facts), sizeKeyOf(platform::contentSize(path, platform::SizeResource::Allocated), ext));
+      store(listed(path, position, *facts), summed(platform::contentSize(path, platform::SizeResource::Allocated), ext, path));
       count();
     } else if (ext == "framework") {
-      store(listed(path, position, *facts), sizeKeyOf(platform::contentSize(path, platform::SizeResource::Data), ext));
+      store(listed(path, position, *facts), summed(platform::contentSize(path, platform::SizeResource::Data), ext, path));
       count();
     } else {
       const uint32_t id = listed(path, position, *facts);
@@ -236,7 +242,7 @@ void Walker::listedFlat(const std::string& path, uint32_t position) {
     count();
   } else if (facts->isFolderLike()) {
     store(listed(path, position, *facts),
-          sizeKeyOf(platform::contentSize(path, platform::SizeResource::Allocated), platform::pathExtension(path)));
+          summed(platform::contentSize(path, platform::SizeResource::Allocated), platform::pathExtension(path), path));
     count();
   }
 }
@@ -444,7 +450,7 @@ bool Walker::folder(const FolderJob& job) {
         } else {
           const auto sum = platform::contentSizeAt(fd, name, platform::SizeResource::Data);
           count(static_cast<int64_t>(sum.items));
-          m.key = sizeKeyOf(sum, extensionOf(name));
+          m.key = summed(sum, extensionOf(name), [&] { return platform::joinPath(table_.pathOf(job.node), name); });
         }
         break;
     }

@@ -306,12 +306,15 @@ TEST(ScanMends, UnreadableItemsAreLoggedOnceAndLeftOut) {
   writeFile(f / "R/secret", "same");
   writeFile(f / "R/locked/inside", "x");
   writeFile(f / "R/unsearchable/inside", "x");
+  writeFile(f / "P.app/sub/x", "x");
   chmod((f / "R/secret").c_str(), 0);
   chmod((f / "R/locked").c_str(), 0);
   chmod((f / "R/unsearchable").c_str(), 0444);
+  chmod((f / "P.app/sub").c_str(), 0);
   const int status = testsupport::runWithoutFileCapabilities([&] {
-    f.scan({f / "R", f / "gone"});
-    std::vector<std::string> want{f / "R/locked: could not be opened (Permission denied)",
+    f.scan({f / "R", f / "gone", f / "P.app"});
+    std::vector<std::string> want{f / "P.app: could not be read in full (Permission denied)",
+                                  f / "R/locked: could not be opened (Permission denied)",
                                   f / "R/secret: could not be read (Permission denied)",
                                   f / "R/unsearchable/inside: could not be examined (Permission denied)"};
     const auto got = failureLines(f.quiet);
