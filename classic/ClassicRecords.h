@@ -1,9 +1,8 @@
 #pragma once
 // The classic flow's records: the engine's groups and copies, read through the
 // dictionary keys the classic screens use ("original", "SameFileList", "url",
-// "date", "FileSize", "type"). A classic entry is a duplicateFile that also
-// carries its kind name and the group size, so the removal code and the
-// review window work on classic groups unchanged.
+// "date", "FileSize", "type"). The entries are the engine's copies, so the
+// removal code and the review window work on classic groups unchanged.
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,21 +25,16 @@ std::optional<std::string> kindNameForCode(std::optional<int64_t> code);
 // regular file (a symbolic link, a vanished item).
 std::optional<std::string> kindNameFor(const std::string& path, const platform::FactsSource& fs = platform::systemFacts());
 
-class ClassicEntry : public engine::duplicateFile {
- public:
-  std::optional<std::string> kind;  // "type"
-  int64_t groupSize = 0;            // "FileSize"
-};
-
 using Entry = std::shared_ptr<engine::duplicateFile>;
 using Group = std::shared_ptr<engine::duplicates>;
 
 // Dictionary-key accessors.
 inline const std::string& url(const engine::duplicateFile& e) { return e.urlFile; }
 inline double date(const engine::duplicateFile& e) { return e.dateFile; }
-// These two take an entry made by makeGroupRecord: the classic state holds no other.
-int64_t FileSize(const engine::duplicateFile& e);
-std::optional<std::string> type(const engine::duplicateFile& e);
+// The size of one copy of the entry's group; 0 for an entry no group built.
+inline int64_t FileSize(const engine::duplicateFile& e) { return e.groupSize; }
+// The entry's own kind name; nothing when its item had no kind.
+inline std::optional<std::string> type(const engine::duplicateFile& e) { return kindNameForCode(engine::kindOf(e)); }
 inline const engine::CopyList& SameFileList(const engine::duplicates& g) { return g.listAll; }
 // The reference copy's entry; the first entry when "original" names none.
 Entry original(const engine::duplicates& g);

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ScanErrors.h"
+
 #include "engine/ContentKeys.h"
 #include "engine/ScanCore.h"
 
@@ -167,6 +169,7 @@ struct CandidateTable::Impl {
   size_t inTable = 0;        // filled by the walk
   std::vector<std::string> keptRoots;
   std::string failure;  // why the last fill gave up; empty when it did not
+  detail::ScanErrors itemErrors;  // the items the last fill could not read
   // Birth times the content pass read, by node (sorted), for the files that
   // may form groups.
   std::vector<std::pair<uint32_t, double>> created;

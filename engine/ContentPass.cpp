@@ -135,16 +135,37 @@ platform::UniqueFd openBatchFolder(const Identities& c, const Batches& b, const 
   return platform::UniqueFd(platform::openDirectoryDeep(c.table->pathOf(c.parentOf(b.order[batch.from]))));
 }
 
+// The identity is left out of grouping (see ScanErrors).
+void failed(const Identities& c, Identity& id, int error, const char* what) {
+  id.state = Identity::Failed;
+  c.table->itemErrors.itemFailed([&] { return c.table->pathOf(c.files[id.begin]); }, error, what);
+}
+
+// What a read that stopped short says: an error, or a file that shrank.
+void readFailed(const Identities& c, Identity& id, int error) {
+  failed(c, id, error, error != 0 ? "could not be read" : "changed while it was read");
+}
+
 // A regular file's descriptor, or none (and the identity failed).
 platform::UniqueFd openIdentity(const Identities& c, int dir, Identity& id) {
   const Node& n = c.nodeOf(id);
   platform::UniqueFd fd(dir >= 0 ? openat(dir, std::string(c.table->nameOf(n)).c_str(),
                                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)
                                  : platform::openFileDeep(c.table->pathOf(c.files[id.begin])));
+  if (!fd.valid()) {
+    failed(c, id, errno, "could not be read");
+    return fd;
+  }
   // O_NONBLOCK changes nothing for a regular file's reads.
   struct stat st {};
-  if (fd.valid() && (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) fd.reset();
-  if (!fd.valid()) id.state = Identity::Failed;
+  if (fstat(fd.get(), &st) != 0) {
+    const int error = errno;
+    fd.reset();
+    failed(c, id, error, "could not be read");
+  } else if (!S_ISREG(st.st_mode)) {
+    fd.reset();
+    failed(c, id, 0, "changed while it was read");
+  }
   return fd;
 }
 
@@ -347,7 +368,7 @@ class FirstReader {
       const platform::FileBatch::Item& item = items_[k];
       Identity& id = c_.ids[itemIds_[k]];
       id.created = item.creationSeconds.value_or(kNoBirth);
-      if (!item.ok) id.state = Identity::Failed;
+      if (!item.ok) readFailed(c_, id, item.error);
       else if (item.tailLength == 0)
         heldFiles_.push_back({itemIds_[k], static_cast<size_t>(item.head - held()), item.size});
       else id.quick = platform::fastHash64(item.head, 2 * kBlock);
@@ -368,14 +389,14 @@ class FirstReader {
         heldFiles_.push_back({i, used_, size});
         used_ += size;
       } else {
-        id.state = Identity::Failed;
+        readFailed(c_, id, errno);
       }
     } else {
       char buf[2 * kBlock];
       if (platform::preadFully(fd.get(), buf, kBlock, 0) &&
           platform::preadFully(fd.get(), buf + kBlock, kBlock, static_cast<off_t>(size - kBlock)))
         id.quick = platform::fastHash64(buf, sizeof buf);
-      else id.state = Identity::Failed;
+      else readFailed(c_, id, errno);
     }
   }
 
@@ -503,7 +524,7 @@ void fullDigests(const Pass& pass, Identities& c, const Split& split) {
             c.keyOf(id) = fileKey(*digest);
             id.state = Identity::Final;
           } else {
-            id.state = Identity::Failed;
+            readFailed(c, id, errno);
           }
         },
         [&](size_t n) {

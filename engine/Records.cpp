@@ -46,16 +46,49 @@ duplicateFile::duplicateFile(std::string url, double date)
 
 std::optional<int64_t> kindCodeFor(const std::string& path, const std::optional<platform::FileFacts>& facts) {
   if (!facts) return std::nullopt;
+  return kindCodeFor(path, facts->kind);
+}
+
+namespace {
+// families: the type families of a regular file's extension.
+template <typename Families>
+std::optional<int64_t> kindCode(platform::ItemKind kind, const std::string& ext, Families&& families) {
   using platform::ItemKind;
-  if (facts->kind == ItemKind::Package) return kKindOther;
-  if (facts->kind == ItemKind::Folder) return platform::pathExtension(path) == "framework" ? kKindOther : kKindFolder;
-  if (facts->kind != ItemKind::Regular) return std::nullopt;
-  const auto fam = platform::classifyExtension(platform::pathExtension(path));
+  if (kind == ItemKind::Package) return kKindOther;
+  if (kind == ItemKind::Folder) return ext == "framework" ? kKindOther : kKindFolder;
+  if (kind != ItemKind::Regular) return std::nullopt;
+  const platform::TypeFamilies fam = families(ext);
   if (fam.image) return kKindPhoto;
   if (fam.audioVisual) return kKindMedia;
   if (fam.text || fam.sourceCode || fam.pdf) return kKindText;
   if (fam.archive) return kKindArchive;
   return kKindOther;
+}
+
+// The copies of a group mostly share their extension: the families, behind
+// one lock for every thread, are asked once for each run of equal ones.
+class GroupKinds {
+ public:
+  std::optional<int64_t> of(const std::string& path, platform::ItemKind kind) {
+    return kindCode(kind, platform::pathExtension(path), [this](const std::string& ext) {
+      if (!known_ || ext != ext_) {
+        ext_ = ext;
+        families_ = platform::classifyExtension(ext);
+        known_ = true;
+      }
+      return families_;
+    });
+  }
+
+ private:
+  bool known_ = false;
+  std::string ext_;
+  platform::TypeFamilies families_;
+};
+}  // namespace
+
+std::optional<int64_t> kindCodeFor(const std::string& path, platform::ItemKind kind) {
+  return kindCode(kind, platform::pathExtension(path), [](const std::string& ext) { return platform::classifyExtension(ext); });
 }
 
 std::optional<int64_t> kindCodeFor(const std::string& path, const platform::FactsSource& fs) {
@@ -88,16 +121,22 @@ std::shared_ptr<duplicates> duplicates::initWithURL(std::vector<std::string> pat
   const double built = nowSeconds();
   CopyList entries;
   entries.reserve(paths.size());
+  GroupKinds kinds;
   for (size_t i = 0; i < paths.size(); ++i) {
     const bool scanned = i < seen.size() && seen[i].known;
     std::shared_ptr<duplicateFile> copy;
+    std::optional<int64_t> kind;
     if (i < created.size() && created[i] && scanned) {
+      kind = kinds.of(paths[i], seen[i].kind);
       copy = duplicateFile::initWithURL(std::move(paths[i]), *created[i]);
       copy->seen = seen[i];
       copy->modifiedDate = static_cast<double>(seen[i].modifiedNanos) / 1e9;
     } else {
       const auto facts = fs.facts(paths[i]);
       const bool born = facts && facts->creationSeconds;
+      // The kind the scan saw; the facts read now for an item it did not.
+      if (scanned) kind = kinds.of(paths[i], seen[i].kind);
+      else if (facts) kind = kinds.of(paths[i], facts->kind);
       copy = duplicateFile::initWithURL(std::move(paths[i]), born ? *facts->creationSeconds : built);
       copy->createdKnown = born;
       if (i < seen.size()) copy->seen = seen[i];
@@ -106,6 +145,8 @@ std::shared_ptr<duplicates> duplicates::initWithURL(std::vector<std::string> pat
                            : facts ? static_cast<double>(facts->modifiedNanos) / 1e9
                                    : built;
     }
+    copy->groupSize = size;
+    copy->kindCode = kind ? static_cast<uint8_t>(*kind) : 0;
     entries.push_back(std::move(copy));
   }
   group->listAll = std::move(entries);

@@ -59,16 +59,29 @@ class duplicateFile {
   // and createdDate holds the build time.
   double createdDate = 0;
   double modifiedDate = 0;
-  bool createdKnown = false;
   FileIdentity seen;     // the item as the scan saw it
-  // Copies of one group with the same non-zero number are one storage on a
-  // copy-on-write disk (clones): removing one of them frees nothing.
-  uint32_t storageId = 0;
+  // Its group's sizeFile, so that a copy away from its group (a removal
+  // outcome, a selection) still tells its size; 0 for a copy no group built.
+  int64_t groupSize = 0;
   // The group that last counted this copy's selection, and that count's
   // stamp (see Selection).
   const duplicates* owner = nullptr;
   uint64_t ownerStamp = 0;
+  // Copies of one group with the same non-zero number are one storage on a
+  // copy-on-write disk (clones): removing one of them frees nothing.
+  uint32_t storageId = 0;
+  bool createdKnown = false;
+  // The copy's own Kind as its group's builder saw the item; 0: none (it
+  // was gone, or is neither folder nor regular file). See kindOf.
+  uint8_t kindCode = 0;
 };
+
+static_assert(kKindOther <= UINT8_MAX, "a copy keeps its kind code in one byte");
+
+inline std::optional<int64_t> kindOf(const duplicateFile& copy) {
+  if (copy.kindCode == 0) return std::nullopt;
+  return copy.kindCode;
+}
 
 inline bool sharesStorage(const duplicateFile& a, const duplicateFile& b) {
   return a.storageId != 0 && a.storageId == b.storageId;
@@ -129,5 +142,6 @@ void orderCopies(const GroupList& groups, DateBasis wanted);
 // is neither folder nor regular file.
 std::optional<int64_t> kindCodeFor(const std::string& path, const platform::FactsSource& fs = platform::systemFacts());
 std::optional<int64_t> kindCodeFor(const std::string& path, const std::optional<platform::FileFacts>& facts);
+std::optional<int64_t> kindCodeFor(const std::string& path, platform::ItemKind kind);
 
 }  // namespace engine

@@ -19,6 +19,7 @@ void fillCandidateTable(const std::vector<std::string>& items, const PreferenceS
                         CandidateTable& table) {
   auto& t = table.impl();
   t.failure.clear();
+  t.itemErrors.reset();
   try {
     std::vector<uint32_t> pending = detail::walk(t, items, prefs, options, counters, stop);
     if (!stop.load()) detail::makeContentKeys(t, std::move(pending), prefs, options, counters, stop);
@@ -36,6 +37,7 @@ void fillCandidateTable(const std::vector<std::string>& items, const PreferenceS
     t.failure = why && *why ? why : "out of memory";
     platform::logf("the scan gave up: %s", t.failure.c_str());
   }
+  t.itemErrors.finish();
   // What the workers' arenas held for the walk and the content pass goes
   // back before the grouping pass needs its own.
   malloc_trim(0);

@@ -128,6 +128,14 @@ class Walker {
     if (f.isFolderLike()) n.flags |= detail::kFolder;
     if (f.kind == platform::ItemKind::Package) n.flags |= detail::kPackage;
   }
+  // The key of a byte sum below a folder; a sum cut short matches nothing.
+  template <typename Path>
+  Key summed(const platform::ContentSize& sum, std::string_view ext, const Path& path) {
+    if (!sum.complete) table_.itemErrors.itemFailed(path, sum.error, "could not be read in full");
+    return sizeKeyOf(sum, ext);
+  }
+  // A listed item whose facts could not be read is left out.
+  void unexamined(const std::string& path) { table_.itemErrors.itemFailed(path, errno, "could not be examined"); }
   uint32_t listed(const std::string& path, uint32_t position, const platform::FileFacts& f) {
     const uint32_t id = table_.internListed(path, position);
     setFacts(table_.nodes[id], f);
@@ -183,14 +191,14 @@ void Walker::listedDeep(const std::string& path, uint32_t position) {
     return;
   }
   const auto facts = platform::lstatFacts(path);
-  if (!facts) return;
+  if (!facts) return unexamined(path);
   const std::string name = platform::lastPathComponent(path);
   const std::string ext = platform::pathExtension(path);
   using platform::ItemKind;
   if (facts->kind == ItemKind::Package) {
     const uint32_t id = listed(path, position, *facts);
     store(id, extensionIgnored(name) ? uniqueKey()
-                                     : sizeKeyOf(platform::contentSize(path, platform::SizeResource::Data), ext));
+                                     : summed(platform::contentSize(path, platform::SizeResource::Data), ext, path));
     count();
   } else if (facts->kind == ItemKind::Regular) {
     if (name[0] == '.') return;
@@ -204,10 +212,10 @@ void Walker::listedDeep(const std::string& path, uint32_t position) {
     count();
   } else if (facts->kind == ItemKind::Folder) {
     if (name[0] == '.') {
-      store(listed(path, position, *facts), sizeKeyOf(platform::contentSize(path, platform::SizeResource::Allocated), ext));
+      store(listed(path, position, *facts), summed(platform::contentSize(path, platform::SizeResource::Allocated), ext, path));
       count();
     } else if (ext == "framework") {
-      store(listed(path, position, *facts), sizeKeyOf(platform::contentSize(path, platform::SizeResource::Data), ext));
+      store(listed(path, position, *facts), summed(platform::contentSize(path, platform::SizeResource::Data), ext, path));
       count();
     } else {
       const uint32_t id = listed(path, position, *facts);
@@ -225,21 +233,21 @@ void Walker::listedFlat(const std::string& path, uint32_t position) {
     return;
   }
   const auto facts = platform::lstatFacts(path);
-  if (!facts) return;
+  if (!facts) return unexamined(path);
   if (facts->kind == platform::ItemKind::Regular) {
     if (platform::lastPathComponent(path)[0] == '.') return;
     pend(listed(path, position, *facts));
     count();
   } else if (facts->isFolderLike()) {
     store(listed(path, position, *facts),
-          sizeKeyOf(platform::contentSize(path, platform::SizeResource::Allocated), platform::pathExtension(path)));
+          summed(platform::contentSize(path, platform::SizeResource::Allocated), platform::pathExtension(path), path));
     count();
   }
 }
 
 void Walker::listedPhoto(const std::string& path, uint32_t position) {
   const auto facts = platform::lstatFacts(path);
-  if (!facts) return;
+  if (!facts) return unexamined(path);
   const std::string name = platform::lastPathComponent(path);
   if (facts->kind == platform::ItemKind::Regular) {
     if (name[0] == '.') return;
@@ -324,6 +332,7 @@ bool Walker::folder(const FolderJob& job) {
     opened.reset(platform::openDirectoryDeep(table_.pathOf(job.node)));
   }
   if (!opened.valid()) {
+    table_.itemErrors.itemFailed([&] { return table_.pathOf(job.node); }, errno, "could not be opened");
     self.flags |= detail::kListingFailed;
     if (countAfter) count();
     return false;
@@ -332,7 +341,10 @@ bool Walker::folder(const FolderJob& job) {
   auto handle = std::make_shared<DirHandle>(std::move(opened), &openHandles_);
 
   platform::DirListing listing;
-  if (!platform::listDirectory(fd, listing)) self.flags |= detail::kListingFailed;
+  if (!platform::listDirectory(fd, listing)) {
+    table_.itemErrors.itemFailed([&] { return table_.pathOf(job.node); }, errno, "could not be listed");
+    self.flags |= detail::kListingFailed;
+  }
   std::vector<std::string> hiddenNames;
   std::vector<ChildRecord> children;
   children.reserve(listing.size());
@@ -345,7 +357,10 @@ bool Walker::folder(const FolderJob& job) {
     if (!facts) {
       // Gone since the listing is fine; an item that cannot be examined
       // leaves the folder's contents uncompared.
-      if (errno != ENOENT) self.flags |= detail::kListingFailed;
+      const int error = errno;
+      if (error != ENOENT) self.flags |= detail::kListingFailed;
+      table_.itemErrors.itemFailed([&] { return platform::joinPath(table_.pathOf(job.node), name); }, error,
+                                   "could not be examined");
       continue;
     }
     // A mount point: the file system below may be a pseudo one.
@@ -433,7 +448,7 @@ bool Walker::folder(const FolderJob& job) {
         } else {
           const auto sum = platform::contentSizeAt(fd, name, platform::SizeResource::Data);
           count(static_cast<int64_t>(sum.items));
-          m.key = sizeKeyOf(sum, extensionOf(name));
+          m.key = summed(sum, extensionOf(name), [&] { return platform::joinPath(table_.pathOf(job.node), name); });
         }
         break;
     }

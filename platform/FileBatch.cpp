@@ -24,6 +24,7 @@ constexpr int kOpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NO
 // between; the birth time comes with it.
 bool regular(int fd, FileBatch::Item& item) {
   const auto facts = factsOfOpen(fd);
+  if (!facts) item.error = errno;
   if (!facts || facts->kind != ItemKind::Regular) return false;
   item.creationSeconds = facts->creationSeconds;
   return true;
@@ -32,15 +33,21 @@ bool regular(int fd, FileBatch::Item& item) {
 off_t tailOffset(const FileBatch::Item& item) { return static_cast<off_t>(item.size - item.tailLength); }
 
 bool readItem(int fd, FileBatch::Item& item) {
-  return preadFully(fd, item.head, item.headLength, 0) &&
-         (item.tailLength == 0 || preadFully(fd, item.tail, item.tailLength, tailOffset(item)));
+  const bool read = preadFully(fd, item.head, item.headLength, 0) &&
+                    (item.tailLength == 0 || preadFully(fd, item.tail, item.tailLength, tailOffset(item)));
+  if (!read) item.error = errno;
+  return read;
 }
 
 void readPlain(int dir, FileBatch::Item& item) {
   item.ok = false;
+  item.error = 0;
   item.creationSeconds.reset();
   const UniqueFd fd(openat(dir, item.name, kOpenFlags));
-  if (!fd.valid()) return;
+  if (!fd.valid()) {
+    item.error = errno;
+    return;
+  }
   item.ok = regular(fd.get(), item) && readItem(fd.get(), item);
 }
 
@@ -51,6 +58,7 @@ bool preadFully(int fd, char* buf, size_t n, off_t at) {
   while (got < n) {
     const ssize_t r = pread(fd, buf + got, n - got, at + static_cast<off_t>(got));
     if (r < 0 && errno == EINTR) continue;
+    if (r == 0) errno = 0;
     if (r <= 0) return false;
     got += static_cast<size_t>(r);
   }
@@ -65,6 +73,7 @@ struct FileBatch::Ring {
   io_uring ring{};
   bool live = false;
   bool broken = false;  // the ring failed: answers still due could be taken for later ones
+  int brokenBy = 0;     // and why
   unsigned closesInFlight = 0;
   std::vector<int> fds;
 
@@ -98,6 +107,7 @@ struct FileBatch::Ring {
       if (rc == -EINTR) continue;
       if (rc < 0) {
         broken = true;
+        brokenBy = -rc;
         return;
       }
       const uint64_t data = cqe->user_data;
@@ -128,6 +138,7 @@ struct FileBatch::Ring {
     fds.assign(n, -1);
     for (size_t i = 0; i < n; ++i) {
       items[i].ok = false;
+      items[i].error = 0;
       items[i].creationSeconds.reset();
       io_uring_prep_openat(sqe(tag(Open, i)), dir, items[i].name, kOpenFlags, 0);
     }
@@ -136,6 +147,7 @@ struct FileBatch::Ring {
       const size_t i = data >> 3;
       if (res >= 0) fds[i] = res;
       else if (res == -EINVAL || res == -EOPNOTSUPP) unsupported = true;
+      else items[i].error = -res;
     });
     if (broken) return abandon(items);
     if (unsupported) {
@@ -172,6 +184,9 @@ struct FileBatch::Ring {
       } else if (res >= 0 || res == -EINTR || res == -EAGAIN) {
         const size_t got = res > 0 ? static_cast<size_t>(res) : 0;
         done = preadFully(fds[i], buf + got, len - got, at + static_cast<off_t>(got));
+        if (!done) item.error = errno;
+      } else {
+        item.error = -res;
       }
       if (!done) good_[i] = false;
       ++parts_[i];
@@ -197,6 +212,7 @@ struct FileBatch::Ring {
     for (size_t i = 0; i < items.size(); ++i) {
       if (fds[i] >= 0) close(fds[i]);
       items[i].ok = false;
+      items[i].error = brokenBy;
     }
   }
 

@@ -14,7 +14,7 @@
 namespace platform {
 
 // Reads exactly n bytes at offset at, through short reads and signals; false
-// at the end of the file or on an error.
+// at the end of the file (errno 0) or on an error (errno tells it).
 bool preadFully(int fd, char* buf, size_t n, off_t at);
 
 class FileBatch {
@@ -38,6 +38,9 @@ class FileBatch {
     char* tail = nullptr;
     size_t tailLength = 0;
     bool ok = false;  // out: a regular file, and every byte asked for was read
+    // out: why not ok, an errno value; 0 when the item was no regular file
+    // or ended before `size` (it changed since the walk).
+    int error = 0;
     std::optional<double> creationSeconds;  // out: its birth time, when ok and known
   };
   // Reads the items of the open folder dir. Only regular files are read: the

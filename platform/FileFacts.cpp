@@ -105,6 +105,7 @@ ContentSize contentSizeAt(int dirFd, const char* name, SizeResource resource) {
   DIR* first = root.valid() ? fdopendir(root.get()) : nullptr;
   if (!first) {
     out.complete = false;
+    out.error = errno;
     return out;
   }
   root.release();  // the stream owns it now
@@ -114,7 +115,10 @@ ContentSize contentSizeAt(int dirFd, const char* name, SizeResource resource) {
     errno = 0;
     dirent* e = readdir(dir);
     if (!e) {
-      if (errno != 0) out.complete = false;
+      if (errno != 0) {
+        out.complete = false;
+        out.error = errno;
+      }
       closedir(dir);
       stack.pop_back();
       if (!out.complete) break;
@@ -124,6 +128,7 @@ ContentSize contentSizeAt(int dirFd, const char* name, SizeResource resource) {
     struct stat st {};
     if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
       out.complete = false;
+      out.error = errno;
       break;
     }
     ++out.items;
@@ -133,6 +138,7 @@ ContentSize contentSizeAt(int dirFd, const char* name, SizeResource resource) {
       DIR* sub = fd.valid() ? fdopendir(fd.get()) : nullptr;
       if (!sub) {
         out.complete = false;
+        out.error = errno;
         break;
       }
       fd.release();

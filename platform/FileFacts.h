@@ -55,6 +55,7 @@ struct ContentSize {
   uint64_t bytes = 0;
   uint64_t items = 0;  // entries met below the folder, folders included
   bool complete = true;
+  int error = 0;  // when not complete: the errno of the call that failed
 };
 enum class SizeResource { Allocated, Data };
 ContentSize contentSize(const std::string& folder, SizeResource resource);

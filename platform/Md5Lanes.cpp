@@ -139,8 +139,10 @@ void Md5Lanes::run(const Next& next, const Done& done, const Chunk& chunk) {
         const ssize_t r = read(lane.fd.get(), buf + lane.avail, kChunk);
         if (r < 0) {
           if (errno == EINTR) continue;
+          const int error = errno;
           const uint64_t token = lane.token;
           closeLane(lane);
+          errno = error;
           done(token, std::nullopt);
           return Fill::Failed;
         }

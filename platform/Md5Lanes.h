@@ -41,7 +41,8 @@ class Md5Lanes {
   // Sets the next source and answers true, or answers false when there is
   // none left.
   using Next = std::function<bool(Source&)>;
-  // Once per source, in no particular order; nothing when a read failed.
+  // Once per source, in no particular order; nothing when a read failed
+  // (errno then tells why).
   using Done = std::function<void(uint64_t token, const std::optional<Md5Digest>&)>;
   // Told the size of every read from a file; answering false ends the run at
   // once (the files in flight are closed, and get no Done).

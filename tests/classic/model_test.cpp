@@ -114,6 +114,25 @@ TEST(ClassicRecords, ScannedCopiesNeedNoLookUp) {
   EXPECT_EQ(type(*SameFileList(*folders)[0]), "Folder");
 }
 
+// Groups reach the classic screens from results files and removal too, built
+// by the engine alone, and copies outlive their groups in removal outcomes.
+TEST(ClassicRecords, EveryCopyCarriesItsOwnKindAndSize) {
+  FakeFacts fs;
+  fs.add("/m/a.jpg", 2001);
+  fs.add("/m/a.txt", 2002);
+  auto g = engine::duplicates::initWithURL({"/m/a.txt", "/m/a.jpg"}, 77, fs);
+  ASSERT_EQ(SameFileList(*g).size(), 2u);
+  const Entry kept = SameFileList(*g)[1];
+  EXPECT_EQ(type(*SameFileList(*g)[0]), "Photo");
+  EXPECT_EQ(type(*kept), "Text");
+  g.reset();
+  EXPECT_EQ(FileSize(*kept), 77);
+
+  const auto loose = engine::duplicateFile::initWithURL("/m/loose.jpg", 1.0);
+  EXPECT_EQ(FileSize(*loose), 0);
+  EXPECT_FALSE(type(*loose)) << "a copy no group built has no kind";
+}
+
 TEST(ClassicModel, WholeListRules) {
   struct Case {
     const char* name;

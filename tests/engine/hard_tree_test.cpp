@@ -124,4 +124,6 @@ TEST(HardTree, FilesVanishingMidScan) {
     }
   }
   EXPECT_TRUE(survivorsTogether);
+  for (const auto& line : f.quiet.lines())
+    EXPECT_EQ(line.find(f / "R/"), std::string::npos) << "a vanished item is no failure: " << line;
 }

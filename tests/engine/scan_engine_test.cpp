@@ -8,6 +8,7 @@
 
 #include "ScanFixture.h"
 #include "engine/ContentKeys.h"
+#include "engine/ScanErrors.h"
 
 using namespace enginetest;
 using testsupport::makeDirs;
@@ -241,6 +242,64 @@ TEST(ScanMends, UnreadableFilesAndFoldersMatchNothing) {
     // No NOHash pair, no folder of them, no unreadable or unsearchable folder
     // beside the empty one, no partial package sums.
     return f.groups().empty() ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+namespace {
+// The log lines that tell of an item the scan could not use.
+std::vector<std::string> failureLines(const LogCapture& log) {
+  std::vector<std::string> out;
+  for (const auto& line : log.lines())
+    if (line.find(": could not be ") != std::string::npos || line.find(": changed while") != std::string::npos)
+      out.push_back(line);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+}  // namespace
+
+// Each item the scan cannot use is one line, its path and why, and is left
+// out; a listed item that is not there is no failure.
+TEST(ScanMends, UnreadableItemsAreLoggedOnceAndLeftOut) {
+  ScanFixture f;
+  writeFile(f / "R/a", "same");
+  writeFile(f / "R/b", "same");
+  writeFile(f / "R/secret", "same");
+  writeFile(f / "R/locked/inside", "x");
+  writeFile(f / "R/unsearchable/inside", "x");
+  writeFile(f / "P.app/sub/x", "x");
+  chmod((f / "R/secret").c_str(), 0);
+  chmod((f / "R/locked").c_str(), 0);
+  chmod((f / "R/unsearchable").c_str(), 0444);
+  chmod((f / "P.app/sub").c_str(), 0);
+  const int status = testsupport::runWithoutFileCapabilities([&] {
+    f.scan({f / "R", f / "gone", f / "P.app"});
+    std::vector<std::string> want{f / "P.app: could not be read in full (Permission denied)",
+                                  f / "R/locked: could not be opened (Permission denied)",
+                                  f / "R/secret: could not be read (Permission denied)",
+                                  f / "R/unsearchable/inside: could not be examined (Permission denied)"};
+    const auto got = failureLines(f.quiet);
+    if (got != want) {
+      for (const auto& line : got) std::fprintf(stderr, "logged: %s\n", line.c_str());
+      return 1;
+    }
+    return f.groupSet() == std::set<PathSet>{{"R/a", "R/b"}} ? 0 : 2;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST(ScanMends, AFloodOfUnreadableFilesEndsInOneCountLine) {
+  ScanFixture f;
+  const uint64_t logged = engine::detail::ScanErrors::kLogged;
+  for (uint64_t i = 0; i < logged + 20; ++i) {
+    const std::string p = f / ("R/f" + std::to_string(i));
+    writeFile(p, "same");
+    chmod(p.c_str(), 0);
+  }
+  const int status = testsupport::runWithoutFileCapabilities([&] {
+    f.scan({f / "R"});
+    if (failureLines(f.quiet).size() != logged) return 1;
+    return f.quiet.has("\xe2\x80\xa6 and 20 more items could not be read") ? 0 : 2;
   });
   EXPECT_EQ(status, 0);
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,8 @@ class FileBatchTest : public ::testing::TestWithParam<FileBatch::Mode> {};
 }  // namespace
 
 // What the walk saw may have changed: only regular files are read, and an
-// item is ok only when every byte asked for was there.
+// item is ok only when every byte asked for was there; when not, its error
+// tells a failed call from an item that is no longer what the walk saw.
 TEST_P(FileBatchTest, ReadsRegularFilesOnly) {
   TempDir dir;
   struct Case {
@@ -43,6 +45,7 @@ TEST_P(FileBatchTest, ReadsRegularFilesOnly) {
     uint64_t size;  // as the walk saw it
     bool tail;
     bool ok;
+    int error = 0;
   };
   std::vector<Case> cases;
   // More items than one round of the ring takes.
@@ -56,8 +59,8 @@ TEST_P(FileBatchTest, ReadsRegularFilesOnly) {
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
   ASSERT_EQ(mkdir((dir / "folder").c_str(), 0700), 0);
   writeFile(dir / "shrunk", std::string(5000, 's'));
-  cases.push_back({"missing", 10, false, false});
-  cases.push_back({"link", 3, false, false});
+  cases.push_back({"missing", 10, false, false, ENOENT});
+  cases.push_back({"link", 3, false, false, ELOOP});
   cases.push_back({"fifo", 10, false, false});
   cases.push_back({"folder", 10, false, false});
   cases.push_back({"shrunk", 9000, true, false});
@@ -89,6 +92,7 @@ TEST_P(FileBatchTest, ReadsRegularFilesOnly) {
   EXPECT_EQ(openDescriptors(), before) << "every descriptor is closed";
   for (size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(items[i].ok, cases[i].ok) << cases[i].name;
+    EXPECT_EQ(items[i].error, cases[i].error) << cases[i].name;
     if (!cases[i].ok) continue;
     const unsigned seed = static_cast<unsigned>(std::stoi(cases[i].name.substr(1)));
     const std::string whole = pattern(cases[i].size, seed);
