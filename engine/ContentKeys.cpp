@@ -1,6 +1,7 @@
 #include "engine/ContentKeys.h"
 
 #include "platform/FileFacts.h"
+#include "platform/Hex.h"
 
 namespace engine {
 
@@ -42,12 +43,7 @@ std::string keyText(const Key& k) {
   static const char* const forms[] = {"none", "file:", "inode:", "size:", "folder:", "unique"};
   std::string out = forms[static_cast<int>(k.form)];
   if (!k.comparable()) return out;
-  static const char digits[] = "0123456789abcdef";
-  for (uint8_t b : k.digest) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
+  return out + platform::hexText(k.digest.data(), k.digest.size());
 }
 
 }  // namespace detail

@@ -10,20 +10,11 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Hex.h"
 #include "platform/UniqueFd.h"
 
 namespace platform {
 namespace {
-
-std::string hex(const unsigned char* d, unsigned int n) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out(n * 2, '0');
-  for (unsigned int i = 0; i < n; ++i) {
-    out[2 * i] = digits[d[i] >> 4];
-    out[2 * i + 1] = digits[d[i] & 15];
-  }
-  return out;
-}
 
 struct CtxDeleter {
   void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
@@ -43,7 +34,7 @@ std::string md5Hex(std::string_view bytes) {
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
   EVP_Digest(bytes.data(), bytes.size(), out, &n, md5Algorithm(), nullptr);
-  return hex(out, n);
+  return hexText(out, n);
 }
 
 Md5Digest md5Of(std::string_view bytes) {
@@ -69,7 +60,7 @@ std::optional<std::string> fileMd5Fd(int fd) {
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
   if (EVP_DigestFinal_ex(ctx.get(), out, &len) != 1) return std::nullopt;
-  return hex(out, len);
+  return hexText(out, len);
 }
 
 std::optional<std::string> fileMd5(const std::string& path) {

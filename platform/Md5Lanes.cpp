@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/Hex.h"
 #include "platform/Md5LanesKernel.h"
 #include "platform/UniqueFd.h"
 
@@ -53,15 +54,7 @@ Kernel kernelFor(unsigned width) {
 }  // namespace
 }  // namespace md5lanes
 
-std::string hexOf(const Md5Digest& digest) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out(32, '0');
-  for (size_t i = 0; i < 16; ++i) {
-    out[2 * i] = digits[digest[i] >> 4];
-    out[2 * i + 1] = digits[digest[i] & 15];
-  }
-  return out;
-}
+std::string hexOf(const Md5Digest& digest) { return hexText(digest.data(), digest.size()); }
 
 std::vector<unsigned> md5LaneWidths() {
   std::vector<unsigned> widths;
