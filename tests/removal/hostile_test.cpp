@@ -131,7 +131,7 @@ TEST(RemovalHostile, SizeMatchedGroupsAreComparedBeforeEveryMethod) {
       m.remover->run(method);
       const auto* o = m.outcome(copy);
       ASSERT_NE(o, nullptr);
-      EXPECT_FALSE(o->removed) << c.name << ", " << label(method);
+      EXPECT_FALSE(o->removed()) << c.name << ", " << label(method);
       EXPECT_TRUE(startsWith(o->reason, removal::kContentsDiffer)) << c.name << ", " << label(method) << ": " << o->reason;
       EXPECT_TRUE(exists(copy)) << c.name << ", " << label(method);
       EXPECT_FALSE(isSymlink(copy));
@@ -147,7 +147,7 @@ TEST(RemovalHostile, SizeMatchedGroupsAreComparedBeforeEveryMethod) {
   ASSERT_EQ(m.state.duplicateMainArray.size(), 1u);
   selectNewest(m);
   m.remover->run(RemovalMethod::MoveToTrash);
-  for (const auto& o : m.remover->outcomes()) EXPECT_TRUE(o.removed) << o.reason;
+  for (const auto& o : m.remover->outcomes()) EXPECT_TRUE(o.removed()) << o.reason;
 }
 
 TEST(RemovalHostile, GroupsOfDigestedFilesAreMarkedByContent) {
@@ -190,7 +190,7 @@ TEST(RemovalHostile, KeptCopyIsCheckedBeforeEveryMethod) {
       const bool replacing = method == RemovalMethod::Alias || method == RemovalMethod::SymLink ||
                              method == RemovalMethod::HardLink;
       const std::string expected = replacing ? removal::kTargetChangedSinceScan : removal::kKeptChangedSinceScan;
-      EXPECT_FALSE(o->removed) << what << ", " << label(method);
+      EXPECT_FALSE(o->removed()) << what << ", " << label(method);
       EXPECT_EQ(o->reason, expected) << what << ", " << label(method);
       EXPECT_EQ(readFile(b), "the only content") << what << ", " << label(method);
     }
@@ -290,7 +290,7 @@ TEST(RemovalHostile, EntryWrittenIntoAFolderCopyDuringTheCheckStopsIt) {
     });
     m.remover->run(method);
     const auto* o = m.outcome(t / "B");
-    EXPECT_FALSE(o->removed) << label(method);
+    EXPECT_FALSE(o->removed()) << label(method);
     EXPECT_TRUE(startsWith(o->reason, removal::kChangedSinceScan)) << label(method) << ": " << o->reason;
     EXPECT_NE(seenAt, t / "B") << "compared aside, out of reach";
     EXPECT_EQ(readFile(t / "B/new.txt"), "written meanwhile") << label(method);
@@ -318,7 +318,7 @@ TEST(RemovalHostile, EditBetweenTheComparisonAndTheActIsRefused) {
       });
       m.remover->run(method);
       const auto* o = m.outcome(b);
-      EXPECT_FALSE(o->removed) << label(method) << (folder ? " folder" : " file");
+      EXPECT_FALSE(o->removed()) << label(method) << (folder ? " folder" : " file");
       EXPECT_TRUE(startsWith(o->reason, removal::kChangedSinceScan) || startsWith(o->reason, "1 of 1 files"))
           << label(method) << (folder ? " folder: " : " file: ") << o->reason;
       EXPECT_NE(readFile(bFile), std::string(50000, 'e')) << "the edit is kept";
@@ -344,7 +344,7 @@ TEST(RemovalHostile, MountInsideAFolderCopyIsNeverEntered) {
     m.select(t / "B");
     m.remover->run(method);
     const auto* o = m.outcome(t / "B");
-    EXPECT_FALSE(o->removed) << label(method);
+    EXPECT_FALSE(o->removed()) << label(method);
     EXPECT_TRUE(o->reason.find("mount point") != std::string::npos) << label(method) << ": " << o->reason;
     EXPECT_EQ(readFile(t / "A/sub/precious"), "kept data") << label(method);
     EXPECT_TRUE(exists(t / "B/sub/precious")) << label(method) << ": the copy is back in its place";
@@ -371,12 +371,12 @@ TEST(RemovalHostile, ParentSwappedForALinkNeverReachesTheKeptCopy) {
     EXPECT_EQ(readFile(t / "kept/f"), "data") << (during ? "during" : "before");
     const auto* o = m.outcome(t / "P/f");
     if (!during) {
-      EXPECT_FALSE(o->removed);
+      EXPECT_FALSE(o->removed());
       EXPECT_EQ(o->reason, removal::kChangedSinceScan);
       EXPECT_TRUE(exists(t / "P.moved/f"));
     } else {
       // The copy it checked went, in the folder that now holds it.
-      EXPECT_TRUE(o->removed) << o->reason;
+      EXPECT_TRUE(o->removed()) << o->reason;
       EXPECT_FALSE(exists(t / "P.moved/f"));
     }
   }
@@ -409,7 +409,7 @@ TEST(RemovalHostile, PathsLongerThanPathMaxAreRemoved) {
   m.select(copy);
   m.remover->run(RemovalMethod::PermanentDelete);
   const auto* o = m.outcome(copy);
-  EXPECT_TRUE(o->removed) << o->reason;
+  EXPECT_TRUE(o->removed()) << o->reason;
   EXPECT_FALSE(platform::lstatFactsAt(at.get(), "copy").has_value());
   EXPECT_EQ(readFile(t / "kept"), "deep");
   // The tree's own removal cannot take such paths either.
@@ -431,7 +431,7 @@ TEST(RemovalHostile, SpecialFilesInFolderCopies) {
     m.select(t / "B");
     m.remover->run(method);
     const auto* o = m.outcome(t / "B");
-    EXPECT_FALSE(o->removed) << label(method);
+    EXPECT_FALSE(o->removed()) << label(method);
     if (method == RemovalMethod::MoveToTrash) {
       EXPECT_TRUE(startsWith(o->reason, removal::kContentsDiffer)) << o->reason;
     } else {
@@ -449,11 +449,11 @@ TEST(RemovalHostile, SpecialFilesInFolderCopies) {
   m.select(t / "B");
   m.remover->run(RemovalMethod::PermanentDelete);
   ASSERT_NE(m.outcome(t / "B"), nullptr);
-  EXPECT_FALSE(m.outcome(t / "B")->removed) << "never deleted";
+  EXPECT_FALSE(m.outcome(t / "B")->removed()) << "never deleted";
   m.select(t / "B");
   m.remover->run(RemovalMethod::MoveToTrash);
   ASSERT_NE(m.outcome(t / "B"), nullptr);
-  EXPECT_TRUE(m.outcome(t / "B")->removed) << m.outcome(t / "B")->reason;
+  EXPECT_TRUE(m.outcome(t / "B")->removed()) << m.outcome(t / "B")->reason;
 }
 
 // A folder copy that cannot be deleted whole is found out before anything
@@ -472,7 +472,7 @@ TEST(RemovalHostile, FolderThatCannotBeDeletedWholeIsLeftWhole) {
     m.remover->run(RemovalMethod::PermanentDelete);
     const auto* o = m.outcome(t / "B");
     int r = 0;
-    if (!o || o->removed || !startsWith(o->reason, "cannot delete " + t / "B/locked")) r |= 1;
+    if (!o || o->removed() || !startsWith(o->reason, "cannot delete " + t / "B/locked")) r |= 1;
     if (readFile(t / "B/locked/y") != "two" || readFile(t / "B/a") != "one") r |= 8;
     if (leftovers(t.path())) r |= 16;
     return r;
@@ -523,7 +523,7 @@ TEST(RemovalHostile, FolderDeletionThatFailsPartWayIsPutBackAndSaysWhatRemains) 
     m.select(B);
     m.remover->run(method);
     const auto* o = m.outcome(B);
-    EXPECT_FALSE(o->removed) << label(method);
+    EXPECT_FALSE(o->removed()) << label(method);
     EXPECT_NE(o->reason.find("only partly deleted (" + B + "/sub/z: "), std::string::npos) << label(method) << ": " << o->reason;
     EXPECT_NE(o->reason.find("what remains is back at " + B), std::string::npos) << o->reason;
     EXPECT_EQ(readFile(B + "/sub/z"), "2") << label(method);
