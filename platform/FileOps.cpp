@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/Log.h"
 #include "platform/Paths.h"
 
 namespace platform {
@@ -230,8 +231,8 @@ int removeTree(const std::string& path, std::string* failedPath) {
 }
 
 int writeNewFileAt(int dirFd, const std::string& name, std::string_view bytes) {
-  const int fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
+  int fd = -1;
+  if (int rc = createFileAt(dirFd, name, 0666, fd)) return rc;
   int rc = 0;
   for (size_t done = 0; done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -243,7 +244,8 @@ int writeNewFileAt(int dirFd, const std::string& name, std::string_view bytes) {
     done += static_cast<size_t>(n);
   }
   if (::close(fd) != 0 && rc == 0) rc = errno;
-  if (rc) ::unlinkat(dirFd, name.c_str(), 0);
+  if (int left = rc ? unlinkAt(dirFd, name) : 0; left && left != ENOENT)
+    logf("half-written file left at %s: %s", displayText(name).c_str(), errorText(left).c_str());
   return rc;
 }
 
