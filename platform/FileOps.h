@@ -37,7 +37,7 @@ int renameExchange(const std::string& a, const std::string& b);
 int removeTree(const std::string& path, std::string* failedPath = nullptr);
 
 // Changes relative to an open folder (AT_FDCWD for plain paths). Links are
-// never followed; each is one system call.
+// never followed.
 int unlinkAt(int dirFd, const std::string& name);
 int removeFolderAt(int dirFd, const std::string& name);
 int linkAt(int fromDir, const std::string& from, int toDir, const std::string& to);
@@ -61,7 +61,8 @@ int setOwnerOf(int fd, uid_t owner, gid_t group);
 int setTimesOf(int fd, const struct timespec& accessed, const struct timespec& modified);
 
 // Tests make chosen changes fail: the hook gets the call's name (as above)
-// and the item's name, and returns an errno value to fail with, or 0 to let
+// and the name it acts on (a rename's source, a new link's or folder's
+// name; never setModeOf and the like), and returns an errno value to fail with, or 0 to let
 // the call run. An empty hook removes it. Not for use while calls run.
 using FaultHook = std::function<int(std::string_view call, const std::string& name)>;
 void setFaultHook(FaultHook hook);
