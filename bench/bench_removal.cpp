@@ -127,7 +127,7 @@ int runOne(const std::string& root, removal::RemovalMethod method, size_t copies
   remover.perform(method);
   const double acted = seconds(t0);
   size_t removed = 0;
-  for (const auto& o : remover.outcomes()) removed += o.removed;
+  for (const auto& o : remover.outcomes()) removed += o.removed();
   if (!remover.refusal().empty()) std::fprintf(stderr, "refused: %s\n", remover.refusal().c_str());
   for (const auto& o : remover.failures()) {
     std::fprintf(stderr, "first failure: %s: %s\n", o.path.c_str(), o.reason.c_str());

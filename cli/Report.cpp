@@ -19,8 +19,8 @@ std::string plural(uint64_t n, const char* one, const char* many) {
 enum class Handled { Removed, Kept, Failed };
 
 Handled classify(const removal::RemovalOutcome& o) {
-  if (o.removed) return Handled::Removed;
-  if (o.kept) return Handled::Kept;
+  if (o.removed()) return Handled::Removed;
+  if (o.kept()) return Handled::Kept;
   return Handled::Failed;
 }
 

@@ -280,7 +280,7 @@ int runScanCommand(const Options& o) {
   }
 
   size_t failed = 0;
-  for (const auto& out : report.outcomes) failed += !out.removed && !out.kept;
+  for (const auto& out : report.outcomes) failed += out.failed() || out.skipped();
   if (failed) {
     complain(std::to_string(failed) + (failed == 1 ? " copy" : " copies") +
              (o.dryRun ? " could not be handled" : " could not be removed") + " (listed in the output)");

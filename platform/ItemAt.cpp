@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 
 #include "platform/Paths.h"
 
@@ -187,36 +186,6 @@ int isExactEntry(int dirFd, const std::string& name, bool& exact) {
     exact = name == entry;
     return !exact;
   });
-}
-
-int renameNoReplaceAt(int fromDir, const std::string& from, int toDir, const std::string& to) {
-  if (::renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  const int rc = errno;
-  if (rc != EINVAL && rc != ENOSYS) return rc;
-  // File systems without the flag: check, then rename (a narrow race only).
-  struct stat st;
-  if (::fstatat(toDir, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-  return ::renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0 ? 0 : errno;
-}
-
-std::string temporaryName(const std::string& name) {
-  static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937_64 rng{std::random_device{}()};
-  std::string stem = name;
-  if (stem.size() > 200) stem.resize(200);
-  std::string out = "." + stem + ".twinsweep-";
-  for (int i = 0; i < 8; ++i) out += alphabet[rng() % (sizeof alphabet - 1)];
-  return out;
-}
-
-int renameAside(int dirFd, const std::string& name, std::string& aside) {
-  int rc = EEXIST;
-  for (int attempt = 0; attempt < 100 && rc == EEXIST; ++attempt) {
-    const std::string candidate = temporaryName(name);
-    rc = renameNoReplaceAt(dirFd, name, dirFd, candidate);
-    if (rc == 0) aside = candidate;
-  }
-  return rc;
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileOps.h"
 #include "platform/UniqueFd.h"
 
 namespace platform {
@@ -62,12 +63,5 @@ int openFileAt(int dirFd, const std::string& name, UniqueFd& out);
 int isExactEntry(int dirFd, const std::string& name, bool& exact);
 // The names of an open folder's entries, "." and ".." left out.
 int listNames(int dirFd, std::vector<std::string>& names);
-
-// renameat2 without replacing (EEXIST when `to` exists).
-int renameNoReplaceAt(int fromDir, const std::string& from, int toDir, const std::string& to);
-// Renames the entry to a fresh hidden name in the same folder; `aside` gets it.
-int renameAside(int dirFd, const std::string& name, std::string& aside);
-// A fresh hidden name near `name`, for an item made and renamed later.
-std::string temporaryName(const std::string& name);
 
 }  // namespace platform

@@ -558,13 +558,11 @@ int deleteAsChecked(int dirFd, const CheckedItem& checked, const std::string& pa
       CheckedItem below = rec;
       below.stat.mountId = checked.stat.mountId;
       if (int rc = deleteAsChecked(sub.get(), below, at, why)) return rc;
-      if (::unlinkat(dirFd, rec.name.c_str(), AT_REMOVEDIR) != 0) {
-        const int rc = errno;
+      if (int rc = platform::removeFolderAt(dirFd, rec.name)) {
         why = shown(at) + ": " + platform::errorText(rc);
         return rc;
       }
-    } else if (::unlinkat(dirFd, rec.name.c_str(), 0) != 0) {
-      const int rc = errno;
+    } else if (int rc = platform::unlinkAt(dirFd, rec.name)) {
       if (rc == ENOENT) continue;
       why = shown(at) + ": " + platform::errorText(rc);
       return rc;

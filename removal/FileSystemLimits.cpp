@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "platform/Extents.h"
 #include "platform/ItemAt.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/RemovableMedia.h"
 
@@ -44,22 +46,22 @@ bool hardLinksRefusedAt(int dirFd) {
   int rc = EEXIST;
   for (int attempt = 0; attempt < 20 && rc == EEXIST; ++attempt) {
     const std::string name = platform::temporaryName(stem);
-    const int fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    rc = fd < 0 ? errno : 0;
-    if (fd >= 0) {
+    int fd = -1;
+    rc = platform::createFileAt(dirFd, name, 0600, fd);
+    if (rc == 0) {
       ::close(fd);
       made = name;
     }
   }
   if (rc) return false;  // cannot tell
   const std::string link = made + "-link";
-  const bool refused = ::linkat(dirFd, made.c_str(), dirFd, link.c_str(), 0) != 0 && notSupportedError(errno);
-  if (!refused) ::unlinkat(dirFd, link.c_str(), 0);
-  ::unlinkat(dirFd, made.c_str(), 0);
-  if (timesKnown) {
-    const timespec times[2] = {folder.st_atim, folder.st_mtim};
-    ::futimens(dirFd, times);
-  }
+  const int linked = platform::linkAt(dirFd, made, dirFd, link);
+  const bool refused = linked != 0 && notSupportedError(linked);
+  // No copy's reason tells of a probe file left behind: the log does.
+  for (const std::string& name : linked == 0 ? std::vector<std::string>{link, made} : std::vector<std::string>{made})
+    if (int rc = platform::unlinkAt(dirFd, name); rc && rc != ENOENT)
+      platform::logf("temporary item %s left in a folder: %s", platform::displayText(name).c_str(), platform::errorText(rc).c_str());
+  if (timesKnown) platform::setTimesOf(dirFd, folder.st_atim, folder.st_mtim);
   return refused;
 }
 

@@ -341,8 +341,8 @@ std::string Journal::appendLines(const std::string& lines) const {
   for (size_t slash = 1; slash != std::string::npos;) {
     slash = folder_.find('/', slash + 1);
     const std::string part = folder_.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-      return "cannot make " + platform::displayText(part) + ": " + platform::errorText(errno);
+    if (int rc = platform::makeFolderAt(AT_FDCWD, part, 0700); rc && rc != EEXIST)
+      return "cannot make " + platform::displayText(part) + ": " + platform::errorText(rc);
   }
   const std::string file = path();
   int fd = -1;
@@ -415,9 +415,11 @@ void Journal::compact(int fd, uint64_t size) const {
     return;
   }
   const int out = ::open(made.c_str(), O_RDONLY | O_CLOEXEC);
-  const bool synced = out >= 0 && ::fchmod(out, 0600) == 0 && ::fsync(out) == 0;
+  const bool synced = out >= 0 && platform::setModeOf(out, 0600) == 0 && ::fsync(out) == 0;
   if (out >= 0) ::close(out);
-  if (!synced || ::rename(made.c_str(), path().c_str()) != 0) ::unlink(made.c_str());
+  if (synced && platform::renameAt(AT_FDCWD, made, AT_FDCWD, path()) == 0) return;
+  if (int rc = platform::unlinkAt(AT_FDCWD, made); rc && rc != ENOENT)
+    platform::logf("temporary item left at %s: %s", platform::displayText(made).c_str(), platform::errorText(rc).c_str());
 }
 
 std::string Journal::append(const JournalRun& run) const {
@@ -554,8 +556,8 @@ JournalRun journalRunFor(RemovalMethod method, const std::vector<RemovalOutcome>
     const bool folder = o.copy && o.copy->seen.known &&
                         (o.copy->seen.kind == platform::ItemKind::Folder || o.copy->seen.kind == platform::ItemKind::Package);
     // A folder whose hard-linking stopped part way holds links all the same.
-    const bool partlyLinked = method == RemovalMethod::HardLink && folder && !o.removed && !o.kept && !o.skipped;
-    if (!o.removed && !partlyLinked) continue;
+    const bool partlyLinked = method == RemovalMethod::HardLink && folder && o.failed();
+    if (!o.removed() && !partlyLinked) continue;
     JournalEntry e;
     e.method = method;
     e.path = o.path;

@@ -70,7 +70,7 @@ uint64_t reclaimableBytes(const engine::GroupList& groups) {
 
 RunSummary summarizeRun(const std::vector<RemovalOutcome>& outcomes) {
   RunSummary s;
-  for (const auto& o : outcomes) (o.removed ? s.done : s.stayed).push_back(o);
+  for (const auto& o : outcomes) (o.removed() ? s.done : s.stayed).push_back(o);
   return s;
 }
 

@@ -316,19 +316,28 @@ struct Step {
   FileSystemLimits* limits = nullptr;
 
   void fail(std::string reason) {
-    out.removed = false;
+    out.state = OutcomeState::Failed;
     out.reason = std::move(reason);
   }
   void skip(std::string reason) {
-    fail(std::move(reason));
-    out.skipped = true;
+    out.state = OutcomeState::Skipped;
+    out.reason = std::move(reason);
   }
   // Already in the state the method makes (holds no extra space): not a failure.
   void leaveAlone(std::string reason) {
-    out.removed = false;
-    out.kept = true;
+    out.state = OutcomeState::Kept;
     out.reason = std::move(reason);
   }
+  // Takes away an item the step made in `folder` (open as `dir`); the text
+  // to add to the reason when it stays there.
+  static std::string dropMade(int dir, const std::string& name, const std::string& folder) {
+    const int rc = platform::unlinkAt(dir, name);
+    if (rc == 0 || rc == ENOENT) return {};
+    const std::string where = shown(platform::joinPath(folder, name));
+    platform::logf("temporary item left at %s: %s", where.c_str(), platform::errorText(rc).c_str());
+    return say(kTemporaryLeft, where, platform::errorText(rc));
+  }
+  std::string folderOfCopy() const { return platform::stringByDeletingLastPathComponent(copy.urlFile); }
   // The log line for a copy that stays, by method and stage.
   void logNotRemoved(const std::string& why) const {
     switch (method) {
@@ -425,8 +434,8 @@ struct Step {
     platform::ItemStat now;
     const int rc = platform::openFolderAt(mine.parent.get(), aside.name, aside.fd);
     if (rc || platform::statOpen(aside.fd.get(), now) != 0 || !now.sameInode(mine.st)) {
-      putBack(mine, aside);
-      refuse(rc ? say(QT_TRANSLATE_NOOP("removal::Remover", "cannot open the copy: %1"), platform::errorText(rc)) : std::string(kChangedSinceScan));
+      const std::string left = putBack(mine, aside);
+      refuse((rc ? say(QT_TRANSLATE_NOOP("removal::Remover", "cannot open the copy: %1"), platform::errorText(rc)) : std::string(kChangedSinceScan)) + left);
       return false;
     }
     return true;
@@ -488,8 +497,7 @@ struct Step {
   bool deleteAside(Spot& mine, Aside& aside, const CheckedItem& tree) {
     std::string why;
     int rc = deleteAsChecked(aside.fd.get(), tree, copy.urlFile, why);
-    if (rc == 0 && ::unlinkat(mine.parent.get(), aside.name.c_str(), AT_REMOVEDIR) != 0) {
-      rc = errno;
+    if (rc == 0 && (rc = platform::removeFolderAt(mine.parent.get(), aside.name))) {
       why = rc == ENOTEMPTY ? say(QT_TRANSLATE_NOOP("removal::Remover", "%1 gained an entry during the removal"), shown(copy.urlFile))
                             : shown(copy.urlFile) + ": " + platform::errorText(rc);
     }
@@ -588,8 +596,8 @@ struct Step {
       act(copy.urlFile);
       if (!stillThere(mine)) return refuse(kChangedSinceScan);
       if (kept && !stillThere(theirs)) return refuse(kKeptChangedSinceScan);
-      if (::unlinkat(mine.parent.get(), mine.name.c_str(), 0) == 0) return done();
-      const int rc = errno;
+      const int rc = platform::unlinkAt(mine.parent.get(), mine.name);
+      if (rc == 0) return done();
       fail(say(QT_TRANSLATE_NOOP("removal::Remover", "cannot delete: %1"), platform::errorText(rc)));
       return logNotRemoved(out.reason);
     }
@@ -636,10 +644,9 @@ struct Step {
     std::string made;
     int rc = makeTemporary(mine.name,
                            [&](const std::string& at) {
-                             const int r = method == RemovalMethod::SymLink
-                                               ? ::symlinkat(targetPath.c_str(), dir, at.c_str())
-                                               : ::linkat(theirs.parent.get(), theirs.name.c_str(), dir, at.c_str(), 0);
-                             return r == 0 ? 0 : errno;
+                             return method == RemovalMethod::SymLink
+                                        ? platform::symlinkAt(targetPath, dir, at)
+                                        : platform::linkAt(theirs.parent.get(), theirs.name, dir, at);
                            },
                            made);
     const LinkKind kind = method == RemovalMethod::SymLink ? LinkKind::Symbolic : LinkKind::Hard;
@@ -665,30 +672,26 @@ struct Step {
                                   ? platform::statAt(dir, made, link) == 0 && link.sameInode(theirs.st)
                                   : stillThere(theirs);
       if (!stillThere(mine) || !targetHeld) {
-        ::unlinkat(dir, made.c_str(), 0);
-        return refuse(stillThere(mine) ? kTargetChangedSinceScan : kChangedSinceScan);
+        const std::string left = dropMade(dir, made, folderOfCopy());
+        return refuse((stillThere(mine) ? kTargetChangedSinceScan : kChangedSinceScan) + left);
       }
-      if (::renameat(dir, made.c_str(), dir, mine.name.c_str()) == 0) return done();
-      rc = errno;
-      ::unlinkat(dir, made.c_str(), 0);
-      fail(say(QT_TRANSLATE_NOOP("removal::Remover", "cannot replace the copy: %1"), platform::errorText(rc)));
+      if ((rc = platform::renameAt(dir, made, dir, mine.name)) == 0) return done();
+      const std::string left = dropMade(dir, made, folderOfCopy());
+      fail(say(QT_TRANSLATE_NOOP("removal::Remover", "cannot replace the copy: %1"), platform::errorText(rc)) + left);
       return logNotRemoved(out.reason);
     }
     // The folder's name is free while it sits aside.
     if ((rc = platform::renameNoReplaceAt(dir, made, dir, mine.name))) {
-      ::unlinkat(dir, made.c_str(), 0);
-      fail(say(QT_TRANSLATE_NOOP("removal::Remover", "cannot replace the copy: %1"), platform::errorText(rc)) + putBack(mine, aside));
+      const std::string left = dropMade(dir, made, folderOfCopy());
+      fail(say(QT_TRANSLATE_NOOP("removal::Remover", "cannot replace the copy: %1"), platform::errorText(rc)) + left + putBack(mine, aside));
       return logNotRemoved(out.reason);
     }
     std::string why;
     rc = deleteAsChecked(aside.fd.get(), tree, copy.urlFile, why);
-    if (rc == 0 && ::unlinkat(dir, aside.name.c_str(), AT_REMOVEDIR) != 0) {
-      rc = errno;
-      why = shown(copy.urlFile) + ": " + platform::errorText(rc);
-    }
+    if (rc == 0 && (rc = platform::removeFolderAt(dir, aside.name))) why = shown(copy.urlFile) + ": " + platform::errorText(rc);
     if (rc == 0) return done();
-    ::unlinkat(dir, mine.name.c_str(), 0);
-    const std::string left = putBack(mine, aside);
+    const std::string linkLeft = dropMade(dir, mine.name, folderOfCopy());
+    const std::string left = linkLeft + putBack(mine, aside);
     fail(say(QT_TRANSLATE_NOOP("removal::Remover", "cannot replace the copy: only partly deleted (%1)"), why) +
          (left.empty() ? say(QT_TRANSLATE_NOOP("removal::Remover", "; what remains is back at %1"), shown(copy.urlFile)) : left));
     logNotRemoved(out.reason);
@@ -715,7 +718,7 @@ struct Step {
     if (dryRun) return done();
     act(copy.urlFile);
     size_t failures = 0;
-    std::string firstError;
+    std::string firstError, leftBehind;
     bool unsupported = false;
     for (const auto& [mineFile, keptFile] : pending) {
       int rc = 0;
@@ -734,9 +737,7 @@ struct Step {
       if (!rc)
         rc = makeTemporary(file.name,
                            [&](const std::string& at) {
-                             return ::linkat(keptSpot.parent.get(), keptSpot.name.c_str(), file.parent.get(), at.c_str(), 0) == 0
-                                        ? 0
-                                        : errno;
+                             return platform::linkAt(keptSpot.parent.get(), keptSpot.name, file.parent.get(), at);
                            },
                            made);
       if (rc > 0 && rc != EXDEV && limits && limits->linkUnsupported(file.st.device, file.parent.get(), LinkKind::Hard, rc)) {
@@ -746,10 +747,13 @@ struct Step {
       if (!rc) {
         if (!stillThere(file)) {
           rc = -1;
-        } else if (::renameat(file.parent.get(), made.c_str(), file.parent.get(), file.name.c_str()) != 0) {
-          rc = errno;
+        } else {
+          rc = platform::renameAt(file.parent.get(), made, file.parent.get(), file.name);
         }
-        if (rc) ::unlinkat(file.parent.get(), made.c_str(), 0);
+        if (rc) {
+          std::string left = dropMade(file.parent.get(), made, platform::stringByDeletingLastPathComponent(mineFile));
+          if (leftBehind.empty()) leftBehind = std::move(left);
+        }
       }
       if (rc && !failures++)
         firstError = shown(mineFile) + ": " +
@@ -761,7 +765,8 @@ struct Step {
     }
     if (!failures) return done();
     fail(say(QT_TRANSLATE_NOOP("removal::Remover", "%1 of %2 files could not be hard-linked (%3)"), std::to_string(failures), std::to_string(pending.size()),
-             firstError));
+             firstError) +
+         leftBehind);
     logLinkFailure(out.reason);
   }
 
@@ -957,10 +962,10 @@ struct Step {
     int rc = makeTemporary(aliasName, [&](const std::string& at) { return platform::writeNewFileAt(dir, at, entry); }, made);
     if (rc == 0) {
       rc = platform::renameNoReplaceAt(dir, made, dir, aliasName);
-      if (rc) ::unlinkat(dir, made.c_str(), 0);
     }
     if (rc) {
-      const std::string why = shown(aliasPath) + (rc == EEXIST ? say(QT_TRANSLATE_NOOP("removal::Remover", " already exists")) : ": " + platform::errorText(rc));
+      const std::string why = shown(aliasPath) + (rc == EEXIST ? say(QT_TRANSLATE_NOOP("removal::Remover", " already exists")) : ": " + platform::errorText(rc)) +
+                              (made.empty() ? std::string() : dropMade(dir, made, folderOfCopy()));
       platform::logf("::: %s", why.c_str());
       const std::string left = aside ? putBack(mine, *aside) : std::string();
       return fail(say(QT_TRANSLATE_NOOP("removal::Remover", "cannot write the alias: %1"), why) + left);
@@ -969,17 +974,14 @@ struct Step {
     if (!aside) {
       act(copy.urlFile);
       if (!stillThere(mine) || !stillThere(theirs)) {
-        ::unlinkat(dir, aliasName.c_str(), 0);
-        return refuse(stillThere(mine) ? kTargetChangedSinceScan : kChangedSinceScan);
+        const std::string left = dropMade(dir, aliasName, folderOfCopy());
+        return refuse((stillThere(mine) ? kTargetChangedSinceScan : kChangedSinceScan) + left);
       }
-      rc = ::unlinkat(dir, mine.name.c_str(), 0) == 0 ? 0 : errno;
+      rc = platform::unlinkAt(dir, mine.name);
       if (rc) detail = platform::errorText(rc);
     } else {
       rc = deleteAsChecked(aside->fd.get(), tree, copy.urlFile, detail);
-      if (rc == 0 && ::unlinkat(dir, aside->name.c_str(), AT_REMOVEDIR) != 0) {
-        rc = errno;
-        detail = shown(copy.urlFile) + ": " + platform::errorText(rc);
-      }
+      if (rc == 0 && (rc = platform::removeFolderAt(dir, aside->name))) detail = shown(copy.urlFile) + ": " + platform::errorText(rc);
       if (rc) {
         const std::string left = putBack(mine, *aside);
         detail = say(QT_TRANSLATE_NOOP("removal::Remover", "only partly deleted (%1)"), detail) +
@@ -987,13 +989,13 @@ struct Step {
       }
     }
     if (rc == 0) return done();
-    ::unlinkat(dir, aliasName.c_str(), 0);
-    fail(say(QT_TRANSLATE_NOOP("removal::Remover", "cannot remove the copy: %1"), detail));
+    const std::string left = dropMade(dir, aliasName, folderOfCopy());
+    fail(say(QT_TRANSLATE_NOOP("removal::Remover", "cannot remove the copy: %1"), detail) + left);
     logNotRemoved(out.reason);
   }
 
   void done() {
-    out.removed = true;
+    out.state = OutcomeState::Removed;
     out.reason.clear();
   }
 };
@@ -1136,7 +1138,7 @@ void Remover::process(RemovalMethod method, bool dryRun) {
     out.copy = entry;
     if (cancel_.load(std::memory_order_relaxed)) {
       ahead.stop();
-      out.skipped = true;
+      out.state = OutcomeState::Skipped;
       out.reason = kCancelled;
       outcomes_.push_back(std::move(out));
       continue;
@@ -1160,7 +1162,7 @@ void Remover::process(RemovalMethod method, bool dryRun) {
         if (!target) target = originalOf(group);
       }
       if (target.get() == entry.get()) {
-        out.kept = true;
+        out.state = OutcomeState::Kept;
         out.reason = kKeptAsTarget;
       } else if (Spot mine; (why = proof ? locateAgain(*entry, proof->mineFound, proof->mine, mine, kChangedSinceScan)
                                          : locate(*entry, mine, kChangedSinceScan)),
@@ -1175,14 +1177,14 @@ void Remover::process(RemovalMethod method, bool dryRun) {
       } else {
         step.replace(*target, mine);
       }
-      if (out.removed && !dryRun) progress.bytesFreed += static_cast<uint64_t>(std::max<int64_t>(group.sizeFile, 0));
+      if (out.removed() && !dryRun) progress.bytesFreed += static_cast<uint64_t>(std::max<int64_t>(group.sizeFile, 0));
     }
     // Linking or unlinking a name of a file moves that file's change time:
     // other names of it in the group stay as the scan saw them. They are
     // found through an index of the group's files made once: a group of
     // thousands is not walked for every copy.
     std::vector<duplicateFile*> sharing;
-    if (out.removed && found != groupOf.end()) {
+    if (out.removed() && found != groupOf.end()) {
       auto& index = byInode[found->second.get()];
       if (index.empty())
         for (const auto& c : found->second->listAll) index[{c->seen.device, c->seen.inode}].push_back(c.get());
@@ -1222,7 +1224,7 @@ void Remover::refreshAndReload() {
   std::unordered_map<const duplicateFile*, size_t> left;
   if (!lastRunDry_)
     for (const auto& o : outcomes_)
-      if (o.removed && o.copy) left.emplace(o.copy.get(), kUnplaced);
+      if (o.removed() && o.copy) left.emplace(o.copy.get(), kUnplaced);
   size_t position = 0;
   if (!left.empty())
     for (const auto& entry : state_.duplicateSelectedArray) {
@@ -1306,7 +1308,7 @@ void Remover::closewindow() {
 std::vector<RemovalOutcome> Remover::failures() const {
   std::vector<RemovalOutcome> out;
   for (const auto& o : outcomes_)
-    if (!o.removed && !o.kept) out.push_back(o);
+    if (o.failed() || o.skipped()) out.push_back(o);
   return out;
 }
 

@@ -26,15 +26,26 @@ enum class RemovalMethod { MoveToTrash, PermanentDelete, Alias, SymLink, HardLin
 // The review window's choices, in order.
 const std::vector<std::pair<RemovalMethod, std::string>>& removalChoices();
 
+// What became of one selected copy.
+enum class OutcomeState {
+  Removed,  // left the disk (or was replaced by a link/alias); in a dry run: would
+  Kept,     // kept on disk: the target of the replace methods, or already a hard link of it
+  Skipped,  // not touched: a check before acting refused it
+  Failed,   // acting on it failed; what is left is in the reason
+};
+
 struct RemovalOutcome {
   std::string path;
-  bool removed = false;  // left the disk (or was replaced by a link/alias); in a dry run: would
-  bool kept = false;     // kept on disk: the target of the replace methods, or already a hard link of it
+  OutcomeState state = OutcomeState::Failed;
   std::string reason;    // why it was not removed, or why it was kept
-  bool skipped = false;  // not touched: a check before acting refused it
   std::string target;    // the kept copy it was linked to or compared with
   std::shared_ptr<engine::duplicateFile> copy;  // the selection's entry
   std::string trashEntry;  // moved to the trash: where it now is (…/Trash/files/name)
+
+  bool removed() const { return state == OutcomeState::Removed; }
+  bool kept() const { return state == OutcomeState::Kept; }
+  bool skipped() const { return state == OutcomeState::Skipped; }
+  bool failed() const { return state == OutcomeState::Failed; }
 };
 
 // Where a removal run stands, for a progress display.
@@ -54,6 +65,8 @@ inline constexpr const char* kAlreadyHardLinked = QT_TRANSLATE_NOOP("removal::Re
 inline constexpr const char* kKeptAsTarget = QT_TRANSLATE_NOOP("removal::Remover", "kept as the link target: every copy of its group was selected");
 inline constexpr const char* kCancelled = QT_TRANSLATE_NOOP("removal::Remover", "cancelled");
 inline constexpr const char* kNotExactName = QT_TRANSLATE_NOOP("removal::Remover", "its folder lists no entry of exactly this name");
+// Added to a reason when an item made for the step could not be taken away again.
+inline constexpr const char* kTemporaryLeft = QT_TRANSLATE_NOOP("removal::Remover", "; a temporary item was left at %1: %2");
 
 // The sentence a screen shows for a run that did not start.
 inline std::string removalRefusalText(const std::string& refusal) {
@@ -144,6 +157,8 @@ class Remover {
 
   // What the last run did to each selected copy; failures and skips carry a reason.
   const std::vector<RemovalOutcome>& outcomes() const { return outcomes_; }
+  // Whether the last run was a dry run: its Removed outcomes only would be.
+  bool lastRunDry() const { return lastRunDry_; }
   std::vector<RemovalOutcome> failures() const;
   // Why the last run could not be written to the undo journal; empty when it was.
   const std::string& journalError() const { return journalError_; }

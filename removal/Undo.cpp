@@ -16,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/RemovalLock.h"
+#include "removal/Remover.h"
 #include "removal/Texts.h"
 
 namespace removal {
@@ -28,6 +29,17 @@ std::string shown(const std::string& path) { return platform::displayText(path);
 template <class... Args>
 std::string say(const char* text, const Args&... args) {
   return texts::translated("removal::Undo", text, args...);
+}
+
+// Takes away an item the undo made and could not use; the text to add to
+// the item's report when it stays.
+std::string dropMade(const std::string& path) {
+  std::string failed;
+  const int rc = platform::removeTree(path, &failed);
+  if (rc == 0 || rc == ENOENT) return {};
+  if (failed.empty()) failed = path;
+  platform::logf("temporary item left at %s: %s", shown(failed).c_str(), errorText(rc).c_str());
+  return texts::translated("removal::Remover", kTemporaryLeft, shown(failed), errorText(rc));
 }
 
 bool sameInode(const platform::FileFacts& a, const engine::FileIdentity& b) {
@@ -95,12 +107,16 @@ timespec timeOf(int64_t nanos) {
 
 // The bytes of the open file `from` (which must stay `expect`) in a new file
 // at `at`, with the given mode and modification time.
-int writeCopy(int from, const engine::FileIdentity& expect, int dirFd, const char* at, mode_t mode, int64_t mtime,
-              std::string& why) {
-  Fd out(::openat(dirFd, at, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (out.get() < 0) return errno;
+// A failure takes the new file away again; when that fails too, `leftError`
+// says why.
+int writeCopy(int from, const engine::FileIdentity& expect, int dirFd, const std::string& at, mode_t mode, int64_t mtime,
+              std::string& why, int& leftError) {
+  int made = -1;
+  if (int rc = platform::createFileAt(dirFd, at, 0600, made)) return rc;
+  Fd out(made);
   auto failWith = [&](int rc, std::string text) {
-    ::unlinkat(dirFd, at, 0);
+    leftError = platform::unlinkAt(dirFd, at);
+    if (leftError == ENOENT) leftError = 0;
     why = std::move(text);
     // EEXIST would make the caller try another name.
     return rc == EEXIST ? EIO : rc;
@@ -111,12 +127,11 @@ int writeCopy(int from, const engine::FileIdentity& expect, int dirFd, const cha
   // mode, which a change of owner would clear of its set-id bits.
   struct stat source;
   if (::fstat(from, &source) == 0) {
-    const int refused = ::fchown(out.get(), source.st_uid, source.st_gid);
+    const int refused = platform::setOwnerOf(out.get(), source.st_uid, source.st_gid);
     (void)refused;
   }
-  ::fchmod(out.get(), mode);
-  const timespec times[2] = {{0, UTIME_OMIT}, timeOf(mtime)};
-  ::futimens(out.get(), times);
+  platform::setModeOf(out.get(), mode);
+  platform::setTimesOf(out.get(), {0, UTIME_OMIT}, timeOf(mtime));
   if (::fsync(out.get()) != 0) return failWith(errno, say(QT_TRANSLATE_NOOP("removal::Undo", "cannot write the copy: %1"), errorText(errno)));
   auto after = platform::factsOfOpen(from);
   if (!after || !expect.sameItemBesidesChangeTime(*after)) return failWith(ESTALE, say(QT_TRANSLATE_NOOP("removal::Undo", "the kept copy changed while it was copied")));
@@ -148,24 +163,25 @@ struct TreeCopy {
         if (in.get() < 0) return errno;
         auto facts = platform::factsOfOpen(in.get());
         if (!facts) return EIO;
-        if (int rc = writeCopy(in.get(), engine::FileIdentity::of(*facts), dstFd, name.c_str(), st.st_mode & 07777,
-                               facts->modifiedNanos, why))
+        // What a failure leaves goes with the whole tree.
+        int left = 0;
+        if (int rc = writeCopy(in.get(), engine::FileIdentity::of(*facts), dstFd, name, st.st_mode & 07777,
+                               facts->modifiedNanos, why, left))
           return rc;
       } else if (S_ISLNK(st.st_mode)) {
         std::string target(static_cast<size_t>(st.st_size) + 1, '\0');
         const ssize_t n = ::readlinkat(srcFd, name.c_str(), target.data(), target.size());
         if (n < 0) return errno;
         target.resize(static_cast<size_t>(n));
-        if (::symlinkat(target.c_str(), dstFd, name.c_str()) != 0) return errno;
+        if (int rc = platform::symlinkAt(target, dstFd, name)) return rc;
       } else if (S_ISDIR(st.st_mode)) {
-        if (::mkdirat(dstFd, name.c_str(), 0700) != 0) return errno;
+        if (int rc = platform::makeFolderAt(dstFd, name, 0700)) return rc;
         Fd sub(::openat(srcFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         Fd made(::openat(dstFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (sub.get() < 0 || made.get() < 0) return errno;
         if (int rc = folder(sub.get(), made.get())) return rc;
-        ::fchmod(made.get(), st.st_mode & 07777);
-        const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
-        ::futimens(made.get(), times);
+        platform::setModeOf(made.get(), st.st_mode & 07777);
+        platform::setTimesOf(made.get(), {0, UTIME_OMIT}, st.st_mtim);
       } else {
         why = say(QT_TRANSLATE_NOOP("removal::Undo", "the kept folder holds %1, which is not a file, folder or link"), shown(name));
         return EPERM;
@@ -178,6 +194,7 @@ struct TreeCopy {
 struct Undoer {
   UndoItem& item;
   const JournalEntry& e;
+  std::string left;  // what made for the undo could not be taken away again
 
   void fail(std::string why) {
     item.restored = false;
@@ -202,8 +219,8 @@ struct Undoer {
     if (rc == EEXIST) return fail(say(QT_TRANSLATE_NOOP("removal::Undo", "another item now stands at its path; left in the Trash")));
     if (rc) return fail(say(QT_TRANSLATE_NOOP("removal::Undo", "cannot move it back: %1; left in the Trash"), errorText(rc)));
     std::string what = say(QT_TRANSLATE_NOOP("removal::Undo", "put back from the Trash"));
-    if (!e.trashInfo.empty() && ::unlink(e.trashInfo.c_str()) != 0 && errno != ENOENT)
-      what += say(QT_TRANSLATE_NOOP("removal::Undo", " (its Trash record %1 could not be removed: %2)"), shown(e.trashInfo), errorText(errno));
+    if (int rc = e.trashInfo.empty() ? 0 : platform::unlinkAt(AT_FDCWD, e.trashInfo); rc && rc != ENOENT)
+      what += say(QT_TRANSLATE_NOOP("removal::Undo", " (its Trash record %1 could not be removed: %2)"), shown(e.trashInfo), errorText(rc));
     restored(what);
   }
 
@@ -286,29 +303,35 @@ struct Undoer {
         where,
         [&](const std::string& at) {
           const std::string name = platform::lastPathComponent(at);
-          if (!folder)
-            return writeCopy(in.get(), engine::FileIdentity::of(fromFacts), dir.get(), name.c_str(), mode, mtime, why);
-          if (::mkdirat(dir.get(), name.c_str(), 0700) != 0) return errno;
+          if (!folder) {
+            int leftError = 0;
+            const int r = writeCopy(in.get(), engine::FileIdentity::of(fromFacts), dir.get(), name, mode, mtime, why, leftError);
+            if (leftError) {
+              platform::logf("temporary item left at %s: %s", shown(at).c_str(), errorText(leftError).c_str());
+              left += texts::translated("removal::Remover", kTemporaryLeft, shown(at), errorText(leftError));
+            }
+            return r;
+          }
+          if (int r = platform::makeFolderAt(dir.get(), name, 0700)) return r;
           Fd out(::openat(dir.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
           if (out.get() < 0) return errno;
           TreeCopy copy;
           int r = copy.folder(in.get(), out.get());
           if (!r) {
-            ::fchmod(out.get(), mode);
-            const timespec times[2] = {{0, UTIME_OMIT}, timeOf(mtime)};
-            ::futimens(out.get(), times);
+            platform::setModeOf(out.get(), mode);
+            platform::setTimesOf(out.get(), {0, UTIME_OMIT}, timeOf(mtime));
           }
           why = copy.why;
           // A failed copy must not stay behind; EEXIST would try another name.
           if (r) {
-            platform::removeTree(at);
+            left += dropMade(at);
             if (r == EEXIST) r = EIO;
           }
           return r;
         },
         made);
     if (rc) {
-      if (!made.empty()) platform::removeTree(made);
+      if (!made.empty()) left += dropMade(made);
       fail(why.empty() ? say(QT_TRANSLATE_NOOP("removal::Undo", "cannot make the copy beside it: %1"), errorText(rc)) : why);
       return {};
     }
@@ -322,13 +345,13 @@ struct Undoer {
     if (rc == 0) {
       auto out = platform::lstatFacts(made);
       if (out && out->device == linkNow.device && out->inode == linkNow.inode) {
-        ::unlink(made.c_str());
+        left += dropMade(made);
         return true;
       }
       // Something else took the link's place meanwhile: it goes back, and
       // only then is the copy deleted.
       if (platform::renameExchange(made, where) == 0) {
-        platform::removeTree(made);
+        left += dropMade(made);
         fail(say(QT_TRANSLATE_NOOP("removal::Undo", "it changed during the undo")));
       } else {
         fail(say(QT_TRANSLATE_NOOP("removal::Undo", "it changed during the undo; what stood there is now at %1"), shown(made)));
@@ -339,14 +362,13 @@ struct Undoer {
       // No exchange on this file system: check, then rename (a narrow race only).
       auto again = platform::lstatFacts(where);
       if (!again || again->device != linkNow.device || again->inode != linkNow.inode) {
-        platform::removeTree(made);
+        left += dropMade(made);
         fail(say(QT_TRANSLATE_NOOP("removal::Undo", "it changed during the undo")));
         return false;
       }
-      if (::rename(made.c_str(), where.c_str()) == 0) return true;
-      rc = errno;
+      if ((rc = platform::renameAt(AT_FDCWD, made, AT_FDCWD, where)) == 0) return true;
     }
-    platform::removeTree(made);
+    left += dropMade(made);
     fail(say(QT_TRANSLATE_NOOP("removal::Undo", "cannot put the copy in place: %1"), errorText(rc)));
     return false;
   }
@@ -361,13 +383,15 @@ struct Undoer {
       const std::string made = makeReplacement(e.path, e.kept, *kept, mode, mtime);
       if (made.empty()) return;
       if (int rc = platform::renameNoReplace(made, e.path)) {
-        platform::removeTree(made);
+        left += dropMade(made);
         return fail(rc == EEXIST ? say(QT_TRANSLATE_NOOP("removal::Undo", "another item now stands at its path")) : say(QT_TRANSLATE_NOOP("removal::Undo", "cannot put the copy in place: %1"), errorText(rc)));
       }
       std::string what = say(QT_TRANSLATE_NOOP("removal::Undo", "its own copy again, from %1"), shown(e.kept));
       auto alias = platform::lstatFacts(e.linkPath);
-      if (alias && e.linkFacts.sameItemBesidesChangeTime(*alias)) ::unlink(e.linkPath.c_str());
-      else if (alias) what += say(QT_TRANSLATE_NOOP("removal::Undo", "; the alias %1 changed and was left"), shown(e.linkPath));
+      if (alias && e.linkFacts.sameItemBesidesChangeTime(*alias)) {
+        if (int rc = platform::unlinkAt(AT_FDCWD, e.linkPath); rc && rc != ENOENT)
+          platform::logf("alias %s not removed: %s", shown(e.linkPath).c_str(), errorText(rc).c_str());
+      } else if (alias) what += say(QT_TRANSLATE_NOOP("removal::Undo", "; the alias %1 changed and was left"), shown(e.linkPath));
       return restored(what);
     }
     platform::FileFacts linkNow;
@@ -429,6 +453,11 @@ struct Undoer {
   }
 
   void run() {
+    undo();
+    item.detail += left;
+  }
+
+  void undo() {
     switch (e.now) {
       case NowStands::Trash: return fromTrash();
       case NowStands::Deleted: return fail(say(QT_TRANSLATE_NOOP("removal::Undo", "deleted permanently: cannot be undone")));
@@ -477,7 +506,7 @@ UndoReport undoLastRun(const Journal& journal) {
     UndoItem item;
     item.path = it->path;
     item.was = it->now;
-    Undoer{item, *it}.run();
+    Undoer{item, *it, {}}.run();
     if (!item.restored) platform::logf("not restored %s: %s", shown(item.path).c_str(), item.detail.c_str());
     report.items.push_back(std::move(item));
   }

@@ -1389,6 +1389,10 @@
         <translation>; der Rest liegt wieder unter %1</translation>
     </message>
     <message>
+        <source>; a temporary item was left at %1: %2</source>
+        <translation>; ein temporäres Objekt blieb unter %1 zurück: %2</translation>
+    </message>
+    <message>
         <source>cannot move to the trash: %1</source>
         <translation>lässt sich nicht in den Papierkorb verschieben: %1</translation>
     </message>

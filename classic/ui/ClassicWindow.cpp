@@ -594,7 +594,7 @@ void ClassicWindow::afterRemoval() {
   shownOutcomes_ = fingerprint;
   int64_t n = 0, bytes = 0;
   for (const auto& o : outcomes)
-    if (o.removed && o.copy) {
+    if (o.removed() && o.copy) {
       ++n;
       bytes += FileSize(*o.copy);
     }

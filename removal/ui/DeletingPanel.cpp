@@ -409,12 +409,12 @@ void DeletingPanel::finishRemoval() {
   if (staysOpenAfterRemoval) loadAllData();  // what is left: nothing to remove again
   std::vector<RemovalOutcome> notRemoved = remover_.failures(), kept;
   for (const auto& o : remover_.outcomes())
-    if (o.kept) kept.push_back(o);
+    if (o.kept()) kept.push_back(o);
   if ((!notRemoved.empty() || !kept.empty()) && parentWindow_) {
     auto* r = new RemovalSummarySheet(runningMethod_, remover_.outcomes(), parentWindow_);
     // Undo takes the journal's last run, so it is offered only when this run is that run.
     const bool changedSomething = std::any_of(remover_.outcomes().begin(), remover_.outcomes().end(),
-                                              [](const RemovalOutcome& o) { return o.removed; });
+                                              [](const RemovalOutcome& o) { return o.removed(); });
     if (runningMethod_ != RemovalMethod::PermanentDelete && runningMethod_ != RemovalMethod::Clone && changedSomething &&
         remover_.journalError().empty())
       r->offerUndo(summaryUndoHandler());

@@ -71,13 +71,13 @@ RemovalSummarySheet::RemovalSummarySheet(RemovalMethod method, const std::vector
           [&] {
             std::vector<RemovalOutcome> failed;
             for (const auto& o : outcomes)
-              if (!o.removed && !o.kept) failed.push_back(o);
+              if (o.failed() || o.skipped()) failed.push_back(o);
             return failed;
           }(),
           [&] {
             std::vector<RemovalOutcome> kept;
             for (const auto& o : outcomes)
-              if (o.kept) kept.push_back(o);
+              if (o.kept()) kept.push_back(o);
             return kept;
           }(),
           parent) {

@@ -111,7 +111,7 @@ class GermanUiTest : public QObject {
 
     removal::RemovalOutcome moved;
     moved.path = "/tmp/a/Bild.jpg";
-    moved.removed = true;
+    moved.state = removal::OutcomeState::Removed;
     removal::RemovalOutcome stayed;
     stayed.path = "/tmp/b/Bild.jpg";
     stayed.reason = removal::kChangedSinceScan;

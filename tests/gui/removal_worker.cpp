@@ -150,9 +150,9 @@ class RemovalWorkerTest : public QObject {
     for (const auto& k : f.kept) QVERIFY(fs::exists(k));
     const auto& outcomes = f.remover->outcomes();
     QCOMPARE(outcomes.size(), size_t(kGroups));
-    QVERIFY(outcomes[0].removed);
+    QVERIFY(outcomes[0].removed());
     for (size_t i = 1; i < outcomes.size(); ++i) {
-      QVERIFY(!outcomes[i].removed);
+      QVERIFY(!outcomes[i].removed());
       QCOMPARE(outcomes[i].reason, std::string(removal::kCancelled));
     }
     QVERIFY(f.panel->report);

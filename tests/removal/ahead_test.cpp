@@ -113,10 +113,10 @@ TEST(RemovalAhead, ChangeAfterTheProofAheadIsRefusedAtItsTurn) {
       const auto* o = p.m.outcome(p.copies[i]);
       ASSERT_NE(o, nullptr);
       if (i == editedCopy || i == replaced) {
-        EXPECT_FALSE(o->removed) << name << " " << i;
+        EXPECT_FALSE(o->removed()) << name << " " << i;
         EXPECT_EQ(o->reason, removal::kChangedSinceScan) << name << " " << i;
       } else if (i == editedKept) {
-        EXPECT_FALSE(o->removed) << name;
+        EXPECT_FALSE(o->removed()) << name;
         EXPECT_TRUE(o->reason == removal::kKeptChangedSinceScan || o->reason == removal::kTargetChangedSinceScan)
             << name << ": " << o->reason;
       } else if (i >= 50 && i < 100) {
@@ -124,14 +124,14 @@ TEST(RemovalAhead, ChangeAfterTheProofAheadIsRefusedAtItsTurn) {
         // else the link stops it. Never through the link.
         const std::string was = platform::stringByDeletingLastPathComponent(p.copies[i]) + ".moved/" +
                                 platform::lastPathComponent(p.copies[i]);
-        if (o->removed) {
+        if (o->removed()) {
           EXPECT_TRUE(method == RemovalMethod::SymLink ? isSymlink(was) : !exists(was)) << name << " " << i;
         } else {
           EXPECT_EQ(o->reason, removal::kChangedSinceScan) << name << " " << i;
           EXPECT_TRUE(exists(was) && !isSymlink(was)) << name << " " << i;
         }
       } else {
-        EXPECT_TRUE(o->removed) << name << " " << i << ": " << o->reason;
+        EXPECT_TRUE(o->removed()) << name << " " << i << ": " << o->reason;
       }
     }
     for (size_t i = 0; i < p.kept.size(); ++i) {
@@ -164,15 +164,15 @@ TEST(RemovalAhead, TrashSwappedDuringARunIsFoundAnew) {
       }
     });
     p.m.remover->run(RemovalMethod::MoveToTrash);
-    EXPECT_TRUE(p.m.outcome(p.copies[0])->removed);
+    EXPECT_TRUE(p.m.outcome(p.copies[0])->removed());
     const auto* second = p.m.outcome(p.copies[1]);
     if (link) {
-      EXPECT_FALSE(second->removed);
+      EXPECT_FALSE(second->removed());
       EXPECT_TRUE(exists(p.copies[1]));
       EXPECT_FALSE(exists(elsewhere + "/files/" + platform::lastPathComponent(p.copies[1])));
       ASSERT_EQ(::unlink(trash.c_str()), 0);
     } else {
-      EXPECT_TRUE(second->removed) << second->reason;
+      EXPECT_TRUE(second->removed()) << second->reason;
       EXPECT_EQ(second->trashEntry, trash + "/files/f1");
       EXPECT_TRUE(exists(trash + "/info/f1.trashinfo"));
     }
@@ -203,9 +203,9 @@ TEST(RemovalAhead, OtherNamesOfAFileStillGoAfterItsNamesChanged) {
     for (const auto& c : {one, two, three}) {
       const auto* o = p.m.outcome(c);
       ASSERT_NE(o, nullptr);
-      EXPECT_TRUE(o->removed || (method == RemovalMethod::HardLink && o->kept)) << name << " " << c << ": " << o->reason;
+      EXPECT_TRUE(o->removed() || (method == RemovalMethod::HardLink && o->kept())) << name << " " << c << ": " << o->reason;
     }
-    for (const auto& c : p.copies) EXPECT_TRUE(p.m.outcome(c)->removed) << name << " " << c;
+    for (const auto& c : p.copies) EXPECT_TRUE(p.m.outcome(c)->removed()) << name << " " << c;
     EXPECT_EQ(readFile(kept), std::string(5000, 'k')) << name;
     if (method == RemovalMethod::HardLink) {
       for (const auto& c : {one, two, three}) EXPECT_EQ(inodeOf(c), inodeOf(kept)) << name << " " << c;

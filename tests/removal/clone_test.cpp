@@ -63,7 +63,7 @@ TEST_F(CloneTest, ACloneFreesTheSpaceAndLeavesBothFilesAsTheyWere) {
       m.add({kept, copy}, static_cast<int64_t>(bytes.size()));
       m.select(copy);
       m.remover->run(RemovalMethod::Clone, true);
-      ASSERT_TRUE(m.outcome(copy)->removed) << m.outcome(copy)->reason;
+      ASSERT_TRUE(m.outcome(copy)->removed()) << m.outcome(copy)->reason;
       EXPECT_FALSE(platform::sharesStorage(kept, copy));
     }
 
@@ -73,7 +73,7 @@ TEST_F(CloneTest, ACloneFreesTheSpaceAndLeavesBothFilesAsTheyWere) {
     m.select(copy);
     m.remover->run(RemovalMethod::Clone);
     const auto* o = m.outcome(copy);
-    ASSERT_TRUE(o->removed) << o->reason;
+    ASSERT_TRUE(o->removed()) << o->reason;
     const uint64_t freeAfter = freeBytes(fs.path());
     std::printf("%s: %llu KiB free before the clone, %llu KiB after\n", type,
                 static_cast<unsigned long long>(freeBefore >> 10), static_cast<unsigned long long>(freeAfter >> 10));
@@ -105,7 +105,7 @@ TEST_F(CloneTest, ACloneFreesTheSpaceAndLeavesBothFilesAsTheyWere) {
     again.add({kept, copy}, static_cast<int64_t>(bytes.size()));
     again.select(copy);
     again.remover->run(RemovalMethod::Clone);
-    EXPECT_TRUE(again.outcome(copy)->kept);
+    EXPECT_TRUE(again.outcome(copy)->kept());
     EXPECT_EQ(again.outcome(copy)->reason, removal::kAlreadySharesStorage);
     EXPECT_TRUE(again.remover->failures().empty());
   });
@@ -126,7 +126,7 @@ TEST_F(CloneTest, TheKernelRefusesACopyWhoseBytesDiffer) {
     m.select(copy);
     m.remover->run(RemovalMethod::Clone);
     const auto* o = m.outcome(copy);
-    EXPECT_FALSE(o->removed);
+    EXPECT_FALSE(o->removed());
     EXPECT_EQ(o->reason, removal::kContentsDiffer);
     EXPECT_EQ(readFile(copy), forged);
     EXPECT_FALSE(platform::sharesStorage(kept, copy));
@@ -150,7 +150,7 @@ TEST_F(CloneTest, AFolderCopyIsClonedFileByFileByExactName) {
   g->type = engine::kKindFolder;
   m.select(fs / "C");
   m.remover->run(RemovalMethod::Clone);
-  ASSERT_TRUE(m.outcome(fs / "C")->removed) << m.outcome(fs / "C")->reason;
+  ASSERT_TRUE(m.outcome(fs / "C")->removed()) << m.outcome(fs / "C")->reason;
   EXPECT_TRUE(platform::sharesStorage(fs / "K/sub/b.bin", fs / "C/sub/b.bin"));
   EXPECT_TRUE(platform::sharesStorage(fs / "K/.hidden", fs / "C/.hidden"));
   const struct stat after = statOf(fs / "C/sub/b.bin");
@@ -169,7 +169,7 @@ TEST_F(CloneTest, AFolderCopyIsClonedFileByFileByExactName) {
   renamed.select(fs / "C2");
   renamed.remover->run(RemovalMethod::Clone);
   const auto* o = renamed.outcome(fs / "C2");
-  EXPECT_FALSE(o->removed);
+  EXPECT_FALSE(o->removed());
   EXPECT_NE(o->reason.find("no item of exactly this name"), std::string::npos) << o->reason;
 }
 
@@ -186,7 +186,7 @@ TEST_F(CloneTest, OrdinaryDisksAreRefusedWithTheReason) {
   EXPECT_EQ(survey.firstUnable, t / "copy");
   m.remover->run(RemovalMethod::Clone);
   const auto* o = m.outcome(t / "copy");
-  EXPECT_FALSE(o->removed);
+  EXPECT_FALSE(o->removed());
   EXPECT_EQ(o->reason, "the file system of " + t.path() + " cannot share storage between files");
   EXPECT_EQ(readFile(t / "copy"), "same bytes");
 

@@ -115,7 +115,7 @@ TEST(RemovalHostile, SizeMatchedGroupsAreComparedBeforeEveryMethod) {
       m.remover->run(method);
       const auto* o = m.outcome(copy);
       ASSERT_NE(o, nullptr);
-      EXPECT_FALSE(o->removed) << c.name << ", " << label(method);
+      EXPECT_FALSE(o->removed()) << c.name << ", " << label(method);
       EXPECT_TRUE(startsWith(o->reason, removal::kContentsDiffer)) << c.name << ", " << label(method) << ": " << o->reason;
       EXPECT_TRUE(exists(copy)) << c.name << ", " << label(method);
       EXPECT_FALSE(isSymlink(copy));
@@ -131,7 +131,7 @@ TEST(RemovalHostile, SizeMatchedGroupsAreComparedBeforeEveryMethod) {
   ASSERT_EQ(m.state.duplicateMainArray.size(), 1u);
   selectNewest(m);
   m.remover->run(RemovalMethod::MoveToTrash);
-  for (const auto& o : m.remover->outcomes()) EXPECT_TRUE(o.removed) << o.reason;
+  for (const auto& o : m.remover->outcomes()) EXPECT_TRUE(o.removed()) << o.reason;
 }
 
 TEST(RemovalHostile, GroupsOfDigestedFilesAreMarkedByContent) {
@@ -174,7 +174,7 @@ TEST(RemovalHostile, KeptCopyIsCheckedBeforeEveryMethod) {
       const bool replacing = method == RemovalMethod::Alias || method == RemovalMethod::SymLink ||
                              method == RemovalMethod::HardLink;
       const std::string expected = replacing ? removal::kTargetChangedSinceScan : removal::kKeptChangedSinceScan;
-      EXPECT_FALSE(o->removed) << what << ", " << label(method);
+      EXPECT_FALSE(o->removed()) << what << ", " << label(method);
       EXPECT_EQ(o->reason, expected) << what << ", " << label(method);
       EXPECT_EQ(readFile(b), "the only content") << what << ", " << label(method);
     }
@@ -259,7 +259,7 @@ TEST(RemovalHostile, EntryWrittenIntoAFolderCopyDuringTheCheckStopsIt) {
     });
     m.remover->run(method);
     const auto* o = m.outcome(t / "B");
-    EXPECT_FALSE(o->removed) << label(method);
+    EXPECT_FALSE(o->removed()) << label(method);
     EXPECT_TRUE(startsWith(o->reason, removal::kChangedSinceScan)) << label(method) << ": " << o->reason;
     EXPECT_NE(seenAt, t / "B") << "compared aside, out of reach";
     EXPECT_EQ(readFile(t / "B/new.txt"), "written meanwhile") << label(method);
@@ -287,7 +287,7 @@ TEST(RemovalHostile, EditBetweenTheComparisonAndTheActIsRefused) {
       });
       m.remover->run(method);
       const auto* o = m.outcome(b);
-      EXPECT_FALSE(o->removed) << label(method) << (folder ? " folder" : " file");
+      EXPECT_FALSE(o->removed()) << label(method) << (folder ? " folder" : " file");
       EXPECT_TRUE(startsWith(o->reason, removal::kChangedSinceScan) || startsWith(o->reason, "1 of 1 files"))
           << label(method) << (folder ? " folder: " : " file: ") << o->reason;
       EXPECT_NE(readFile(bFile), std::string(50000, 'e')) << "the edit is kept";
@@ -313,7 +313,7 @@ TEST(RemovalHostile, MountInsideAFolderCopyIsNeverEntered) {
     m.select(t / "B");
     m.remover->run(method);
     const auto* o = m.outcome(t / "B");
-    EXPECT_FALSE(o->removed) << label(method);
+    EXPECT_FALSE(o->removed()) << label(method);
     EXPECT_TRUE(o->reason.find("mount point") != std::string::npos) << label(method) << ": " << o->reason;
     EXPECT_EQ(readFile(t / "A/sub/precious"), "kept data") << label(method);
     EXPECT_TRUE(exists(t / "B/sub/precious")) << label(method) << ": the copy is back in its place";
@@ -340,12 +340,12 @@ TEST(RemovalHostile, ParentSwappedForALinkNeverReachesTheKeptCopy) {
     EXPECT_EQ(readFile(t / "kept/f"), "data") << (during ? "during" : "before");
     const auto* o = m.outcome(t / "P/f");
     if (!during) {
-      EXPECT_FALSE(o->removed);
+      EXPECT_FALSE(o->removed());
       EXPECT_EQ(o->reason, removal::kChangedSinceScan);
       EXPECT_TRUE(exists(t / "P.moved/f"));
     } else {
       // The copy it checked went, in the folder that now holds it.
-      EXPECT_TRUE(o->removed) << o->reason;
+      EXPECT_TRUE(o->removed()) << o->reason;
       EXPECT_FALSE(exists(t / "P.moved/f"));
     }
   }
@@ -378,7 +378,7 @@ TEST(RemovalHostile, PathsLongerThanPathMaxAreRemoved) {
   m.select(copy);
   m.remover->run(RemovalMethod::PermanentDelete);
   const auto* o = m.outcome(copy);
-  EXPECT_TRUE(o->removed) << o->reason;
+  EXPECT_TRUE(o->removed()) << o->reason;
   EXPECT_FALSE(platform::lstatFactsAt(at.get(), "copy").has_value());
   EXPECT_EQ(readFile(t / "kept"), "deep");
   // The tree's own removal cannot take such paths either.
@@ -400,7 +400,7 @@ TEST(RemovalHostile, SpecialFilesInFolderCopies) {
     m.select(t / "B");
     m.remover->run(method);
     const auto* o = m.outcome(t / "B");
-    EXPECT_FALSE(o->removed) << label(method);
+    EXPECT_FALSE(o->removed()) << label(method);
     if (method == RemovalMethod::MoveToTrash) {
       EXPECT_TRUE(startsWith(o->reason, removal::kContentsDiffer)) << o->reason;
     } else {
@@ -418,11 +418,11 @@ TEST(RemovalHostile, SpecialFilesInFolderCopies) {
   m.select(t / "B");
   m.remover->run(RemovalMethod::PermanentDelete);
   ASSERT_NE(m.outcome(t / "B"), nullptr);
-  EXPECT_FALSE(m.outcome(t / "B")->removed) << "never deleted";
+  EXPECT_FALSE(m.outcome(t / "B")->removed()) << "never deleted";
   m.select(t / "B");
   m.remover->run(RemovalMethod::MoveToTrash);
   ASSERT_NE(m.outcome(t / "B"), nullptr);
-  EXPECT_TRUE(m.outcome(t / "B")->removed) << m.outcome(t / "B")->reason;
+  EXPECT_TRUE(m.outcome(t / "B")->removed()) << m.outcome(t / "B")->reason;
 }
 
 // A folder copy that cannot be deleted whole is found out before anything
@@ -433,7 +433,7 @@ TEST(RemovalHostile, FolderThatCannotBeDeletedWholeIsLeftWhole) {
     m.remover->run(RemovalMethod::PermanentDelete);
     const auto* o = m.outcome(t / "B");
     int r = 0;
-    if (!o || o->removed || !startsWith(o->reason, "cannot delete " + t / "B/locked")) r |= 1;
+    if (!o || o->removed() || !startsWith(o->reason, "cannot delete " + t / "B/locked")) r |= 1;
     if (readFile(t / "B/locked/y") != "two" || readFile(t / "B/x") != "one") r |= 8;
     if (leftTemporaries(t.path())) r |= 16;
     return r;
@@ -483,7 +483,7 @@ TEST(RemovalHostile, FolderDeletionThatFailsPartWayIsPutBackAndSaysWhatRemains) 
     m.select(B);
     m.remover->run(method);
     const auto* o = m.outcome(B);
-    EXPECT_FALSE(o->removed) << label(method);
+    EXPECT_FALSE(o->removed()) << label(method);
     EXPECT_NE(o->reason.find("only partly deleted (" + B + "/sub/z: "), std::string::npos) << label(method) << ": " << o->reason;
     EXPECT_NE(o->reason.find("what remains is back at " + B), std::string::npos) << o->reason;
     EXPECT_EQ(readFile(B + "/sub/z"), "2") << label(method);

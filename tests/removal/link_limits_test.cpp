@@ -42,7 +42,7 @@ TEST_F(LinkLimitsTest, LinksAnExfatStickCannotHoldAreRefusedOnceForTheRun) {
     m.remover->run(c.method);
     for (const auto& copy : copies) {
       const auto* o = m.outcome(copy);
-      EXPECT_FALSE(o->removed);
+      EXPECT_FALSE(o->removed());
       EXPECT_EQ(o->reason, c.sentence);
       EXPECT_EQ(readFile(copy), "bytes " + copy.substr(copy.size() - 1));
       EXPECT_TRUE(m.listed(copy));
@@ -72,7 +72,7 @@ TEST_F(LinkLimitsTest, LinksOnARemovableDiskAreRelativeAndStillUndo) {
   m.select(copy);
   m.remover->setRemovableRule(onTheDisk);
   m.remover->run(RemovalMethod::SymLink);
-  ASSERT_TRUE(m.outcome(copy)->removed) << m.outcome(copy)->reason;
+  ASSERT_TRUE(m.outcome(copy)->removed()) << m.outcome(copy)->reason;
   EXPECT_EQ(linkText(copy), "../../photos/a.jpg");
   EXPECT_EQ(readFile(copy), "picture");
 
@@ -81,7 +81,7 @@ TEST_F(LinkLimitsTest, LinksOnARemovableDiskAreRelativeAndStillUndo) {
   aliases.select(aliasCopy);
   aliases.remover->setRemovableRule(onTheDisk);
   aliases.remover->run(RemovalMethod::Alias);
-  ASSERT_TRUE(aliases.outcome(aliasCopy)->removed) << aliases.outcome(aliasCopy)->reason;
+  ASSERT_TRUE(aliases.outcome(aliasCopy)->removed()) << aliases.outcome(aliasCopy)->reason;
   EXPECT_NE(readFile(aliasCopy + ".Alise").find("\nURL=../notes/b.txt\n"), std::string::npos);
 
   // The disk mounted somewhere else: the link still reads the kept copy.
@@ -105,6 +105,6 @@ TEST_F(LinkLimitsTest, LinksOnARemovableDiskAreRelativeAndStillUndo) {
   fixed.select(copy);
   fixed.remover->setRemovableRule([](const std::string&) { return false; });
   fixed.remover->run(RemovalMethod::SymLink);
-  ASSERT_TRUE(fixed.outcome(copy)->removed) << fixed.outcome(copy)->reason;
+  ASSERT_TRUE(fixed.outcome(copy)->removed()) << fixed.outcome(copy)->reason;
   EXPECT_EQ(linkText(copy), kept);
 }

@@ -67,7 +67,7 @@ TEST_P(EachMethod, ReplacesOrRemovesTheSelectedCopyOnly) {
   ASSERT_NE(o, nullptr);
   EXPECT_TRUE(exists(a));
   EXPECT_TRUE(exists(c));
-  EXPECT_TRUE(o->removed) << o->reason;
+  EXPECT_TRUE(o->removed()) << o->reason;
   EXPECT_FALSE(m.listed(b));
   ASSERT_EQ(g->listAll.size(), 2u);
   EXPECT_EQ(g->original, a);
@@ -160,7 +160,7 @@ TEST(Removal, DryRunChangesNothing) {
     m.select(b);
     m.remover->run(method, /*dryRun=*/true);
     ASSERT_EQ(m.remover->outcomes().size(), 1u);
-    EXPECT_TRUE(m.remover->outcomes()[0].removed) << label << ": would be removed";
+    EXPECT_TRUE(m.remover->outcomes()[0].removed()) << label << ": would be removed";
     EXPECT_EQ(readFile(b), "x") << label;
     EXPECT_FALSE(isSymlink(b)) << label;
     EXPECT_FALSE(exists(b + ".Alise")) << label;

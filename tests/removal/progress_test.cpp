@@ -37,7 +37,7 @@ TEST(RemovalProgress, FeedsEachCopyAndCancelLeavesTheRestReported) {
   const auto& out = m.remover->outcomes();
   ASSERT_EQ(out.size(), 5u);
   for (size_t i = 0; i < 5; ++i) {
-    EXPECT_EQ(out[i].removed, i < 3) << i;
+    EXPECT_EQ(out[i].removed(), i < 3) << i;
     EXPECT_EQ(exists(copies[i]), i >= 3) << i;
     if (i >= 3) {
       EXPECT_EQ(out[i].reason, removal::kCancelled);

@@ -45,8 +45,8 @@ TEST(RemovalSafety, CopyChangedSinceTheScanIsSkippedByEveryMethod) {
     m.remover->run(method);
     const auto* o = m.outcome(b);
     ASSERT_NE(o, nullptr);
-    EXPECT_FALSE(o->removed) << label(method);
-    EXPECT_TRUE(o->skipped) << label(method);
+    EXPECT_FALSE(o->removed()) << label(method);
+    EXPECT_TRUE(o->skipped()) << label(method);
     EXPECT_EQ(o->reason, removal::kChangedSinceScan) << label(method);
     EXPECT_EQ(readFile(b), "one and more") << label(method);
     EXPECT_TRUE(m.listed(b)) << label(method) << ": a skipped copy stays listed";
@@ -91,11 +91,11 @@ TEST(RemovalSafety, DestroyingMethodsProveTheContentsEqual) {
     m.remover->run(method);
     const auto* o = m.outcome(b);
     if (method == RemovalMethod::MoveToTrash) {
-      EXPECT_TRUE(o->removed);
+      EXPECT_TRUE(o->removed());
       EXPECT_FALSE(exists(b));
       continue;
     }
-    EXPECT_FALSE(o->removed) << label(method);
+    EXPECT_FALSE(o->removed()) << label(method);
     EXPECT_EQ(o->reason, "contents differ from the kept copy") << label(method);
     EXPECT_EQ(readFile(b), std::string(300000, 'z')) << label(method);
     EXPECT_TRUE(m.listed(b));
@@ -113,13 +113,13 @@ TEST(RemovalSafety, ReplaceMethodsKeepTheOriginalWhenEveryCopyIsSelected) {
     EXPECT_EQ(m.remover->groupsLosingEveryCopy(), 1u);
     m.remover->run(method);
     const auto* kept = m.outcome(a);
-    EXPECT_TRUE(kept->kept) << label(method);
-    EXPECT_FALSE(kept->removed);
+    EXPECT_TRUE(kept->kept()) << label(method);
+    EXPECT_FALSE(kept->removed());
     EXPECT_EQ(kept->reason, removal::kKeptAsTarget);
     EXPECT_EQ(readFile(a), "content");
     EXPECT_FALSE(isSymlink(a));
     for (const auto& p : {b, c}) {
-      EXPECT_TRUE(m.outcome(p)->removed) << label(method) << " " << m.outcome(p)->reason;
+      EXPECT_TRUE(m.outcome(p)->removed()) << label(method) << " " << m.outcome(p)->reason;
       EXPECT_EQ(m.outcome(p)->target, a);
     }
     EXPECT_TRUE(m.remover->failures().empty());
@@ -208,7 +208,7 @@ TEST(RemovalSafety, LinkThatCannotBeMadeLeavesTheCopy) {
       m.select(b);
       m.remover->run(method);
       const auto* o = m.outcome(b);
-      if (!o || o->removed || o->reason.empty()) bad |= 1;
+      if (!o || o->removed() || o->reason.empty()) bad |= 1;
       if (readFile(b) != "content" || isSymlink(b) || exists(b + ".Alise")) bad |= 2;
       if (!m.listed(b) || m.state.counters.totalDuplicateCount.load() != 2) bad |= 4;
     }
@@ -226,7 +226,7 @@ TEST(RemovalSafety, FolderHardLinkThatStopsHalfwayKeepsTheCopyListed) {
     m.remover->run(RemovalMethod::HardLink);
     const auto* o = m.outcome(t / "B");
     int bad = 0;
-    if (!o || o->removed || o->reason.rfind("1 of 2 files could not be hard-linked", 0) != 0) bad |= 1;
+    if (!o || o->removed() || o->reason.rfind("1 of 2 files could not be hard-linked", 0) != 0) bad |= 1;
     if (!m.listed(t / "B")) bad |= 2;
     if (readFile(t / "B/x") != "one" || readFile(t / "B/locked/y") != "two") bad |= 4;
     if (inodeOf(t / "B/x") != inodeOf(t / "A/x")) bad |= 8;  // the part that could be linked was
@@ -244,7 +244,7 @@ TEST(RemovalSafety, FolderThatCannotBeDeletedCompletelyIsPutBack) {
       m.remover->run(method);
       const auto* o = m.outcome(t / "B");
       int bad = 0;
-      if (!o || o->removed || o->reason.empty()) bad |= 1;
+      if (!o || o->removed() || o->reason.empty()) bad |= 1;
       if (!m.listed(t / "B")) bad |= 2;
       if (isSymlink(t / "B") || readFile(t / "B/locked/y") != "two") bad |= 4;
       if (exists(t / "B.Alise")) bad |= 8;
@@ -284,10 +284,10 @@ TEST(RemovalSafety, HardLinkLeavesCopiesAlreadyLinkedToTheTarget) {
   m.select(c);
   m.remover->run(RemovalMethod::HardLink);
   EXPECT_EQ(m.outcome(b)->reason, removal::kAlreadyHardLinked);
-  EXPECT_FALSE(m.outcome(b)->removed);
-  EXPECT_TRUE(m.outcome(b)->kept) << "left alone, not a failure";
+  EXPECT_FALSE(m.outcome(b)->removed());
+  EXPECT_TRUE(m.outcome(b)->kept()) << "left alone, not a failure";
   EXPECT_TRUE(m.remover->failures().empty());
-  EXPECT_TRUE(m.outcome(c)->removed);
+  EXPECT_TRUE(m.outcome(c)->removed());
   EXPECT_EQ(inodeOf(c), inodeOf(a));
   EXPECT_TRUE(m.listed(b));
   expectInvariants(m.state);
@@ -327,7 +327,7 @@ TEST(RemovalSafety, OneItemReachedByTwoPathsIsNeverDestroyed) {
     m.remover->run(method);
     EXPECT_EQ(readFile(t / "real/a.txt"), "only copy") << label(method);
     EXPECT_FALSE(isSymlink(t / "real/a.txt")) << label(method);
-    EXPECT_FALSE(m.outcome(t / "via/a.txt")->removed) << label(method);
+    EXPECT_FALSE(m.outcome(t / "via/a.txt")->removed()) << label(method);
     EXPECT_EQ(readFile(t / "A/inner/B/f"), "1") << label(method);
     if (method != RemovalMethod::HardLink) {
       // A path through a link is never followed to act on.
@@ -488,7 +488,7 @@ TEST_F(OtherFileSystem, HardLinkAcrossFileSystemsFailsCleanly) {
     LogCapture log;
     m.remover->run(RemovalMethod::HardLink, dryRun);
     EXPECT_EQ(m.outcome(b)->reason, removal::kNotSameFileSystem);
-    EXPECT_FALSE(m.outcome(b)->removed);
+    EXPECT_FALSE(m.outcome(b)->removed());
     EXPECT_EQ(readFile(b), "content");
     EXPECT_TRUE(m.listed(b));
     if (!dryRun) {

@@ -43,7 +43,7 @@ TEST(ScanThenRemove, EveryMethodAcceptsWhatTheScanRecorded) {
     for (const auto& g : m.state.duplicateMainArray) m.state.duplicateSelectedArray.push_back(g->listAll.back());
 
     m.remover->run(method);
-    for (const auto& o : m.remover->outcomes()) EXPECT_TRUE(o.removed) << label << " " << o.path << ": " << o.reason;
+    for (const auto& o : m.remover->outcomes()) EXPECT_TRUE(o.removed()) << label << " " << o.path << ": " << o.reason;
     EXPECT_TRUE(m.state.duplicateMainArray.empty()) << label;
     EXPECT_EQ(m.host.calls.back(), "allDuplicatesRemoved");
     expectInvariants(m.state);

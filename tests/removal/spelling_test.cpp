@@ -117,7 +117,7 @@ TEST(RemovalSpelling, OneItemUnderTwoSpellingsIsNeverItsOwnDuplicate) {
       m.remover->run(method);
       const auto* o = m.outcome(copy);
       ASSERT_NE(o, nullptr);
-      EXPECT_FALSE(o->removed) << copy;
+      EXPECT_FALSE(o->removed()) << copy;
       EXPECT_EQ(o->reason, removal::kNotExactName) << copy;
     }
     EXPECT_EQ(readFile(tc + "/photo.jpg"), std::string(5000, 'p'));

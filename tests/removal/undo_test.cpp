@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "RemovalFixture.h"
+#include "platform/FileOps.h"
 #include "platform/Paths.h"
 #include "removal/Journal.h"
 #include "removal/Undo.h"
@@ -33,7 +35,7 @@ struct Undo : OwnStateFolder {
     m.remover->run(method);
     for (const auto& p : removed) {
       const auto* o = m.outcome(p);
-      ASSERT_TRUE(o && o->removed) << p << ": " << (o ? o->reason : "no outcome");
+      ASSERT_TRUE(o && o->removed()) << p << ": " << (o ? o->reason : "no outcome");
     }
     EXPECT_EQ(m.remover->journalError(), "");
   }
@@ -157,6 +159,38 @@ TEST_F(Undo, ALinkOrAliasBecomesAnIndependentCopyOfTheKeptBytes) {
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(t.path())) ++entries;
     EXPECT_EQ(entries, 2u);
   }
+}
+
+TEST_F(Undo, TheOldLinkThatCannotBeDeletedIsNamedInTheReport) {
+  TempDir t;
+  const std::string kept = t / "kept", copy = t / "copy";
+  writeFile(kept, "bytes");
+  writeFile(copy, "bytes");
+  removeCopies(RemovalMethod::SymLink, {kept, copy}, {copy});
+  const std::string stem = ".copy.twinsweep-";
+  platform::setFaultHook([&](std::string_view call, const std::string& name) {
+    return call == "unlinkAt" && name.rfind(stem, 0) == 0 ? EBUSY : 0;
+  });
+  LogCapture log;
+  const auto r = removal::undoLastRun(journal());
+  platform::setFaultHook({});
+  ASSERT_EQ(r.items.size(), 1u) << r.refused;
+  const std::string& detail = r.items[0].detail;
+  EXPECT_TRUE(r.items[0].restored) << detail;
+  EXPECT_EQ(readFile(copy), "bytes");
+  // The symbolic link swapped out stays under the temporary name the report gives.
+  const std::string told = "; a temporary item was left at " + t.path() + "/" + stem;
+  const size_t at = detail.find(told);
+  ASSERT_NE(at, std::string::npos) << detail;
+  const std::string busy = std::string(": ") + std::strerror(EBUSY);
+  const size_t pathStart = at + told.size() - stem.size() - t.path().size() - 1;
+  const std::string left = detail.substr(pathStart, detail.size() - busy.size() - pathStart);
+  struct stat st;
+  ASSERT_EQ(::lstat(left.c_str(), &st), 0) << left;
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  bool logged = false;
+  for (const auto& line : log.lines()) logged |= line == "temporary item left at " + left + busy;
+  EXPECT_TRUE(logged) << detail;
 }
 
 TEST_F(Undo, AFolderReplacedByLinksGetsItsOwnFilesBack) {
@@ -323,7 +357,7 @@ TEST_F(Undo, AJournalThatCannotBeWrittenDoesNotFailTheRemoval) {
   m.add({a, b});
   m.select(b);
   m.remover->run(RemovalMethod::MoveToTrash);
-  ASSERT_TRUE(m.outcome(b) && m.outcome(b)->removed);
+  ASSERT_TRUE(m.outcome(b) && m.outcome(b)->removed());
   EXPECT_NE(m.remover->journalError().find("cannot make"), std::string::npos) << m.remover->journalError();
   EXPECT_FALSE(exists(b));
 }
