@@ -168,7 +168,7 @@ void onWorkers(const Pass& pass, const std::vector<Batch>& batches, Work&& work)
 
 platform::ContentCacheKey cacheKeyOf(const Identities& c, const Identity& id) {
   const Node& n = c.nodeOf(id);
-  return platform::ContentCacheKey{n.device, n.inode, n.dataSize, n.modifiedNanos, n.changedNanos};
+  return platform::ContentCacheKey{c.table->deviceOf(n), n.inode, n.dataSize, n.modifiedNanos, n.changedNanos};
 }
 
 std::pair<platform::ContentCacheKey, platform::ContentCacheEntry> learnt(Identities& c, const Identity& id) {
@@ -254,7 +254,7 @@ Identities sizeClasses(CandidateTable::Impl& table, std::vector<uint32_t>&& pend
                                                             BlockUnmap<Order>{std::max<size_t>(n, 1)});
     for (size_t i = 0; i < n; ++i) {
       const Node& node = nodes[pending[i]];
-      order[i] = {node.dataSize, node.device, node.inode, pending[i]};
+      order[i] = {node.dataSize, table.deviceOf(node), node.inode, pending[i]};
     }
     pending = {};
     std::sort(order.get(), order.get() + n, [](const Order& x, const Order& y) {
@@ -446,7 +446,7 @@ Split quickHashSplit(const Pass& pass, Identities& c) {
       if (b - a == 1) {
         Identity& id = c.ids[open[a]];
         const Node& n = c.nodeOf(id);
-        c.keyOf(id) = inodeKey(n.device, n.inode);
+        c.keyOf(id) = inodeKey(c.table->deviceOf(n), n.inode);
         id.state = Identity::Final;
       } else {
         for (size_t k = a; k < b; ++k) out.full.push_back(open[k]);
