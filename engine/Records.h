@@ -24,13 +24,14 @@ enum Kind : int64_t {
 
 // What removal checks right before it touches a copy: it must still be the
 // item the scan saw.
+// The small fields last: a record is kept for every copy found.
 struct FileIdentity {
-  platform::ItemKind kind = platform::ItemKind::Other;
   dev_t device = 0;
   ino_t inode = 0;
   uint64_t dataSize = 0;
   int64_t modifiedNanos = 0;
   int64_t changedNanos = 0;  // st_ctim: catches edits that put the modification time back
+  platform::ItemKind kind = platform::ItemKind::Other;
   bool known = false;
 
   static FileIdentity of(const platform::FileFacts& f);
@@ -59,11 +60,11 @@ class duplicateFile {
   // and createdDate holds the build time.
   double createdDate = 0;
   double modifiedDate = 0;
-  bool createdKnown = false;
   FileIdentity seen;     // the item as the scan saw it
   // Copies of one group with the same non-zero number are one storage on a
   // copy-on-write disk (clones): removing one of them frees nothing.
   uint32_t storageId = 0;
+  bool createdKnown = false;
   // The group that last counted this copy's selection, and that count's
   // stamp (see Selection).
   const duplicates* owner = nullptr;
