@@ -336,7 +336,7 @@ class FirstReader {
   }
 
  private:
-  static constexpr size_t kHeld = 512u << 10;
+  static constexpr size_t kHeld = 256u << 10;
   static constexpr size_t kItems = 64;
   struct Held {
     uint32_t id;
