@@ -1,5 +1,5 @@
-// Digest throughput on one core: OpenSSL's scalar MD5 beside the lane
-// digester at every width this processor runs.
+// Digest throughput on one core: the portable scalar MD5 of texts beside the
+// lane digester at every width this processor runs.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <cstdio>
 #include <string>
 
@@ -8,6 +10,10 @@
 #include "Version.h"
 
 int main(int argc, char** argv) {
+  // A fixed threshold: large arrays of the scan stay mapped on their own and
+  // go back to the system when freed, instead of leaving holes in the heap
+  // once a freed one has raised the threshold.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   platform::ignoreRelativeXdgFolders();
   const cli::ParseResult parsed = cli::parseArguments(argc, argv);
   if (!parsed.error.empty()) {

@@ -16,8 +16,30 @@ size_t CandidateTable::size() const { return impl_->inTable; }
 void CandidateTable::clear() { impl_->clear(); }
 const std::vector<std::string>& CandidateTable::keptRoots() const { return impl_->keptRoots; }
 
+namespace detail {
+
+DeviceList::DeviceList()
+    : ids_(mapBlock<uint64_t>(kMax), [](uint64_t* p) { BlockUnmap<uint64_t>{kMax}(p); }) {}
+
+uint16_t DeviceList::indexOf(uint64_t device) {
+  size_t n = count_.load(std::memory_order_acquire);
+  for (size_t i = 0; i < n; ++i)
+    if (ids_[i] == device) return static_cast<uint16_t>(i);
+  std::lock_guard lock(mutex_);
+  n = count_.load(std::memory_order_relaxed);
+  for (size_t i = 0; i < n; ++i)
+    if (ids_[i] == device) return static_cast<uint16_t>(i);
+  if (n == kMax) throw std::length_error("too many devices");
+  ids_[n] = device;
+  count_.store(n + 1, std::memory_order_release);
+  return static_cast<uint16_t>(n);
+}
+
+}  // namespace detail
+
 void CandidateTable::Impl::clear() {
   nodes.clear();
+  devices.clear();
   names.clear();
   chainChildren.clear();
   listedIndex.clear();

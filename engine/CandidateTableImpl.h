@@ -46,35 +46,62 @@ enum NodeFlags : uint16_t {
 
 constexpr uint32_t kNoNode = 0xffffffffu;
 
+// 72 bytes a node: what differs between files and folders shares a word, and
+// the device is an index in the table's list of devices.
 struct Node {
   uint32_t parent = kNoNode;
-  uint32_t firstChild = 0;  // children of a walked folder are contiguous and sorted by name
-  uint32_t childCount = 0;
   uint32_t name = 0;  // offset in the name arena
   uint16_t flags = 0;
   uint8_t nameLen = 0;
   Role role = Role::Child;
+  uint16_t device = 0;  // in CandidateTable::Impl::devices
   Key key;
+  union {
+    // A folder: children of a walked folder are contiguous and sorted by name.
+    struct {
+      uint32_t first, count;
+    } children;
+    uint64_t allocSize;  // a regular file
+  } u{};
   uint64_t dataSize = 0;
-  uint64_t allocSize = 0;
-  uint64_t device = 0;
   uint64_t inode = 0;
   int64_t modifiedNanos = 0;
   int64_t changedNanos = 0;
+
+  // Only folders have children; a regular file's word is its allocated size.
+  uint32_t firstChild() const { return flags & kRegular ? 0 : u.children.first; }
+  uint32_t childCount() const { return flags & kRegular ? 0 : u.children.count; }
+  uint64_t allocSize() const { return flags & kRegular ? u.allocSize : 0; }
 };
-static_assert(sizeof(Node) == 88, "one node per examined item: keep it small");
+static_assert(sizeof(Node) == 72, "one node per examined item: keep it small");
+
+// The devices the nodes lie on, few in any scan: read without a lock while
+// the walk adds more.
+class DeviceList {
+ public:
+  static constexpr size_t kMax = 1 << 16;
+  DeviceList();
+  uint64_t at(uint16_t i) const { return ids_[i]; }
+  // The index of a device, added if new; callers serialise adding.
+  uint16_t indexOf(uint64_t device);
+  void clear() { count_.store(0, std::memory_order_relaxed); }
+
+ private:
+  std::unique_ptr<uint64_t[], void (*)(uint64_t*)> ids_;
+  std::atomic<size_t> count_{0};
+  std::mutex mutex_;
+};
 
 // Blocks straight from the kernel, given back whole when freed: the table is
 // the largest thing of a scan, and freed through malloc its pages could stay
-// in the process after it is gone.
+// in the process after it is gone. Their pages are zero and cost nothing
+// until first written: every slot is written before it is read.
 template <typename T>
 T* mapBlock(size_t n) {
-  static_assert(std::is_trivially_destructible_v<T>);
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
   void* p = mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
-  T* block = static_cast<T*>(p);
-  std::uninitialized_value_construct_n(block, n);
-  return block;
+  return static_cast<T*>(p);
 }
 template <typename T>
 struct BlockUnmap {
@@ -89,8 +116,9 @@ class ChunkedStore {
  public:
   static constexpr size_t kChunk = size_t(1) << ChunkBits;
   static constexpr size_t kMaxChunks = (size_t(1) << 32) >> ChunkBits;
-  using Chunk = std::unique_ptr<T[], BlockUnmap<T>>;
-  ChunkedStore() : chunks_(std::make_unique<Chunk[]>(kMaxChunks)) {}
+  // The table of chunks is mapped too: a small scan touches one page of it.
+  ChunkedStore() : chunks_(mapBlock<T*>(kMaxChunks), BlockUnmap<T*>{kMaxChunks}) {}
+  ~ChunkedStore() { clear(); }
   ChunkedStore(const ChunkedStore&) = delete;
   ChunkedStore& operator=(const ChunkedStore&) = delete;
 
@@ -102,20 +130,23 @@ class ChunkedStore {
     const size_t first = size_;
     while (used_ * kChunk < size_ + n) {
       if (used_ == kMaxChunks) throw std::length_error("candidate table full");
-      chunks_[used_++] = Chunk(mapBlock<T>(kChunk), BlockUnmap<T>{kChunk});
+      chunks_[used_++] = mapBlock<T>(kChunk);
     }
     size_ += n;
     return first;
   }
   void clear() {
-    for (size_t c = 0; c < used_; ++c) chunks_[c].reset();
+    for (size_t c = 0; c < used_; ++c) {
+      BlockUnmap<T>{kChunk}(chunks_[c]);
+      chunks_[c] = nullptr;
+    }
     used_ = 0;
     size_ = 0;
   }
   size_t bytesReserved() const { return used_ * kChunk * sizeof(T); }
 
  private:
-  std::unique_ptr<Chunk[]> chunks_;
+  std::unique_ptr<T*[], BlockUnmap<T*>> chunks_;
   size_t used_ = 0;
   size_t size_ = 0;
 };
@@ -160,6 +191,7 @@ namespace engine {
 struct CandidateTable::Impl {
   detail::ChunkedStore<detail::Node, 14> nodes;
   detail::NameArena names;
+  detail::DeviceList devices;
   std::mutex mutex;  // guards nodes.grow and names.add during the walk
   // Children of ancestor and listed nodes, which are not listed in one batch.
   std::map<std::pair<uint32_t, std::string>, uint32_t> chainChildren;
@@ -178,6 +210,7 @@ struct CandidateTable::Impl {
   void clear();
   uint32_t root() const { return 0; }
   std::string_view nameOf(const detail::Node& n) const { return names.get(n.name, n.nameLen); }
+  uint64_t deviceOf(const detail::Node& n) const { return devices.at(n.device); }
   std::string pathOf(uint32_t node) const;
   // The node of a listed path, making the folders above it; marks overlaps.
   uint32_t internListed(const std::string& path, uint32_t listPosition);

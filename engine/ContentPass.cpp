@@ -65,20 +65,24 @@ struct Pass {
 };
 
 // One file, under one or more paths; its key goes to its first path's node.
+// 24 bytes: there is one for nearly every file of a scan.
 struct Identity {
-  uint32_t begin = 0, end = 0;  // in files
-  uint64_t quick = 0;
+  uint32_t begin = 0;  // in files; its paths end where the next identity's begin
   enum State : uint8_t { Open, Final, Failed } state = Open;
   bool digested = false;  // its full digest was taken in the first read (or known)
   bool cached = false;    // the content cache knew it
+  uint64_t quick = 0;
   double created = kNoBirth;  // its birth time, read in the first read
 };
+static_assert(sizeof(Identity) == 24);
 
 struct Identities {
   CandidateTable::Impl* table = nullptr;
-  std::vector<uint32_t> files;  // nodes by size, device, inode
+  std::vector<uint32_t> files;  // nodes by size, device, inode; only sizes that more files share
   std::vector<Identity> ids;
   std::vector<std::pair<uint32_t, uint32_t>> classes;  // ranges of ids of one size
+
+  uint32_t endOf(uint32_t i) const { return i + 1 < ids.size() ? ids[i + 1].begin : static_cast<uint32_t>(files.size()); }
 
   const Node& nodeOf(const Identity& id) const { return table->nodes[files[id.begin]]; }
   uint64_t sizeOf(const Identity& id) const { return nodeOf(id).dataSize; }
@@ -187,7 +191,7 @@ void onWorkers(const Pass& pass, const std::vector<Batch>& batches, Work&& work)
 
 platform::ContentCacheKey cacheKeyOf(const Identities& c, const Identity& id) {
   const Node& n = c.nodeOf(id);
-  return platform::ContentCacheKey{n.device, n.inode, n.dataSize, n.modifiedNanos, n.changedNanos};
+  return platform::ContentCacheKey{c.table->deviceOf(n), n.inode, n.dataSize, n.modifiedNanos, n.changedNanos};
 }
 
 std::pair<platform::ContentCacheKey, platform::ContentCacheEntry> learnt(Identities& c, const Identity& id) {
@@ -273,7 +277,7 @@ Identities sizeClasses(CandidateTable::Impl& table, std::vector<uint32_t>&& pend
                                                             BlockUnmap<Order>{std::max<size_t>(n, 1)});
     for (size_t i = 0; i < n; ++i) {
       const Node& node = nodes[pending[i]];
-      order[i] = {node.dataSize, node.device, node.inode, pending[i]};
+      order[i] = {node.dataSize, table.deviceOf(node), node.inode, pending[i]};
     }
     pending = {};
     std::sort(order.get(), order.get() + n, [](const Order& x, const Order& y) {
@@ -282,6 +286,19 @@ Identities sizeClasses(CandidateTable::Impl& table, std::vector<uint32_t>&& pend
     files.resize(n);
     for (size_t i = 0; i < n; ++i) files[i] = order[i].node;
   }
+  auto sameFile = [&](uint32_t a, uint32_t b) {
+    return nodes[a].device == nodes[b].device && nodes[a].inode == nodes[b].inode;
+  };
+  // Counted first, so that the identities take no more room than they need.
+  size_t count = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const bool alone = (i == 0 || nodes[files[i - 1]].dataSize != nodes[files[i]].dataSize) &&
+                       (i + 1 == files.size() || nodes[files[i + 1]].dataSize != nodes[files[i]].dataSize);
+    if (!alone && (i == 0 || !sameFile(files[i - 1], files[i]) || nodes[files[i - 1]].dataSize != nodes[files[i]].dataSize)) ++count;
+  }
+  c.ids.reserve(count);
+  // Files of a size of their own leave files as they get their key.
+  size_t kept = 0;
   for (size_t i = 0; i < files.size();) {
     size_t j = i;
     while (j < files.size() && nodes[files[j]].dataSize == nodes[files[i]].dataSize) ++j;
@@ -289,19 +306,20 @@ Identities sizeClasses(CandidateTable::Impl& table, std::vector<uint32_t>&& pend
       nodes[files[i]].key = uniqueKey();
     } else {
       const uint32_t from = static_cast<uint32_t>(c.ids.size());
-      for (size_t k = i; k < j;) {
-        size_t e = k;
-        while (e < j && nodes[files[e]].device == nodes[files[k]].device && nodes[files[e]].inode == nodes[files[k]].inode) ++e;
-        Identity id;
-        id.begin = static_cast<uint32_t>(k);
-        id.end = static_cast<uint32_t>(e);
-        c.ids.push_back(id);
-        k = e;
+      for (size_t k = i; k < j; ++k) {
+        if (k == i || !sameFile(files[k - 1], files[k])) {
+          Identity id;
+          id.begin = static_cast<uint32_t>(kept);
+          c.ids.push_back(id);
+        }
+        files[kept++] = files[k];
       }
       c.classes.emplace_back(from, static_cast<uint32_t>(c.ids.size()));
     }
     i = j;
   }
+  files.resize(kept);
+  files.shrink_to_fit();
   return c;
 }
 
@@ -337,7 +355,7 @@ class FirstReader {
   }
 
  private:
-  static constexpr size_t kHeld = 1u << 20;
+  static constexpr size_t kHeld = 256u << 10;
   static constexpr size_t kItems = 64;
   struct Held {
     uint32_t id;
@@ -465,7 +483,7 @@ Split quickHashSplit(const Pass& pass, Identities& c) {
       if (b - a == 1) {
         Identity& id = c.ids[open[a]];
         const Node& n = c.nodeOf(id);
-        c.keyOf(id) = inodeKey(n.device, n.inode);
+        c.keyOf(id) = inodeKey(c.table->deviceOf(n), n.inode);
         id.state = Identity::Final;
       } else {
         for (size_t k = a; k < b; ++k) out.full.push_back(open[k]);
@@ -544,18 +562,19 @@ void storeResults(const Pass& pass, Identities& c, const Split& split) {
   auto birthKnown = [&](const Identity& id) { return id.state == Identity::Final && !std::isnan(id.created); };
   size_t births = 0;
   for (uint32_t i : split.full)
-    if (birthKnown(c.ids[i])) births += c.ids[i].end - c.ids[i].begin;
+    if (birthKnown(c.ids[i])) births += c.endOf(i) - c.ids[i].begin;
   table.created.clear();
   table.created.reserve(births);
   for (uint32_t i : split.full) {
     const Identity& id = c.ids[i];
     if (!birthKnown(id)) continue;
-    for (uint32_t k = id.begin; k < id.end; ++k) table.created.emplace_back(c.files[k], id.created);
+    for (uint32_t k = id.begin; k < c.endOf(i); ++k) table.created.emplace_back(c.files[k], id.created);
   }
   std::sort(table.created.begin(), table.created.end());
-  for (const Identity& id : c.ids) {
+  for (uint32_t i = 0; i < c.ids.size(); ++i) {
+    const Identity& id = c.ids[i];
     const Key key = id.state == Identity::Final ? c.keyOf(id) : uniqueKey();
-    for (uint32_t k = id.begin; k < id.end; ++k) table.nodes[c.files[k]].key = key;
+    for (uint32_t k = id.begin; k < c.endOf(i); ++k) table.nodes[c.files[k]].key = key;
   }
 }
 

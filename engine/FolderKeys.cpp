@@ -20,7 +20,7 @@ void makeFolderKeys(CandidateTable::Impl& table) {
     }
     keys.clear();
     bool comparable = true;
-    for (uint32_t c = n.firstChild; c < n.firstChild + n.childCount; ++c) {
+    for (uint32_t c = n.firstChild(); c < n.firstChild() + n.childCount(); ++c) {
       const Key& k = nodes[c].key;
       if (!k.comparable()) {
         comparable = false;

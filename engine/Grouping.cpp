@@ -65,7 +65,7 @@ std::vector<Entry> treeEntries(const CandidateTable::Impl& t) {
       stack.push_back({f.node, 0, static_cast<int64_t>(out.size())});
       out.push_back(Entry{f.node, std::max<uint32_t>(1, f.components), 0});
     }
-    for (uint32_t c = n.firstChild + n.childCount; c-- > n.firstChild;) stack.push_back({c, f.components + 1, -1});
+    for (uint32_t c = n.firstChild() + n.childCount(); c-- > n.firstChild();) stack.push_back({c, f.components + 1, -1});
     chain.clear();
     for (auto it = t.chainChildren.lower_bound({f.node, std::string()});
          it != t.chainChildren.end() && it->first.first == f.node; ++it)
@@ -118,7 +118,7 @@ std::vector<Entry> collectEntries(const CandidateTable::Impl& t) {
   return t.overlapping ? overlappingEntries(t) : treeEntries(t);
 }
 
-FileIdentity identityOf(const Node& n) {
+FileIdentity identityOf(const CandidateTable::Impl& t, const Node& n) {
   FileIdentity id;
   if (!(n.flags & detail::kFactsKnown)) return id;
   using platform::ItemKind;
@@ -126,7 +126,7 @@ FileIdentity identityOf(const Node& n) {
             : n.flags & detail::kFolder  ? ItemKind::Folder
             : n.flags & detail::kRegular ? ItemKind::Regular
                                          : ItemKind::Other;
-  id.device = static_cast<dev_t>(n.device);
+  id.device = static_cast<dev_t>(t.deviceOf(n));
   id.inode = static_cast<ino_t>(n.inode);
   id.dataSize = n.dataSize;
   id.modifiedNanos = n.modifiedNanos;
@@ -225,7 +225,7 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
   // everything below it, also what the walk does not keep.
   auto measure = [&](uint32_t e) -> int64_t {
     const Node& node = t.nodes[entries[e].node];
-    if ((node.flags & detail::kFactsKnown) && (node.flags & detail::kRegular)) return static_cast<int64_t>(node.allocSize);
+    if ((node.flags & detail::kFactsKnown) && (node.flags & detail::kRegular)) return static_cast<int64_t>(node.allocSize());
     return static_cast<int64_t>(allocatedSizeOf(t.pathOf(entries[e].node)));
   };
   std::vector<uint32_t> members;
@@ -250,7 +250,7 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
         seenFiles.clear();
         for (uint32_t m : members) {
           const Node& node = t.nodes[entries[m].node];
-          const std::pair<uint64_t, uint64_t> file{node.device, node.inode};
+          const std::pair<uint64_t, uint64_t> file{t.deviceOf(node), node.inode};
           if (!(node.flags & detail::kFactsKnown)) {
             distinct.push_back(m);
           } else if (members.size() > 32 ? seenMany.insert(file).second
@@ -363,7 +363,7 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
         g.seen.reserve(formed[i].count);
         g.created.reserve(formed[i].count);
         for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k) {
-          g.seen.push_back(identityOf(t.nodes[memberNodes[k]]));
+          g.seen.push_back(identityOf(t, t.nodes[memberNodes[k]]));
           g.created.push_back(createdOf(t, memberNodes[k]));
         }
       }

@@ -24,13 +24,14 @@ enum Kind : int64_t {
 
 // What removal checks right before it touches a copy: it must still be the
 // item the scan saw.
+// The small fields last: a record is kept for every copy found.
 struct FileIdentity {
-  platform::ItemKind kind = platform::ItemKind::Other;
   dev_t device = 0;
   ino_t inode = 0;
   uint64_t dataSize = 0;
   int64_t modifiedNanos = 0;
   int64_t changedNanos = 0;  // st_ctim: catches edits that put the modification time back
+  platform::ItemKind kind = platform::ItemKind::Other;
   bool known = false;
 
   static FileIdentity of(const platform::FileFacts& f);

@@ -50,12 +50,22 @@ GroupList makeGroupRecords(std::vector<FoundGroup>&& groups, const std::atomic<b
   // A record is little work: a thread for every 64 groups at most.
   const unsigned threads =
       static_cast<unsigned>(std::clamp<size_t>(groups.size() / 64, 1, detail::poolSize(0)));
-  detail::parallelFor(groups.size(), threads, [&](size_t i) {
-    if (stop.load(std::memory_order_relaxed)) return;
-    out[i] = duplicates::initWithURL(std::move(groups[i].paths), groups[i].size, groups[i].seen, groups[i].created);
-    out[i]->matchedBy = groups[i].matchedBy;
-    groups[i] = FoundGroup{};  // the record holds the paths now
-  });
+  // From the end, a slice at a time, the found groups' array shrinking behind:
+  // at a million files it is 9 MiB that would stay beside the finished records.
+  constexpr size_t kSlices = 8;
+  const size_t slice = std::max<size_t>(1, (groups.size() + kSlices - 1) / kSlices);
+  while (!groups.empty() && !stop.load()) {
+    const size_t from = groups.size() > slice ? groups.size() - slice : 0;
+    detail::parallelFor(groups.size() - from, threads, [&](size_t k) {
+      const size_t i = from + k;
+      if (stop.load(std::memory_order_relaxed)) return;
+      out[i] = duplicates::initWithURL(std::move(groups[i].paths), groups[i].size, groups[i].seen, groups[i].created);
+      out[i]->matchedBy = groups[i].matchedBy;
+      groups[i] = FoundGroup{};  // the record holds the paths now
+    });
+    groups.resize(from);
+    groups.shrink_to_fit();
+  }
   if (stop.load()) out.clear();
   return out;
 }

@@ -118,8 +118,8 @@ class Walker {
   }
   void setFacts(Node& n, const platform::FileFacts& f) {
     n.dataSize = f.dataSize;
-    n.allocSize = f.allocatedSize;
-    n.device = f.device;
+    if (f.kind == platform::ItemKind::Regular) n.u.allocSize = f.allocatedSize;
+    n.device = table_.devices.indexOf(f.device);
     n.inode = f.inode;
     n.modifiedNanos = f.modifiedNanos;
     n.changedNanos = f.changedNanos;
@@ -364,7 +364,7 @@ bool Walker::folder(const FolderJob& job) {
       continue;
     }
     // A mount point: the file system below may be a pseudo one.
-    if (facts->device != self.device && facts->kind != platform::ItemKind::Other &&
+    if (facts->device != table_.deviceOf(self) && facts->kind != platform::ItemKind::Other &&
         pseudo_.onPseudoAt(facts->device, fd, name))
       continue;
     ChildRecord rec{listing.starts[i], *facts, ChildRecord::F};
@@ -462,9 +462,10 @@ bool Walker::folder(const FolderJob& job) {
 
   std::vector<FolderJob> subJobs;
   std::vector<uint32_t> newPending;
+  uint32_t first;
   {
     std::lock_guard lock(table_.mutex);
-    const uint32_t first = static_cast<uint32_t>(table_.nodes.grow(keep.size()));
+    first = static_cast<uint32_t>(table_.nodes.grow(keep.size()));
     for (size_t k = 0; k < keep.size(); ++k) {
       const ChildRecord& c = children[keep[k]];
       const Made& m = made[keep[k]];
@@ -481,8 +482,7 @@ bool Walker::folder(const FolderJob& job) {
       n.flags |= m.flags;
       if (m.flags & detail::kPendingContent) newPending.push_back(id);
     }
-    self.firstChild = first;
-    self.childCount = static_cast<uint32_t>(keep.size());
+    self.u.children = {first, static_cast<uint32_t>(keep.size())};
   }
   if (!newPending.empty()) {
     std::lock_guard lock(pendingMutex_);
@@ -490,7 +490,7 @@ bool Walker::folder(const FolderJob& job) {
   }
   const bool shareHandle = openHandles_.load(std::memory_order_relaxed) < handleBudget_;
   for (size_t k = 0; k < keep.size(); ++k)
-    if (made[keep[k]].walk) subJobs.push_back(FolderJob{self.firstChild + static_cast<uint32_t>(k), shareHandle ? handle : nullptr});
+    if (made[keep[k]].walk) subJobs.push_back(FolderJob{first + static_cast<uint32_t>(k), shareHandle ? handle : nullptr});
   handle.reset();
   const bool more = jobs_.pushAll(subJobs);
   if (countAfter) count();

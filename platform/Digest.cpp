@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Hex.h"
+#include "platform/Md5Lanes.h"
 #include "platform/UniqueFd.h"
 
 namespace platform {
@@ -30,19 +31,11 @@ const EVP_MD* md5Algorithm() {
 
 }  // namespace
 
-std::string md5Hex(std::string_view bytes) {
-  unsigned char out[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  EVP_Digest(bytes.data(), bytes.size(), out, &n, md5Algorithm(), nullptr);
-  return hexText(out, n);
-}
+// Texts are digested without OpenSSL: a scan that digests no file through
+// it never pays for loading its providers.
+std::string md5Hex(std::string_view bytes) { return hexOf(md5Portable(bytes)); }
 
-Md5Digest md5Of(std::string_view bytes) {
-  Md5Digest out{};
-  unsigned int n = 0;
-  EVP_Digest(bytes.data(), bytes.size(), out.data(), &n, md5Algorithm(), nullptr);
-  return out;
-}
+Md5Digest md5Of(std::string_view bytes) { return md5Portable(bytes); }
 
 std::optional<std::string> fileMd5Fd(int fd) {
   Ctx ctx(EVP_MD_CTX_new());

@@ -238,4 +238,27 @@ std::vector<Md5Digest> Md5Lanes::digests(const std::vector<std::string_view>& it
   return out;
 }
 
+Md5Digest md5Portable(std::string_view bytes) {
+  unsigned state[4] = {kInit[0], kInit[1], kInit[2], kInit[3]};
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t full = bytes.size() / 64;
+  const unsigned char* rows[1] = {p};
+  if (full) md5lanes::compressPortable(state, rows, full);
+  // The last partial block, the 0x80 byte and the length in bits: one block
+  // or two.
+  unsigned char tail[128] = {};
+  const size_t rest = bytes.size() - full * 64;
+  if (rest) std::memcpy(tail, p + full * 64, rest);
+  tail[rest] = 0x80;
+  const size_t blocks = rest + 9 <= 64 ? 1 : 2;
+  const uint64_t bits = uint64_t{bytes.size()} * 8;
+  for (int i = 0; i < 8; ++i) tail[blocks * 64 - 8 + i] = static_cast<unsigned char>(bits >> (8 * i));
+  rows[0] = tail;
+  md5lanes::compressPortable(state, rows, blocks);
+  Md5Digest out{};
+  for (int w = 0; w < 4; ++w)
+    for (int b = 0; b < 4; ++b) out[4 * w + b] = static_cast<uint8_t>(state[w] >> (8 * b));
+  return out;
+}
+
 }  // namespace platform

@@ -22,6 +22,10 @@ std::string hexOf(const Md5Digest& digest);
 // always among them.
 std::vector<unsigned> md5LaneWidths();
 
+// The digest of one short byte string on this thread, in portable code: the
+// keys made of texts need no crypto library and none of its start-up.
+Md5Digest md5Portable(std::string_view bytes);
+
 // One digester per thread: it keeps its lanes' buffers from run to run.
 class Md5Lanes {
  public:

@@ -30,6 +30,19 @@ TEST(Digest, Rfc1321TestSuite) {
   }
 }
 
+// Texts are digested by portable code, files through OpenSSL: every length
+// around the padding boundaries (55, 56, 64 bytes and their next block) must
+// give one digest.
+TEST(Digest, TextDigestMatchesTheStreamedOneAtEveryPaddingLength) {
+  TempDir dir;
+  std::string text;
+  for (size_t n = 0; n <= 200; ++n) {
+    writeFile(dir / "f", text);
+    EXPECT_EQ(md5Hex(text), fileMd5(dir / "f").value_or("none")) << "length " << n;
+    text += static_cast<char>(n * 37 % 251);
+  }
+}
+
 TEST(Digest, LargeFileStreamsAcrossBuffers) {
   TempDir dir;
   std::string big(platform::kDigestBufferSize * 3 + 17, '\0');

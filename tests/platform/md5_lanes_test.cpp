@@ -26,8 +26,9 @@ class Md5LanesTest : public ::testing::TestWithParam<unsigned> {};
 }  // namespace
 
 // Every length around the padding boundaries, and lengths that end lanes at
-// different times, must give OpenSSL's digest in every lane.
-TEST_P(Md5LanesTest, MatchesOpenSslForEveryLengthAndLane) {
+// different times, must give the plain digest (checked against OpenSSL in
+// digest_test) in every lane.
+TEST_P(Md5LanesTest, MatchesThePlainDigestForEveryLengthAndLane) {
   std::mt19937 rng(7);
   std::vector<std::string> items;
   for (size_t n = 0; n <= 200; ++n) items.push_back(randomBytes(rng, n));
