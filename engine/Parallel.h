@@ -46,6 +46,30 @@ void parallelFor(size_t n, unsigned threads, F&& body) {
   for (auto& t : pool) t.join();
 }
 
+// Sorts [first, last) by less, which must be a total order (the result is
+// then the same whatever the split): parts sorted on a pool, then merged in
+// pairs. Small ranges sort on the caller's thread alone.
+template <typename It, typename Less>
+void parallelSort(It first, It last, unsigned threads, Less less) {
+  constexpr size_t kLeastPart = size_t(1) << 16;
+  const size_t n = static_cast<size_t>(last - first);
+  size_t parts = 1;
+  while (parts * 2 <= std::min<size_t>(poolSize(threads), n / kLeastPart)) parts *= 2;
+  if (parts < 2) {
+    std::sort(first, last, less);
+    return;
+  }
+  auto bound = [&](size_t part) { return first + static_cast<std::ptrdiff_t>(n * part / parts); };
+  parallelFor(parts, static_cast<unsigned>(parts), [&](size_t i) { std::sort(bound(i), bound(i + 1), less); });
+  for (size_t width = 1; width < parts; width *= 2) {
+    const size_t merges = parts / (2 * width);
+    parallelFor(merges, static_cast<unsigned>(merges), [&](size_t i) {
+      const size_t at = 2 * width * i;
+      std::inplace_merge(bound(at), bound(at + width), bound(at + 2 * width), less);
+    });
+  }
+}
+
 // A pool that grows while work waits: the caller runs work() and any worker
 // may call grow() to add one more thread running work(), up to `most` in
 // all. Returns when every thread has returned.
