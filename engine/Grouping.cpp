@@ -241,42 +241,44 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
     size_t operator()(const std::pair<uint64_t, uint64_t>& f) const { return std::hash<uint64_t>()(f.first * 0x9E3779B97F4A7C15ull ^ f.second); }
   };
   std::unordered_set<std::pair<uint64_t, uint64_t>, FileHash> seenMany;
+  // A path whose key no other path has leaves the table at its visit, and
+  // nothing before then looks for it: it can leave now, in one sweep.
+  for (uint32_t e = 0; e < n; ++e)
+    if (runOf[e] == kNoRun) remove(e);
+  std::vector<uint32_t> distinct;
   uint64_t visited = 0;
   for (uint32_t e : visit) {
     if ((visited & 1023) == 0 && stop.load(std::memory_order_relaxed)) return false;
     if (!gone[e]) {
-      if (runOf[e] == kNoRun) {
-        remove(e);
-      } else {
-        members.clear();
-        const auto [from, to] = runs[runOf[e]];
-        for (uint32_t k = from; k < to; ++k)
-          if (!gone[byKey[k]]) members.push_back(byKey[k]);
-        // One file under several names is one copy.
-        std::vector<uint32_t> distinct;
-        seenFiles.clear();
-        for (uint32_t m : members) {
-          const Node& node = t.nodes[entries[m].node];
-          const std::pair<uint64_t, uint64_t> file{node.device, node.inode};
-          if (!(node.flags & detail::kFactsKnown)) {
-            distinct.push_back(m);
-          } else if (members.size() > 32 ? seenMany.insert(file).second
-                                          : std::find(seenFiles.begin(), seenFiles.end(), file) == seenFiles.end()) {
-            seenFiles.push_back(file);
-            distinct.push_back(m);
-          }
+      members.clear();
+      const auto [from, to] = runs[runOf[e]];
+      for (uint32_t k = from; k < to; ++k)
+        if (!gone[byKey[k]]) members.push_back(byKey[k]);
+      // One file under several names is one copy.
+      distinct.clear();
+      seenFiles.clear();
+      for (uint32_t m : members) {
+        const Node& node = t.nodes[entries[m].node];
+        const std::pair<uint64_t, uint64_t> file{node.device, node.inode};
+        if (!(node.flags & detail::kFactsKnown)) {
+          distinct.push_back(m);
+        } else if (members.size() > 32 ? seenMany.insert(file).second
+                                        : std::find(seenFiles.begin(), seenFiles.end(), file) == seenFiles.end()) {
+          seenFiles.push_back(file);
+          distinct.push_back(m);
         }
-        seenMany.clear();
-        if (distinct.size() < 2) {
-          for (uint32_t m : members) remove(m);
-        } else {
-          const int64_t size = measureLater(members[0]);
-          for (uint32_t m : members) removeBelow(m);
-          for (uint32_t m : members) remove(m);
-          if (size == kNotMeasured || nub <= size) {
-            formed.push_back({static_cast<uint32_t>(memberNodes.size()), static_cast<uint32_t>(distinct.size()), size});
-            for (uint32_t m : distinct) memberNodes.push_back(entries[m].node);
-          }
+      }
+      // Clearing costs the set's whole table: only after it was used.
+      if (members.size() > 32) seenMany.clear();
+      if (distinct.size() < 2) {
+        for (uint32_t m : members) remove(m);
+      } else {
+        const int64_t size = measureLater(members[0]);
+        for (uint32_t m : members) removeBelow(m);
+        for (uint32_t m : members) remove(m);
+        if (size == kNotMeasured || nub <= size) {
+          formed.push_back({static_cast<uint32_t>(memberNodes.size()), static_cast<uint32_t>(distinct.size()), size});
+          for (uint32_t m : distinct) memberNodes.push_back(entries[m].node);
         }
       }
     }
@@ -385,9 +387,10 @@ MemberTree memberTree(const CandidateTable::Impl& t, std::vector<uint32_t>& memb
   return tree;
 }
 
-// Work sized to the groups: a thread for every 256 of them at most.
+// Work sized to the groups: a thread for every block of them at most.
+constexpr size_t kBlock = 256;
 unsigned threadsFor(size_t groups) {
-  return static_cast<unsigned>(std::clamp<size_t>(groups / 256, 1, detail::poolSize(0)));
+  return static_cast<unsigned>(std::clamp<size_t>(groups / kBlock, 1, detail::poolSize(0)));
 }
 
 }  // namespace
@@ -411,7 +414,7 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
         g.seen.resize(formed[i].count);
         g.created.resize(formed[i].count);
       }
-      detail::parallelFor(formed.size(), threadsFor(formed.size()), [&](size_t i) {
+      detail::parallelForBlocks(formed.size(), kBlock, threadsFor(formed.size()), [&](size_t i) {
         FoundGroup& g = groups[i];
         for (uint32_t k = 0; k < formed[i].count; ++k) {
           const uint32_t node = memberNodes[formed[i].first + k];
@@ -433,7 +436,7 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
         for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k)
           g.paths.emplace_back(memberNodes[k] == detail::kNoNode ? 1 : tree.length[memberNodes[k]], '/');
       }
-      detail::parallelFor(formed.size(), threadsFor(formed.size()), [&](size_t i) {
+      detail::parallelForBlocks(formed.size(), kBlock, threadsFor(formed.size()), [&](size_t i) {
         for (uint32_t k = 0; k < formed[i].count; ++k) {
           const uint32_t member = memberNodes[formed[i].first + k];
           if (member != detail::kNoNode) tree.writePath(member, groups[i].paths[k].data());

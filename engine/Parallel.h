@@ -46,6 +46,16 @@ void parallelFor(size_t n, unsigned threads, F&& body) {
   for (auto& t : pool) t.join();
 }
 
+// The same in blocks of `block` consecutive indices, each run by one
+// thread: neighbours written side by side by several threads would fight
+// over their cache lines.
+template <typename F>
+void parallelForBlocks(size_t n, size_t block, unsigned threads, F&& body) {
+  parallelFor((n + block - 1) / block, threads, [&](size_t b) {
+    for (size_t i = b * block, end = std::min(n, i + block); i < end; ++i) body(i);
+  });
+}
+
 // Sorts [first, last) by less, which must be a total order (the result is
 // then the same whatever the split): parts sorted on a pool, then merged in
 // pairs. Small ranges sort on the caller's thread alone.

@@ -48,7 +48,7 @@ GroupList makeGroupRecords(std::vector<FoundGroup>&& groups, const std::atomic<b
   // A record is little work: a thread for every 64 groups at most.
   const unsigned threads =
       static_cast<unsigned>(std::clamp<size_t>(groups.size() / 64, 1, detail::poolSize(0)));
-  detail::parallelFor(groups.size(), threads, [&](size_t i) {
+  detail::parallelForBlocks(groups.size(), 64, threads, [&](size_t i) {
     if (stop.load(std::memory_order_relaxed)) return;
     out[i] = duplicates::initWithURL(std::move(groups[i].paths), groups[i].size, groups[i].seen, groups[i].created);
     out[i]->matchedBy = groups[i].matchedBy;
