@@ -57,8 +57,10 @@ void parallelForBlocks(size_t n, size_t block, unsigned threads, F&& body) {
 }
 
 // Sorts [first, last) by less, which must be a total order (the result is
-// then the same whatever the split): parts sorted on a pool, then merged in
-// pairs. Small ranges sort on the caller's thread alone.
+// then the same whatever the split). The range is split in place around the
+// elements that belong at the parts' bounds, each part halved in turn, and
+// the parts sorted side by side: no buffer of the range's size, as a merge
+// would need. Small ranges sort on the caller's thread alone.
 template <typename It, typename Less>
 void parallelSort(It first, It last, unsigned threads, Less less) {
   constexpr size_t kLeastPart = size_t(1) << 16;
@@ -70,14 +72,13 @@ void parallelSort(It first, It last, unsigned threads, Less less) {
     return;
   }
   auto bound = [&](size_t part) { return first + static_cast<std::ptrdiff_t>(n * part / parts); };
-  parallelFor(parts, static_cast<unsigned>(parts), [&](size_t i) { std::sort(bound(i), bound(i + 1), less); });
-  for (size_t width = 1; width < parts; width *= 2) {
-    const size_t merges = parts / (2 * width);
-    parallelFor(merges, static_cast<unsigned>(merges), [&](size_t i) {
-      const size_t at = 2 * width * i;
-      std::inplace_merge(bound(at), bound(at + width), bound(at + 2 * width), less);
+  for (size_t width = parts; width > 1; width /= 2) {
+    const size_t splits = parts / width;
+    parallelFor(splits, static_cast<unsigned>(splits), [&](size_t i) {
+      std::nth_element(bound(i * width), bound(i * width + width / 2), bound((i + 1) * width), less);
     });
   }
+  parallelFor(parts, static_cast<unsigned>(parts), [&](size_t i) { std::sort(bound(i), bound(i + 1), less); });
 }
 
 // A pool that grows while work waits: the caller runs work() and any worker

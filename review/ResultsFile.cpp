@@ -465,12 +465,14 @@ std::string kindName(const std::optional<int64_t>& type) {
 void writeResultsHead(const engine::GroupList& groups, const ResultTotals& totals, const TextSink& out) {
   out("{\"groups\": [");
   // A window of groups is put in words on a pool, piece by piece, and
-  // written in order: a large result is never held whole as text.
-  constexpr size_t kPiece = 256, kWindow = 64 * kPiece;
+  // written in order: a large result is never held whole as text, and the
+  // window is a few pieces per thread, so that it adds little to the peak.
+  constexpr size_t kPiece = 64;
   const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(groups.size() / kPiece, 1, engine::detail::poolSize(0)));
+  const size_t window = 2 * threads * kPiece;
   std::vector<std::string> pieces;
-  for (size_t from = 0; from < groups.size(); from += kWindow) {
-    const size_t to = std::min(groups.size(), from + kWindow);
+  for (size_t from = 0; from < groups.size(); from += window) {
+    const size_t to = std::min(groups.size(), from + window);
     pieces.resize((to - from + kPiece - 1) / kPiece);
     engine::detail::parallelFor(pieces.size(), threads, [&](size_t p) {
       std::string& text = pieces[p];
