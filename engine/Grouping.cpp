@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "engine/CandidateTableImpl.h"
+#include "engine/Parallel.h"
 #include "engine/ScanCore.h"
 
 namespace engine {
@@ -174,11 +175,12 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
   // Key → its paths in table order, as runs of one sorted array.
   constexpr uint32_t kNoRun = 0xffffffffu;
   std::vector<std::pair<Key, uint32_t>> keyed;
+  keyed.reserve(n);
   for (uint32_t e = 0; e < n; ++e)
     if (keyOf(e).comparable()) keyed.emplace_back(keyOf(e), e);
   // Any order that puts equal keys together, table order within: compared
   // as two words, not byte by byte.
-  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+  detail::parallelSort(keyed.begin(), keyed.end(), 0, [](const auto& a, const auto& b) {
     uint64_t x[2], y[2];
     std::memcpy(x, a.first.digest.data(), sizeof x);
     std::memcpy(y, b.first.digest.data(), sizeof y);
@@ -222,11 +224,16 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
   };
 
   // A regular file measures as the walk saw it; a folder's total needs
-  // everything below it, also what the walk does not keep.
-  auto measure = [&](uint32_t e) -> int64_t {
+  // everything below it, also what the walk does not keep: those are read
+  // from the disk after the visits, on a pool (the size decides only whether
+  // a group is kept, never what the visits remove).
+  constexpr int64_t kNotMeasured = -1;
+  std::vector<std::pair<uint32_t, uint32_t>> unmeasured;  // group in `formed`, entry to measure
+  auto measureLater = [&](uint32_t e) -> int64_t {
     const Node& node = t.nodes[entries[e].node];
     if ((node.flags & detail::kFactsKnown) && (node.flags & detail::kRegular)) return static_cast<int64_t>(node.allocSize());
-    return static_cast<int64_t>(allocatedSizeOf(t.pathOf(entries[e].node)));
+    unmeasured.emplace_back(static_cast<uint32_t>(formed.size()), e);
+    return kNotMeasured;
   };
   std::vector<uint32_t> members;
   std::vector<std::pair<uint64_t, uint64_t>> seenFiles;
@@ -234,49 +241,71 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
     size_t operator()(const std::pair<uint64_t, uint64_t>& f) const { return std::hash<uint64_t>()(f.first * 0x9E3779B97F4A7C15ull ^ f.second); }
   };
   std::unordered_set<std::pair<uint64_t, uint64_t>, FileHash> seenMany;
+  // A path whose key no other path has leaves the table at its visit, and
+  // nothing before then looks for it: it can leave now, in one sweep.
+  for (uint32_t e = 0; e < n; ++e)
+    if (runOf[e] == kNoRun) remove(e);
+  std::vector<uint32_t> distinct;
   uint64_t visited = 0;
   for (uint32_t e : visit) {
     if ((visited & 1023) == 0 && stop.load(std::memory_order_relaxed)) return false;
     if (!gone[e]) {
-      if (runOf[e] == kNoRun) {
-        remove(e);
-      } else {
-        members.clear();
-        const auto [from, to] = runs[runOf[e]];
-        for (uint32_t k = from; k < to; ++k)
-          if (!gone[byKey[k]]) members.push_back(byKey[k]);
-        // One file under several names is one copy.
-        std::vector<uint32_t> distinct;
-        seenFiles.clear();
-        for (uint32_t m : members) {
-          const Node& node = t.nodes[entries[m].node];
-          const std::pair<uint64_t, uint64_t> file{t.deviceOf(node), node.inode};
-          if (!(node.flags & detail::kFactsKnown)) {
-            distinct.push_back(m);
-          } else if (members.size() > 32 ? seenMany.insert(file).second
-                                          : std::find(seenFiles.begin(), seenFiles.end(), file) == seenFiles.end()) {
-            seenFiles.push_back(file);
-            distinct.push_back(m);
-          }
+      members.clear();
+      const auto [from, to] = runs[runOf[e]];
+      for (uint32_t k = from; k < to; ++k)
+        if (!gone[byKey[k]]) members.push_back(byKey[k]);
+      // One file under several names is one copy.
+      distinct.clear();
+      seenFiles.clear();
+      for (uint32_t m : members) {
+        const Node& node = t.nodes[entries[m].node];
+        const std::pair<uint64_t, uint64_t> file{t.deviceOf(node), node.inode};
+        if (!(node.flags & detail::kFactsKnown)) {
+          distinct.push_back(m);
+        } else if (members.size() > 32 ? seenMany.insert(file).second
+                                        : std::find(seenFiles.begin(), seenFiles.end(), file) == seenFiles.end()) {
+          seenFiles.push_back(file);
+          distinct.push_back(m);
         }
-        seenMany.clear();
-        if (distinct.size() < 2) {
-          for (uint32_t m : members) remove(m);
-        } else {
-          const int64_t size = measure(members[0]);
-          for (uint32_t m : members) removeBelow(m);
-          for (uint32_t m : members) remove(m);
-          if (nub <= size) {
-            formed.push_back({static_cast<uint32_t>(memberNodes.size()), static_cast<uint32_t>(distinct.size()), size});
-            for (uint32_t m : distinct) memberNodes.push_back(entries[m].node);
-            if (progress.formed) progress.formed(distinct.size(), size);
-          }
+      }
+      // Clearing costs the set's whole table: only after it was used.
+      if (members.size() > 32) seenMany.clear();
+      if (distinct.size() < 2) {
+        for (uint32_t m : members) remove(m);
+      } else {
+        const int64_t size = measureLater(members[0]);
+        for (uint32_t m : members) removeBelow(m);
+        for (uint32_t m : members) remove(m);
+        if (size == kNotMeasured || nub <= size) {
+          formed.push_back({static_cast<uint32_t>(memberNodes.size()), static_cast<uint32_t>(distinct.size()), size});
+          for (uint32_t m : distinct) memberNodes.push_back(entries[m].node);
         }
       }
     }
     ++visited;
     if (progress.visited) progress.visited(visited);
   }
+
+  // A folder's walk on the disk is slow: a thread for every few of them.
+  const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(unmeasured.size() / 4, 1, detail::poolSize(0)));
+  detail::parallelFor(unmeasured.size(), threads, [&](size_t i) {
+    if (stop.load(std::memory_order_relaxed)) return;
+    const auto [group, entry] = unmeasured[i];
+    formed[group].size = static_cast<int64_t>(allocatedSizeOf(t.pathOf(entries[entry].node)));
+  });
+  if (stop.load()) return false;
+  // Keep the groups large enough, in the order they formed.
+  size_t kept = 0, keptNodes = 0;
+  for (const Formed& f : formed) {
+    if (f.size < nub) continue;
+    if (f.first != keptNodes)
+      std::copy_n(memberNodes.begin() + f.first, f.count, memberNodes.begin() + static_cast<std::ptrdiff_t>(keptNodes));
+    formed[kept++] = {static_cast<uint32_t>(keptNodes), f.count, f.size};
+    keptNodes += f.count;
+    if (progress.formed) progress.formed(f.count, f.size);
+  }
+  formed.resize(kept);
+  memberNodes.resize(keptNodes);
   return true;
 }
 
@@ -287,60 +316,81 @@ std::optional<double> createdOf(const CandidateTable::Impl& t, uint32_t node) {
   return at->second;
 }
 
+
 // The members' corner of the table: their nodes and the folders above them,
 // with their names, so that the table can go before the paths are made.
 struct MemberTree {
   std::vector<uint32_t> parent;  // index in this tree, kNoNode above the top
   std::vector<uint64_t> name;    // offset << 8 | length in names
+  std::vector<uint32_t> length;  // of the whole path
   std::string names;
 
-  std::string pathOf(uint32_t i) const {
-    std::vector<uint32_t> chain;
-    size_t length = 0;
-    for (uint32_t at = i; at != detail::kNoNode; at = parent[at]) {
-      chain.push_back(at);
-      length += (name[at] & 0xff) + 1;
+  // Writes the path of i into out, which holds length[i] bytes.
+  void writePath(uint32_t i, char* out) const {
+    size_t at = length[i];
+    for (uint32_t up = i; up != detail::kNoNode; up = parent[up]) {
+      const size_t len = name[up] & 0xff;
+      at -= len;
+      std::memcpy(out + at, names.data() + (name[up] >> 8), len);
+      out[--at] = '/';
     }
-    std::string out;
-    out.reserve(length);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-      out += '/';
-      out.append(names, name[*it] >> 8, name[*it] & 0xff);
-    }
-    return out.empty() ? std::string("/") : out;
   }
 };
 
 // Copies the members and their folders out of t; memberNodes become indices
 // in the returned tree.
 MemberTree memberTree(const CandidateTable::Impl& t, std::vector<uint32_t>& memberNodes) {
-  // Each folder once: the climb stops at the first one already taken.
-  std::vector<bool> taken(t.nodes.size());
-  std::vector<uint32_t> wanted;
+  // Each folder once: the climb stops at the first one already taken. Then
+  // the taken nodes are numbered in node order, so every folder comes before
+  // what lies in it.
+  constexpr uint32_t kTaken = detail::kNoNode - 1;
+  std::vector<uint32_t> indexOf(t.nodes.size(), detail::kNoNode);
   for (uint32_t node : memberNodes)
-    for (uint32_t at = node; at != 0 && at != detail::kNoNode && !taken[at]; at = t.nodes[at].parent) {
-      taken[at] = true;
-      wanted.push_back(at);
+    for (uint32_t at = node; at != 0 && at != detail::kNoNode && indexOf[at] == detail::kNoNode;
+         at = t.nodes[at].parent)
+      indexOf[at] = kTaken;
+  std::vector<uint32_t> wanted;
+  for (uint32_t node = 0; node < indexOf.size(); ++node)
+    if (indexOf[node] == kTaken) {
+      indexOf[node] = static_cast<uint32_t>(wanted.size());
+      wanted.push_back(node);
     }
-  taken = {};
-  std::sort(wanted.begin(), wanted.end());
-  auto indexOf = [&](uint32_t node) {
-    return static_cast<uint32_t>(std::lower_bound(wanted.begin(), wanted.end(), node) - wanted.begin());
-  };
   MemberTree tree;
   tree.parent.resize(wanted.size());
   tree.name.resize(wanted.size());
+  tree.length.resize(wanted.size());
   size_t bytes = 0;
   for (uint32_t node : wanted) bytes += t.nodes[node].nameLen;
   tree.names.reserve(bytes);
   for (size_t i = 0; i < wanted.size(); ++i) {
     const Node& n = t.nodes[wanted[i]];
-    tree.parent[i] = n.parent == 0 || n.parent == detail::kNoNode ? detail::kNoNode : indexOf(n.parent);
+    const uint32_t up = n.parent == 0 || n.parent == detail::kNoNode ? detail::kNoNode : indexOf[n.parent];
+    tree.parent[i] = up;
     tree.name[i] = uint64_t{tree.names.size()} << 8 | n.nameLen;
     tree.names.append(t.nameOf(n));
+    tree.length[i] = static_cast<uint32_t>(n.nameLen + 1u);
   }
-  for (uint32_t& node : memberNodes) node = node == 0 ? detail::kNoNode : indexOf(node);
+  // A parent's length is known before its children's only if parents come
+  // first; a climb covers any other order.
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    size_t total = 0;
+    for (uint32_t up = static_cast<uint32_t>(i); up != detail::kNoNode; up = tree.parent[up]) {
+      total += (tree.name[up] & 0xff) + 1;
+      if (up < i) {  // done already: its length is the whole path
+        total += tree.length[up] - ((tree.name[up] & 0xff) + 1);
+        break;
+      }
+    }
+    tree.length[i] = static_cast<uint32_t>(total);
+  }
+  for (uint32_t& node : memberNodes) node = node == 0 ? detail::kNoNode : indexOf[node];
   return tree;
+}
+
+// Work sized to the groups: a thread for every block of them at most.
+constexpr size_t kBlock = 256;
+unsigned threadsFor(size_t groups) {
+  return static_cast<unsigned>(std::clamp<size_t>(groups / kBlock, 1, detail::poolSize(0)));
 }
 
 }  // namespace
@@ -353,6 +403,7 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
     std::vector<uint32_t> memberNodes;
     std::vector<Formed> formed;
     if (formGroups(t, nub, progress, stop, memberNodes, formed)) {
+      // The lists are made here and only filled on the pool.
       groups.resize(formed.size());
       for (size_t i = 0; i < formed.size(); ++i) {
         FoundGroup& g = groups[i];
@@ -360,26 +411,37 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
         const Node& first = t.nodes[memberNodes[formed[i].first]];
         if (first.key.form == detail::KeyForm::Size || (first.flags & detail::kRestsOnSize))
           g.matchedBy = MatchedBy::Size;
-        g.seen.reserve(formed[i].count);
-        g.created.reserve(formed[i].count);
-        for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k) {
-          g.seen.push_back(identityOf(t, t.nodes[memberNodes[k]]));
-          g.created.push_back(createdOf(t, memberNodes[k]));
-        }
+        g.seen.resize(formed[i].count);
+        g.created.resize(formed[i].count);
       }
+      detail::parallelForBlocks(formed.size(), kBlock, threadsFor(formed.size()), [&](size_t i) {
+        FoundGroup& g = groups[i];
+        for (uint32_t k = 0; k < formed[i].count; ++k) {
+          const uint32_t node = memberNodes[formed[i].first + k];
+          g.seen[k] = identityOf(t, t.nodes[node]);
+          g.created[k] = createdOf(t, node);
+        }
+      });
       // The table goes before the paths come: they are the two largest
       // things of a scan.
       const MemberTree tree = memberTree(t, memberNodes);
       table.clear();
       malloc_trim(0);
-      // On this thread: texts made on many threads stay scattered over their
+      // The texts are made on this thread, and the pool only writes their
+      // bytes: texts made on many threads stay scattered over their
       // allocators' arenas, which costs more memory than the time it saves.
       for (size_t i = 0; i < formed.size(); ++i) {
         FoundGroup& g = groups[i];
         g.paths.reserve(formed[i].count);
         for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k)
-          g.paths.push_back(memberNodes[k] == detail::kNoNode ? std::string("/") : tree.pathOf(memberNodes[k]));
+          g.paths.emplace_back(memberNodes[k] == detail::kNoNode ? 1 : tree.length[memberNodes[k]], '/');
       }
+      detail::parallelForBlocks(formed.size(), kBlock, threadsFor(formed.size()), [&](size_t i) {
+        for (uint32_t k = 0; k < formed[i].count; ++k) {
+          const uint32_t member = memberNodes[formed[i].first + k];
+          if (member != detail::kNoNode) tree.writePath(member, groups[i].paths[k].data());
+        }
+      });
     }
   }
   table.clear();

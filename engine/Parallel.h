@@ -46,6 +46,41 @@ void parallelFor(size_t n, unsigned threads, F&& body) {
   for (auto& t : pool) t.join();
 }
 
+// The same in blocks of `block` consecutive indices, each run by one
+// thread: neighbours written side by side by several threads would fight
+// over their cache lines.
+template <typename F>
+void parallelForBlocks(size_t n, size_t block, unsigned threads, F&& body) {
+  parallelFor((n + block - 1) / block, threads, [&](size_t b) {
+    for (size_t i = b * block, end = std::min(n, i + block); i < end; ++i) body(i);
+  });
+}
+
+// Sorts [first, last) by less, which must be a total order (the result is
+// then the same whatever the split). The range is split in place around the
+// elements that belong at the parts' bounds, each part halved in turn, and
+// the parts sorted side by side: no buffer of the range's size, as a merge
+// would need. Small ranges sort on the caller's thread alone.
+template <typename It, typename Less>
+void parallelSort(It first, It last, unsigned threads, Less less) {
+  constexpr size_t kLeastPart = size_t(1) << 16;
+  const size_t n = static_cast<size_t>(last - first);
+  size_t parts = 1;
+  while (parts * 2 <= std::min<size_t>(poolSize(threads), n / kLeastPart)) parts *= 2;
+  if (parts < 2) {
+    std::sort(first, last, less);
+    return;
+  }
+  auto bound = [&](size_t part) { return first + static_cast<std::ptrdiff_t>(n * part / parts); };
+  for (size_t width = parts; width > 1; width /= 2) {
+    const size_t splits = parts / width;
+    parallelFor(splits, static_cast<unsigned>(splits), [&](size_t i) {
+      std::nth_element(bound(i * width), bound(i * width + width / 2), bound((i + 1) * width), less);
+    });
+  }
+  parallelFor(parts, static_cast<unsigned>(parts), [&](size_t i) { std::sort(bound(i), bound(i + 1), less); });
+}
+
 // A pool that grows while work waits: the caller runs work() and any worker
 // may call grow() to add one more thread running work(), up to `most` in
 // all. Returns when every thread has returned.

@@ -56,7 +56,7 @@ GroupList makeGroupRecords(std::vector<FoundGroup>&& groups, const std::atomic<b
   const size_t slice = std::max<size_t>(1, (groups.size() + kSlices - 1) / kSlices);
   while (!groups.empty() && !stop.load()) {
     const size_t from = groups.size() > slice ? groups.size() - slice : 0;
-    detail::parallelFor(groups.size() - from, threads, [&](size_t k) {
+    detail::parallelForBlocks(groups.size() - from, 64, threads, [&](size_t k) {
       const size_t i = from + k;
       if (stop.load(std::memory_order_relaxed)) return;
       out[i] = duplicates::initWithURL(std::move(groups[i].paths), groups[i].size, groups[i].seen, groups[i].created);

@@ -110,6 +110,7 @@ class Walker {
   bool stopped() const { return stop_.load(std::memory_order_relaxed) || failed_.load(std::memory_order_relaxed); }
   void count(int64_t n = 1) { counters_.totalCount.fetch_add(n, std::memory_order_relaxed); }
   bool extensionIgnored(std::string_view name) const {
+    if (ignoredExtensions_.empty()) return false;
     return ignoredExtensions_.count(platform::asciiLower(extensionOf(name))) > 0;
   }
   bool isMedia(std::string_view name) const {
@@ -395,6 +396,10 @@ bool Walker::folder(const FolderJob& job) {
     bool walk = false;
   };
   std::vector<Made> made(children.size());
+  // Counted here and added once: every walker adding to the one counter
+  // for every child would fight over it.
+  int64_t counted = 0;
+  auto count = [&counted](int64_t n = 1) { counted += n; };
   std::vector<uint32_t> keep;  // children that become nodes
   keep.reserve(children.size());
   std::string selfPath;
@@ -492,8 +497,9 @@ bool Walker::folder(const FolderJob& job) {
   for (size_t k = 0; k < keep.size(); ++k)
     if (made[keep[k]].walk) subJobs.push_back(FolderJob{first + static_cast<uint32_t>(k), shareHandle ? handle : nullptr});
   handle.reset();
+  this->count(counted);
   const bool more = jobs_.pushAll(subJobs);
-  if (countAfter) count();
+  if (countAfter) this->count();
   return more;
 }
 

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <set>
 #include <unordered_set>
 
+#include "engine/Parallel.h"
 #include "engine/ScanCore.h"
 #include "platform/Hex.h"
 #include "platform/Paths.h"
@@ -370,12 +372,24 @@ size_t utf8SequenceLength(std::string_view s) {
   return len;
 }
 
-std::string jsonString(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
+namespace {
+
+void appendJsonString(std::string& out, std::string_view s) {
   out += '"';
   size_t i = 0;
   while (i < s.size()) {
+    // Most names need no escape: copy such a run at once.
+    size_t plain = i;
+    while (plain < s.size()) {
+      const auto c = static_cast<unsigned char>(s[plain]);
+      if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+      ++plain;
+    }
+    if (plain != i) {
+      out.append(s.data() + i, plain - i);
+      i = plain;
+      continue;
+    }
     const auto b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
       switch (b) {
@@ -403,6 +417,30 @@ std::string jsonString(std::string_view s) {
     }
   }
   out += '"';
+}
+
+void appendGroup(std::string& out, const engine::duplicates& g) {
+  out += "{\"kind\": ";
+  out += g.type ? std::to_string(*g.type) : "null";
+  out += ", \"size\": ";
+  out += std::to_string(g.sizeFile);
+  out += ", \"original\": ";
+  appendJsonString(out, g.original);
+  out += g.matchedBy == engine::MatchedBy::Content ? ", \"matchedBy\": \"content\"" : ", \"matchedBy\": \"size\"";
+  out += ", \"copies\": [";
+  for (size_t i = 0; i < g.listAll.size(); ++i) {
+    if (i) out += ", ";
+    appendJsonString(out, g.listAll[i]->urlFile);
+  }
+  out += "]}";
+}
+
+}  // namespace
+
+std::string jsonString(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 2);
+  appendJsonString(out, s);
   return out;
 }
 
@@ -421,25 +459,27 @@ std::string kindName(const std::optional<int64_t>& type) {
 
 void writeResultsHead(const engine::GroupList& groups, const ResultTotals& totals, const TextSink& out) {
   out("{\"groups\": [");
-  bool firstGroup = true;
-  std::string line;
-  for (const auto& g : groups) {
-    line = firstGroup ? "\n  " : ",\n  ";
-    firstGroup = false;
-    line += "{\"kind\": ";
-    line += g->type ? std::to_string(*g->type) : "null";
-    line += ", \"size\": " + std::to_string(g->sizeFile);
-    line += ", \"original\": " + jsonString(g->original);
-    line += g->matchedBy == engine::MatchedBy::Content ? ", \"matchedBy\": \"content\"" : ", \"matchedBy\": \"size\"";
-    line += ", \"copies\": [";
-    for (size_t i = 0; i < g->listAll.size(); ++i) {
-      if (i) line += ", ";
-      line += jsonString(g->listAll[i]->urlFile);
-    }
-    line += "]}";
-    out(line);
+  // A window of groups is put in words on a pool, piece by piece, and
+  // written in order: a large result is never held whole as text, and the
+  // window is a few pieces per thread, so that it adds little to the peak.
+  constexpr size_t kPiece = 64;
+  const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(groups.size() / kPiece, 1, engine::detail::poolSize(0)));
+  const size_t window = 2 * threads * kPiece;
+  std::vector<std::string> pieces;
+  for (size_t from = 0; from < groups.size(); from += window) {
+    const size_t to = std::min(groups.size(), from + window);
+    pieces.resize((to - from + kPiece - 1) / kPiece);
+    engine::detail::parallelFor(pieces.size(), threads, [&](size_t p) {
+      std::string& text = pieces[p];
+      text.clear();
+      for (size_t i = from + p * kPiece; i < std::min(to, from + (p + 1) * kPiece); ++i) {
+        text += i == 0 ? "\n  " : ",\n  ";
+        appendGroup(text, *groups[i]);
+      }
+    });
+    for (const std::string& text : pieces) out(text);
   }
-  out(firstGroup ? "]" : "\n]");
+  out(groups.empty() ? "]" : "\n]");
   out(", \"totalCount\": " + std::to_string(totals.totalCount));
   out(", \"totalDuplicateCount\": " + std::to_string(totals.totalDuplicateCount));
   out(", \"wastedSpaceDuplicates\": " + std::to_string(totals.wastedSpaceDuplicates));

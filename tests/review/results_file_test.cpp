@@ -65,6 +65,30 @@ TEST(ResultsFile, WrittenDocumentReadsBackWithOddBytesAndSelection) {
   EXPECT_EQ(loaded.totals.totalDuplicateCount, 3u);
 }
 
+// A large result is written in pieces put in words side by side: it must
+// still read back as one document with every group in its place.
+TEST(ResultsFile, ManyGroupsReadBackInOrder) {
+  engine::GroupList groups;
+  for (int i = 0; i < 40000; ++i) {
+    auto g = std::make_shared<engine::duplicates>();
+    g->sizeFile = i;
+    for (int c = 0; c < 1 + i % 3; ++c)
+      g->listAll.push_back(engine::duplicateFile::initWithURL("/d/" + std::to_string(i) + (c ? "\\\"" : "\xff") + std::to_string(c), 0));
+    g->original = g->listAll[0]->urlFile;
+    groups.push_back(g);
+  }
+  std::string error;
+  const auto doc = review::parseResults(json(groups, {}), error);
+  ASSERT_TRUE(doc) << error;
+  ASSERT_EQ(doc->groups.size(), groups.size());
+  for (size_t i = 0; i < groups.size(); ++i) {
+    ASSERT_EQ(doc->groups[i].size, groups[i]->sizeFile);
+    ASSERT_EQ(doc->groups[i].copies.size(), groups[i]->listAll.size());
+    for (size_t c = 0; c < groups[i]->listAll.size(); ++c) ASSERT_EQ(doc->groups[i].copies[c], groups[i]->listAll[c]->urlFile);
+  }
+  EXPECT_EQ(doc->groups.back().original, groups.back()->original);
+}
+
 TEST(ResultsFile, LoadDropsWhatChangedAndGroupsLeftAlone) {
   testsupport::TempDir tree;
   for (const char* n : {"a1", "a2", "a3", "b1", "b2", "c1", "c2"}) testsupport::writeFile(tree / n, std::string(5000, 'x'));
