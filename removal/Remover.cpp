@@ -243,6 +243,7 @@ struct Proof {
   const duplicateFile* kept = nullptr;
   Spot mine, theirs;
   platform::ItemStat mineSeen, theirsSeen;
+  platform::TrashClaim claim;  // the trash's name and record, made ahead; dropped unless used
 };
 
 // The file found ahead, if its folder still shows it unchanged; else found
@@ -547,8 +548,10 @@ struct Step {
   }
 
   void trashNow(const Spot& mine) {
-    const platform::TrashResult r = trashCan.moveFoundEntryToTrash(
-        mine.parent.get(), mine.name, copy.urlFile, {mine.st.device, mine.parentStat.device, mine.parentStat.inode});
+    const platform::FoundEntry found{mine.st.device, mine.parentStat.device, mine.parentStat.inode};
+    const platform::TrashResult r =
+        proof && proof->claim ? trashCan.moveClaimedEntry(proof->claim, mine.parent.get(), mine.name, copy.urlFile, found)
+                              : trashCan.moveFoundEntryToTrash(mine.parent.get(), mine.name, copy.urlFile, found);
     if (r.ok) {
       out.trashEntry = r.trashedPath;
       return done();
@@ -1110,7 +1113,12 @@ void Remover::process(RemovalMethod method, bool dryRun) {
       return;
     }
     p.mineFound = true;
-    if (!kept) return;
+    // The trash's part that waits for nothing, for a copy that is likely to go.
+    auto claimTrash = [&] {
+      if (method == RemovalMethod::MoveToTrash && !dryRun)
+        p.claim = trash_.claimFor(entry.urlFile, {p.mine.st.device, p.mine.parentStat.device, p.mine.parentStat.inode});
+    };
+    if (!kept) return claimTrash();
     p.kept = kept.get();
     if (!locate(*kept, p.theirs, kChangedSinceScan).empty() || !p.theirs.st.isRegular()) {
       p.theirs = Spot();
@@ -1118,7 +1126,7 @@ void Remover::process(RemovalMethod method, bool dryRun) {
     }
     p.theirsFound = true;
     // Trash compares only copies matched by size; a clone is compared by the kernel as it is made.
-    if (method == RemovalMethod::MoveToTrash && group->matchedBy == engine::MatchedBy::Content) return;
+    if (method == RemovalMethod::MoveToTrash && group->matchedBy == engine::MatchedBy::Content) return claimTrash();
     if (method == RemovalMethod::Clone && !dryRun) return;
     if (p.mine.st.sameInode(p.theirs.st) || (p.mine.st.device != p.theirs.st.device && method == RemovalMethod::HardLink))
       return;
@@ -1128,6 +1136,7 @@ void Remover::process(RemovalMethod method, bool dryRun) {
     p.same = true;
     p.mineSeen = p.mine.st;
     p.theirsSeen = p.theirs.st;
+    claimTrash();
   });
 
   std::unordered_map<const duplicates*, std::map<std::pair<dev_t, ino_t>, std::vector<duplicateFile*>>> byInode;
