@@ -244,6 +244,9 @@ struct Proof {
   Spot mine, theirs;
   platform::ItemStat mineSeen, theirsSeen;
   platform::TrashClaim claim;  // the trash's name and record, made ahead; dropped unless used
+  // Folders done with at the turn: closed by the worker that takes the slot
+  // next, off the run's own thread.
+  std::vector<platform::UniqueFd> spent;
 };
 
 // The file found ahead, if its folder still shows it unchanged; else found
@@ -545,6 +548,10 @@ struct Step {
     if (!stillThere(mine) || (kept && !stillThere(theirs)))
       return refuse(stillThere(mine) ? kKeptChangedSinceScan : kChangedSinceScan);
     trashNow(mine);
+    if (proof) {
+      proof->spent.push_back(std::move(mine.parent));
+      proof->spent.push_back(std::move(theirs.parent));
+    }
   }
 
   void trashNow(const Spot& mine) {
@@ -1101,12 +1108,13 @@ void Remover::process(RemovalMethod method, bool dryRun) {
   std::vector<Proof> proofs(std::min(todo.size(), ProofAhead::windowFor(todo.size())));
   ProofAhead ahead(todo.size(), [&](size_t i) {
     const Use here(&names, &parents);
+    Proof& p = proofs[i % proofs.size()];
+    p = Proof();  // what the slot's last copy left
     const duplicateFile& entry = *todo[i];
     const duplicates* group = groupFor(&entry);
     if (!group) return;
     const auto kept = counterpartOf(*group);
     if (kept.get() == &entry) return;
-    Proof& p = proofs[i % proofs.size()];
     // Files only: a folder copy is compared after it is moved aside.
     if (!locate(entry, p.mine, kChangedSinceScan).empty() || !p.mine.st.isRegular()) {
       p.mine = Spot();
@@ -1214,7 +1222,12 @@ void Remover::process(RemovalMethod method, bool dryRun) {
         c->seen.changedNanos = now->changedNanos;
       }
     }
-    if (proof) *proof = Proof();  // its folders closed
+    // The slot keeps what it holds until a worker takes it for the copy a
+    // window on (or the run ends): closing folders here costs the run.
+    if (proof) {
+      proof->mineFound = proof->theirsFound = proof->same = false;
+      proof->claim.release();
+    }
     ++progress.done;
     outcomes_.push_back(std::move(out));
   }
