@@ -1072,6 +1072,7 @@ void Remover::process(RemovalMethod method, bool dryRun) {
     for (const auto& entry : selection)
       if (entry && handled.insert(entry.get()).second) todo.push_back(entry);
   }
+  outcomes_.reserve(todo.size());
   auto groupFor = [&](const duplicateFile* c) -> const duplicates* {
     auto found = groupOf.find(c);
     return found == groupOf.end() ? nullptr : found->second.get();
