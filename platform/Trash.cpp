@@ -434,9 +434,9 @@ void TrashClaim::release() {
 // left for the item's turn is its rename. Only the folders are taken as
 // found here; the item itself is checked again by the caller at its turn,
 // and the rename goes into the very files/ folder whose info/ holds the
-// record. A crash between the two leaves a record without an item, which
-// readers of the trash pass over (every mover makes one for a moment),
-// never an item without its record.
+// record. A crash between the two leaves records without items (the state
+// every mover passes through for a moment, here for the few copies taken
+// ahead), never an item without its record.
 TrashClaim FreedesktopTrash::claimFor(const std::string& path, const FoundEntry& found) {
   auto place = knownPlace(path, found);
   if (!place) {

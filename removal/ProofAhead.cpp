@@ -81,10 +81,9 @@ bool ProofAhead::reach(size_t i) {
   if (i >= count_) return false;
   if (!workers_.empty()) {
     reached_.store(i);
-    // Waking the workers costs the consumer a wake-up of each: half the
-    // window at a time, which the woken workers fill long before the
-    // consumer gets through the other half.
-    if (sleepers_.load() && i >= notified_ + window_ / 2) {
+    // Waking the workers for every item costs more than the items: a
+    // quarter of the window at a time.
+    if (sleepers_.load() && i >= notified_ + window_ / 4) {
       notified_ = i;
       std::lock_guard<std::mutex> lock(mutex_);
       ahead_.notify_all();
