@@ -10,6 +10,7 @@
 // DIR must not exist or be empty; the trash, the journal and the lock live
 // inside it, so the run touches nothing of the user's.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,9 +124,21 @@ int runOne(const std::string& root, removal::RemovalMethod method, size_t copies
   ::sync();
 
   removal::Remover remover(state, host);
+  // The run's own thread: its processor time, and how often it waited
+  // (for the workers, or for a disk) or was put aside for other work.
+  auto threadUse = [] {
+    rusage u{};
+    ::getrusage(RUSAGE_THREAD, &u);
+    return u;
+  };
+  const rusage before = threadUse();
   t0 = std::chrono::steady_clock::now();
   remover.perform(method);
   const double acted = seconds(t0);
+  const rusage after = threadUse();
+  auto cpu = [](const rusage& u) {
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  };
   size_t removed = 0;
   for (const auto& o : remover.outcomes()) removed += o.removed();
   if (!remover.refusal().empty()) std::fprintf(stderr, "refused: %s\n", remover.refusal().c_str());
@@ -138,6 +151,8 @@ int runOne(const std::string& root, removal::RemovalMethod method, size_t copies
   const double refreshed = seconds(t0);
   std::printf("%-7s copies=%zu removed=%zu  %.2f s  %.0f /s  (%.1f us each)  refreshAndReload %.1f ms\n", label,
               copies, removed, acted, removed / acted, acted * 1e6 / static_cast<double>(copies), refreshed * 1e3);
+  std::printf("        the run's thread: %.2f s of processor, %ld waits, %ld times put aside\n", cpu(after) - cpu(before),
+              after.ru_nvcsw - before.ru_nvcsw, after.ru_nivcsw - before.ru_nivcsw);
   std::fflush(stdout);
   return removed == copies ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -165,12 +166,17 @@ std::string deletionDate() {
 // The plain name first, then random numbers: a few tries whatever the
 // trash already holds. The record comes first and claims the name; the
 // item follows it.
+constexpr int kNameTries = 200;
+
+std::string nameToTry(const std::string& base, int attempt) {
+  thread_local std::mt19937_64 rng{std::random_device{}()};
+  return candidateName(base, attempt == 0 ? 1 : 2 + static_cast<int>(rng() % 999999998u));
+}
+
 void claimAndMove(int parentFd, const std::string& name, const std::string& base, const std::string& record,
                   int filesFd, int infoFd, const std::string& files, const std::string& info, TrashResult& result) {
-  thread_local std::mt19937_64 rng{std::random_device{}()};
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    const int n = attempt == 0 ? 1 : 2 + static_cast<int>(rng() % 999999998u);
-    const std::string taken = candidateName(base, n);
+  for (int attempt = 0; attempt < kNameTries; ++attempt) {
+    const std::string taken = nameToTry(base, attempt);
     const std::string infoPath = joinPath(info, taken + ".trashinfo");
     int rc = writeNewFileAt(infoFd, taken + ".trashinfo", record);
     if (rc == EEXIST) continue;
@@ -193,6 +199,17 @@ void claimAndMove(int parentFd, const std::string& name, const std::string& base
   result.error = "no free name in the trash";
 }
 
+}  // namespace
+
+// The open files/ and info/ folders of one trash, shared by the moves and
+// claims that go there.
+struct TrashFolders {
+  std::string trash;
+  UniqueFd files, info;
+};
+
+namespace {
+
 // Trash folders and real parent folders already found: a removal run sends
 // many items from a few folders to one trash. Each is taken again only when
 // it is still the same folder (and a trash still a folder of ours); anything
@@ -200,10 +217,10 @@ void claimAndMove(int parentFd, const std::string& name, const std::string& base
 struct KnownTrash {
   std::string data;  // the data folder it was found under
   dev_t device = 0;  // of the items it takes
-  std::string trash, topdir;
+  std::string topdir;
   dev_t trashDevice = 0;
   ino_t trashInode = 0;
-  UniqueFd files, info;
+  std::shared_ptr<const TrashFolders> folders;
 };
 
 struct KnownParent {
@@ -231,9 +248,15 @@ std::string recordFor(const std::string& realItem, const std::string& topdir) {
   return "[Trash Info]\nPath=" + percentEncodePath(recorded) + "\nDeletionDate=" + deletionDate() + "\n";
 }
 
-// The move through what is known; nothing when something must be found anew.
-std::optional<TrashResult> moveThroughKnown(int parentFd, const std::string& name, const std::string& path,
-                                            const FoundEntry& found) {
+// Where an item goes by what is known: the trash, the item's real path, and
+// the top its record is relative to.
+struct KnownPlace {
+  std::shared_ptr<const TrashFolders> folders;
+  std::string realItem, topdir;
+};
+
+// Nothing when something must be found anew.
+std::optional<KnownPlace> knownPlace(const std::string& path, const FoundEntry& found) {
   const std::string absolute = absoluteNormalPath(path);
   const std::string data = userDataFolder();
   Known& k = known();
@@ -243,26 +266,43 @@ std::optional<TrashResult> moveThroughKnown(int parentFd, const std::string& nam
   for (auto it = k.trashes.begin(); it != k.trashes.end(); ++it) {
     if (it->data != data || it->device != found.device) continue;
     struct stat st;
-    if (::lstat(it->trash.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+    if (::lstat(it->folders->trash.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
         st.st_dev != it->trashDevice || st.st_ino != it->trashInode) {
       k.trashes.erase(it);
       return {};
     }
-    TrashResult result;
-    const std::string realItem = joinPath(p->second.real, lastPathComponent(absolute));
+    KnownPlace place{it->folders, joinPath(p->second.real, lastPathComponent(absolute)), it->topdir};
     // Another mount of the same file system has its own top.
-    if (!it->topdir.empty() && it->topdir != "/" && realItem.compare(0, it->topdir.size() + 1, it->topdir + "/") != 0)
+    if (!place.topdir.empty() && place.topdir != "/" &&
+        place.realItem.compare(0, place.topdir.size() + 1, place.topdir + "/") != 0)
       return {};
-    claimAndMove(parentFd, name, lastPathComponent(realItem), recordFor(realItem, it->topdir), it->files.get(),
-                 it->info.get(), joinPath(it->trash, "files"), joinPath(it->trash, "info"), result);
-    if (!result.ok) {
-      // Told by the full way, which also finds a trash made anew.
-      k.trashes.erase(it);
-      return {};
-    }
-    return result;
+    return place;
   }
   return {};
+}
+
+void forget(const std::shared_ptr<const TrashFolders>& folders) {
+  Known& k = known();
+  std::lock_guard<std::mutex> lock(k.mutex);
+  k.trashes.erase(std::remove_if(k.trashes.begin(), k.trashes.end(), [&](const KnownTrash& t) { return t.folders == folders; }),
+                  k.trashes.end());
+}
+
+// The move through what is known; nothing when something must be found anew.
+std::optional<TrashResult> moveThroughKnown(int parentFd, const std::string& name, const std::string& path,
+                                            const FoundEntry& found) {
+  auto place = knownPlace(path, found);
+  if (!place) return {};
+  const TrashFolders& f = *place->folders;
+  TrashResult result;
+  claimAndMove(parentFd, name, lastPathComponent(place->realItem), recordFor(place->realItem, place->topdir),
+               f.files.get(), f.info.get(), joinPath(f.trash, "files"), joinPath(f.trash, "info"), result);
+  if (!result.ok) {
+    // Told by the full way, which also finds a trash made anew.
+    forget(place->folders);
+    return {};
+  }
+  return result;
 }
 
 void remember(const std::string& path, const FoundEntry& found, const TrashPlace& place) {
@@ -270,15 +310,17 @@ void remember(const std::string& path, const FoundEntry& found, const TrashPlace
   KnownTrash t;
   t.data = data;
   t.device = found.device;
-  t.trash = place.trash;
   t.topdir = place.topdir;
   struct stat st;
   if (::lstat(place.trash.c_str(), &st) != 0) return;
   t.trashDevice = st.st_dev;
   t.trashInode = st.st_ino;
-  t.files.reset(::open(joinPath(place.trash, "files").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  t.info.reset(::open(joinPath(place.trash, "info").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!t.files.valid() || !t.info.valid()) return;
+  auto folders = std::make_shared<TrashFolders>();
+  folders->trash = place.trash;
+  folders->files.reset(::open(joinPath(place.trash, "files").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  folders->info.reset(::open(joinPath(place.trash, "info").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folders->files.valid() || !folders->info.valid()) return;
+  t.folders = std::move(folders);
   Known& k = known();
   std::lock_guard<std::mutex> lock(k.mutex);
   bool listed = false;
@@ -364,6 +406,84 @@ TrashResult moveFoundTheFullWay(int parentFd, const std::string& name, const std
   return result;
 }
 }  // namespace
+
+TrashClaim::TrashClaim(TrashClaim&& o) noexcept
+    : folders_(std::move(o.folders_)), taken(std::move(o.taken)), path(std::move(o.path)), found(o.found) {
+  o.folders_.reset();
+}
+
+TrashClaim& TrashClaim::operator=(TrashClaim&& o) noexcept {
+  if (this != &o) {
+    release();
+    folders_ = std::move(o.folders_);
+    o.folders_.reset();
+    taken = std::move(o.taken);
+    path = std::move(o.path);
+    found = o.found;
+  }
+  return *this;
+}
+
+void TrashClaim::release() {
+  if (!folders_) return;
+  ::unlinkat(folders_->info.get(), (taken + ".trashinfo").c_str(), 0);
+  folders_.reset();
+}
+
+// The finding and the record of a move, made ahead on any thread: what is
+// left for the item's turn is its rename. Only the folders are taken as
+// found here; the item itself is checked again by the caller at its turn,
+// and the rename goes into the very files/ folder whose info/ holds the
+// record. A crash between the two leaves records without items (the state
+// every mover passes through for a moment, here for the few copies taken
+// ahead), never an item without its record.
+TrashClaim FreedesktopTrash::claimFor(const std::string& path, const FoundEntry& found) {
+  auto place = knownPlace(path, found);
+  if (!place) {
+    const TrashPlace full = placeFor(path);
+    if (full.trash.empty()) return {};  // told at the move
+    remember(path, found, full);
+    place = knownPlace(path, found);
+    if (!place) return {};
+  }
+  const TrashFolders& f = *place->folders;
+  const std::string base = lastPathComponent(place->realItem);
+  const std::string record = recordFor(place->realItem, place->topdir);
+  for (int attempt = 0; attempt < kNameTries; ++attempt) {
+    const std::string taken = nameToTry(base, attempt);
+    const int rc = writeNewFileAt(f.info.get(), taken + ".trashinfo", record);
+    if (rc == EEXIST) continue;
+    if (rc) return {};
+    // files/ is not looked into here: a lookup there holds up the moves into
+    // it, and a leftover item of the name without its record is rare (the
+    // move then takes another name).
+    TrashClaim claim;
+    claim.folders_ = place->folders;
+    claim.taken = taken;
+    claim.path = path;
+    claim.found = found;
+    return claim;
+  }
+  return {};
+}
+
+TrashResult FreedesktopTrash::moveClaimedEntry(TrashClaim& claim, int parentFd, const std::string& name,
+                                               const std::string& path, const FoundEntry& found) {
+  if (claim && claim.found == found && claim.path == path) {
+    const TrashFolders& f = *claim.folders_;
+    if (renameNoReplaceAt(parentFd, name, f.files.get(), claim.taken) == 0) {
+      TrashResult result;
+      result.ok = true;
+      result.trashedPath = joinPath(joinPath(f.trash, "files"), claim.taken);
+      result.infoPath = joinPath(joinPath(f.trash, "info"), claim.taken + ".trashinfo");
+      claim.folders_.reset();  // the record stays with its item
+      return result;
+    }
+  }
+  // Whatever went wrong is found and told by the usual way.
+  claim.release();
+  return moveFoundEntryToTrash(parentFd, name, path, found);
+}
 
 Trash& systemTrash() {
   static FreedesktopTrash trash;

@@ -11,6 +11,7 @@
 // into the current folder.
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -20,6 +21,7 @@ struct FoundEntry {
   dev_t device = 0;
   dev_t folderDevice = 0;
   ino_t folderInode = 0;
+  bool operator==(const FoundEntry&) const = default;
 };
 
 struct TrashResult {
@@ -27,6 +29,31 @@ struct TrashResult {
   std::string trashedPath;  // where the item now is (…/Trash/files/name)
   std::string infoPath;     // its record (…/Trash/info/name.trashinfo)
   std::string error;        // why it stayed where it was
+};
+
+struct TrashFolders;
+
+// A name taken in a trash ahead of the move: its record is written (the
+// record is what claims a name), the item is not moved yet. The record goes
+// again when the claim is dropped unused.
+class TrashClaim {
+ public:
+  TrashClaim() = default;
+  ~TrashClaim() { release(); }
+  TrashClaim(TrashClaim&& o) noexcept;
+  TrashClaim& operator=(TrashClaim&& o) noexcept;
+  TrashClaim(const TrashClaim&) = delete;
+  TrashClaim& operator=(const TrashClaim&) = delete;
+  explicit operator bool() const { return folders_ != nullptr; }
+  // Removes the record; nothing when used or empty.
+  void release();
+
+ private:
+  friend class FreedesktopTrash;
+  std::shared_ptr<const TrashFolders> folders_;
+  std::string taken;  // the name in files/, and of the record in info/ without ".trashinfo"
+  std::string path;
+  FoundEntry found;
 };
 
 class Trash {
@@ -46,6 +73,21 @@ class Trash {
     (void)found;
     return moveEntryToTrash(parentFd, name, path);
   }
+  // A claim for the item at `path`, found as `found`, made ahead of its move
+  // (from any thread); empty when this trash makes none or the item must be
+  // placed at its move.
+  virtual TrashClaim claimFor(const std::string& path, const FoundEntry& found) {
+    (void)path;
+    (void)found;
+    return {};
+  }
+  // The move under a claim for this very entry; any other way (the claim
+  // dropped) when the claim does not fit or its name was taken meanwhile.
+  virtual TrashResult moveClaimedEntry(TrashClaim& claim, int parentFd, const std::string& name,
+                                       const std::string& path, const FoundEntry& found) {
+    claim.release();
+    return moveFoundEntryToTrash(parentFd, name, path, found);
+  }
 };
 
 // The trash described above.
@@ -55,6 +97,9 @@ class FreedesktopTrash final : public Trash {
   TrashResult moveEntryToTrash(int parentFd, const std::string& name, const std::string& path) override;
   TrashResult moveFoundEntryToTrash(int parentFd, const std::string& name, const std::string& path,
                                     const FoundEntry& found) override;
+  TrashClaim claimFor(const std::string& path, const FoundEntry& found) override;
+  TrashResult moveClaimedEntry(TrashClaim& claim, int parentFd, const std::string& name, const std::string& path,
+                               const FoundEntry& found) override;
 };
 
 Trash& systemTrash();

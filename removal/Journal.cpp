@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <random>
+#include <thread>
 
 #include "platform/FileFacts.h"
 #include "platform/FileOps.h"
@@ -209,6 +211,22 @@ std::string newRunId(int64_t time) {
   std::string id = std::to_string(time) + "-";
   for (int i = 0; i < 12; ++i) id += hex[rng() % 16];
   return id;
+}
+
+// fn(begin, end) over [0, n) in a few parts at once: a run of many copies
+// has as many lines, each needing its own look at the disk and its own
+// encoding. Small runs stay on the caller's thread.
+void inParts(size_t n, const std::function<void(size_t, size_t)>& fn) {
+  constexpr size_t kPerPart = 4096, kMostParts = 8;
+  const size_t parts = std::min({kMostParts, std::max<size_t>(1, std::thread::hardware_concurrency()),
+                                 std::max<size_t>(1, n / kPerPart)});
+  if (parts <= 1) return fn(0, n);
+  std::vector<std::thread> threads;
+  const size_t each = (n + parts - 1) / parts;
+  for (size_t begin = each; begin < n; begin += each)
+    threads.emplace_back([&fn, begin, end = std::min(n, begin + each)] { fn(begin, end); });
+  fn(0, std::min(n, each));
+  for (auto& t : threads) t.join();
 }
 
 // --- tree stamps ---
@@ -423,6 +441,21 @@ void Journal::compact(int fd, uint64_t size) const {
 }
 
 std::string Journal::append(const JournalRun& run) const {
+  std::vector<std::string> parts(run.entries.size());
+  inParts(run.entries.size(), [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      const JournalEntry& e = run.entries[i];
+      Line line;
+      line.text("type", "item").text("run", run.id).text("method", methodName(e.method));
+      line.text("now", kNowNames[static_cast<int>(e.now)]).path("path", e.path).identity("", e.facts);
+      if (!e.kept.empty()) line.path("kept", e.kept).identity("kept", e.keptFacts).unsignedNumber("keptMode", e.keptMode);
+      if (e.keptTree.known) line.unsignedNumber("keptTree", e.keptTree.hash).unsignedNumber("keptItems", e.keptTree.items);
+      if (!e.trashEntry.empty()) line.path("trashEntry", e.trashEntry).path("trashInfo", e.trashInfo);
+      if (!e.linkPath.empty()) line.path("link", e.linkPath).identity("link", e.linkFacts);
+      if (!e.linkTarget.empty()) line.path("linkTarget", e.linkTarget);
+      parts[i] = line.done();
+    }
+  });
   std::string lines = Line()
                           .text("type", "run")
                           .text("run", run.id)
@@ -430,17 +463,10 @@ std::string Journal::append(const JournalRun& run) const {
                           .text("method", methodName(run.method))
                           .unsignedNumber("count", run.entries.size())
                           .done();
-  for (const auto& e : run.entries) {
-    Line line;
-    line.text("type", "item").text("run", run.id).text("method", methodName(e.method));
-    line.text("now", kNowNames[static_cast<int>(e.now)]).path("path", e.path).identity("", e.facts);
-    if (!e.kept.empty()) line.path("kept", e.kept).identity("kept", e.keptFacts).unsignedNumber("keptMode", e.keptMode);
-    if (e.keptTree.known) line.unsignedNumber("keptTree", e.keptTree.hash).unsignedNumber("keptItems", e.keptTree.items);
-    if (!e.trashEntry.empty()) line.path("trashEntry", e.trashEntry).path("trashInfo", e.trashInfo);
-    if (!e.linkPath.empty()) line.path("link", e.linkPath).identity("link", e.linkFacts);
-    if (!e.linkTarget.empty()) line.path("linkTarget", e.linkTarget);
-    lines += line.done();
-  }
+  size_t total = lines.size();
+  for (const auto& part : parts) total += part.size();
+  lines.reserve(total);
+  for (const auto& part : parts) lines += part;
   return appendLines(lines);
 }
 
@@ -546,72 +572,83 @@ const JournalRun* Journal::lastUndoable(const std::vector<JournalRun>& runs) {
 }
 
 JournalRun journalRunFor(RemovalMethod method, const std::vector<RemovalOutcome>& outcomes) {
-  // Many copies share one kept folder: it is walked once.
-  std::map<std::string, TreeStamp> stamps;
   JournalRun run;
   run.time = static_cast<int64_t>(std::time(nullptr));
   run.id = newRunId(run.time);
   run.method = method;
+  std::vector<const RemovalOutcome*> changed;
   for (const auto& o : outcomes) {
     const bool folder = o.copy && o.copy->seen.known &&
                         (o.copy->seen.kind == platform::ItemKind::Folder || o.copy->seen.kind == platform::ItemKind::Package);
     // A folder whose hard-linking stopped part way holds links all the same.
     const bool partlyLinked = method == RemovalMethod::HardLink && folder && o.failed();
-    if (!o.removed() && !partlyLinked) continue;
-    JournalEntry e;
-    e.method = method;
-    e.path = o.path;
-    if (o.copy) e.facts = o.copy->seen;
-    if (!o.target.empty()) {
-      e.kept = o.target;
-      if (auto facts = platform::lstatFacts(o.target)) {
-        e.keptFacts = engine::FileIdentity::of(*facts);
-        e.keptMode = static_cast<uint32_t>(facts->mode & 07777);
-        if (facts->isFolderLike()) {
-          auto [it, fresh] = stamps.try_emplace(o.target);
-          if (fresh) it->second = treeStampOf(o.target);
-          e.keptTree = it->second;
+    if (o.removed() || partlyLinked) changed.push_back(&o);
+  }
+  run.entries.resize(changed.size());
+  std::vector<char> keptFolder(changed.size(), 0);
+  inParts(changed.size(), [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      const RemovalOutcome& o = *changed[i];
+      const bool folder = o.copy && o.copy->seen.known &&
+                          (o.copy->seen.kind == platform::ItemKind::Folder || o.copy->seen.kind == platform::ItemKind::Package);
+      JournalEntry& e = run.entries[i];
+      e.method = method;
+      e.path = o.path;
+      if (o.copy) e.facts = o.copy->seen;
+      if (!o.target.empty()) {
+        e.kept = o.target;
+        if (auto facts = platform::lstatFacts(o.target)) {
+          e.keptFacts = engine::FileIdentity::of(*facts);
+          e.keptMode = static_cast<uint32_t>(facts->mode & 07777);
+          keptFolder[i] = facts->isFolderLike();
         }
       }
-    }
-    switch (method) {
-      case RemovalMethod::MoveToTrash: {
-        e.now = NowStands::Trash;
-        e.trashEntry = o.trashEntry;
-        if (!o.trashEntry.empty()) {
-          // …/Trash/files/name has its record at …/Trash/info/name.trashinfo.
-          const std::string trash = platform::stringByDeletingLastPathComponent(
-              platform::stringByDeletingLastPathComponent(o.trashEntry));
-          e.trashInfo = platform::joinPath(platform::joinPath(trash, "info"),
-                                           platform::lastPathComponent(o.trashEntry) + ".trashinfo");
+      switch (method) {
+        case RemovalMethod::MoveToTrash: {
+          e.now = NowStands::Trash;
+          e.trashEntry = o.trashEntry;
+          if (!o.trashEntry.empty()) {
+            // …/Trash/files/name has its record at …/Trash/info/name.trashinfo.
+            const std::string trash = platform::stringByDeletingLastPathComponent(
+                platform::stringByDeletingLastPathComponent(o.trashEntry));
+            e.trashInfo = platform::joinPath(platform::joinPath(trash, "info"),
+                                             platform::lastPathComponent(o.trashEntry) + ".trashinfo");
+          }
+          break;
         }
-        break;
+        case RemovalMethod::PermanentDelete: e.now = NowStands::Deleted; break;
+        case RemovalMethod::SymLink:
+          e.now = NowStands::SymLink;
+          e.linkPath = o.path;
+          e.linkTarget = platform::absoluteNormalPath(o.target);
+          // What the link names (relative on removable disks), as undo will read it.
+          {
+            std::string text(4096, '\0');
+            const ssize_t n = ::readlink(o.path.c_str(), text.data(), text.size());
+            if (n > 0 && static_cast<size_t>(n) < text.size()) e.linkTarget.assign(text.data(), static_cast<size_t>(n));
+          }
+          break;
+        case RemovalMethod::HardLink:
+          e.now = folder ? NowStands::HardLinkedFiles : NowStands::HardLink;
+          e.linkPath = o.path;
+          break;
+        case RemovalMethod::Alias:
+          e.now = NowStands::Alias;
+          e.linkPath = o.path + ".Alise";
+          break;
+        case RemovalMethod::Clone: e.now = NowStands::SharesStorage; break;
       }
-      case RemovalMethod::PermanentDelete: e.now = NowStands::Deleted; break;
-      case RemovalMethod::SymLink:
-        e.now = NowStands::SymLink;
-        e.linkPath = o.path;
-        e.linkTarget = platform::absoluteNormalPath(o.target);
-        // What the link names (relative on removable disks), as undo will read it.
-        {
-          std::string text(4096, '\0');
-          const ssize_t n = ::readlink(o.path.c_str(), text.data(), text.size());
-          if (n > 0 && static_cast<size_t>(n) < text.size()) e.linkTarget.assign(text.data(), static_cast<size_t>(n));
-        }
-        break;
-      case RemovalMethod::HardLink:
-        e.now = folder ? NowStands::HardLinkedFiles : NowStands::HardLink;
-        e.linkPath = o.path;
-        break;
-      case RemovalMethod::Alias:
-        e.now = NowStands::Alias;
-        e.linkPath = o.path + ".Alise";
-        break;
-      case RemovalMethod::Clone: e.now = NowStands::SharesStorage; break;
+      if (!e.linkPath.empty())
+        if (auto facts = platform::lstatFacts(e.linkPath)) e.linkFacts = engine::FileIdentity::of(*facts);
     }
-    if (!e.linkPath.empty())
-      if (auto facts = platform::lstatFacts(e.linkPath)) e.linkFacts = engine::FileIdentity::of(*facts);
-    run.entries.push_back(std::move(e));
+  });
+  // Many copies share one kept folder: it is walked once.
+  std::map<std::string, TreeStamp> stamps;
+  for (size_t i = 0; i < changed.size(); ++i) {
+    if (!keptFolder[i]) continue;
+    auto [it, fresh] = stamps.try_emplace(run.entries[i].kept);
+    if (fresh) it->second = treeStampOf(run.entries[i].kept);
+    run.entries[i].keptTree = it->second;
   }
   return run;
 }

@@ -241,6 +241,10 @@ struct Proof {
   const duplicateFile* kept = nullptr;
   Spot mine, theirs;
   platform::ItemStat mineSeen, theirsSeen;
+  platform::TrashClaim claim;  // the trash's name and record, made ahead; dropped unless used
+  // Folders done with at the turn: closed by the worker that takes the slot
+  // next, off the run's own thread.
+  std::vector<platform::UniqueFd> spent;
 };
 
 // The file found ahead, if its folder still shows it unchanged; else found
@@ -550,11 +554,17 @@ struct Step {
     if (!stillThere(mine) || (kept && !stillThere(theirs)))
       return refuse(stillThere(mine) ? kKeptChangedSinceScan : kChangedSinceScan);
     trashNow(mine);
+    if (proof) {
+      proof->spent.push_back(std::move(mine.parent));
+      proof->spent.push_back(std::move(theirs.parent));
+    }
   }
 
   void trashNow(const Spot& mine) {
-    const platform::TrashResult r = trashCan.moveFoundEntryToTrash(
-        mine.parent.get(), mine.name, copy.urlFile, {mine.st.device, mine.parentStat.device, mine.parentStat.inode});
+    const platform::FoundEntry found{mine.st.device, mine.parentStat.device, mine.parentStat.inode};
+    const platform::TrashResult r =
+        proof && proof->claim ? trashCan.moveClaimedEntry(proof->claim, mine.parent.get(), mine.name, copy.urlFile, found)
+                              : trashCan.moveFoundEntryToTrash(mine.parent.get(), mine.name, copy.urlFile, found);
     if (r.ok) {
       out.trashEntry = r.trashedPath;
       return done();
@@ -1062,6 +1072,7 @@ void Remover::process(RemovalMethod method, bool dryRun) {
     for (const auto& entry : selection)
       if (entry && handled.insert(entry.get()).second) todo.push_back(entry);
   }
+  outcomes_.reserve(todo.size());
   auto groupFor = [&](const duplicateFile* c) -> const duplicates* {
     auto found = groupOf.find(c);
     return found == groupOf.end() ? nullptr : found->second.get();
@@ -1098,19 +1109,25 @@ void Remover::process(RemovalMethod method, bool dryRun) {
   std::vector<Proof> proofs(std::min(todo.size(), ProofAhead::windowFor(todo.size())));
   ProofAhead ahead(todo.size(), [&](size_t i) {
     const Use here(&names, &parents);
+    Proof& p = proofs[i % proofs.size()];
+    p = Proof();  // what the slot's last copy left
     const duplicateFile& entry = *todo[i];
     const duplicates* group = groupFor(&entry);
     if (!group) return;
     const auto kept = counterpartOf(*group);
     if (kept.get() == &entry) return;
-    Proof& p = proofs[i % proofs.size()];
     // Files only: a folder copy is compared after it is moved aside.
     if (!locate(entry, p.mine, kChangedSinceScan).empty() || !p.mine.st.isRegular()) {
       p.mine = Spot();
       return;
     }
     p.mineFound = true;
-    if (!kept) return;
+    // The trash's part that waits for nothing, for a copy that is likely to go.
+    auto claimTrash = [&] {
+      if (method == RemovalMethod::MoveToTrash && !dryRun)
+        p.claim = trash_.claimFor(entry.urlFile, {p.mine.st.device, p.mine.parentStat.device, p.mine.parentStat.inode});
+    };
+    if (!kept) return claimTrash();
     p.kept = kept.get();
     if (!locate(*kept, p.theirs, kChangedSinceScan).empty() || !p.theirs.st.isRegular()) {
       p.theirs = Spot();
@@ -1118,7 +1135,7 @@ void Remover::process(RemovalMethod method, bool dryRun) {
     }
     p.theirsFound = true;
     // Trash compares only copies matched by size; a clone is compared by the kernel as it is made.
-    if (method == RemovalMethod::MoveToTrash && group->matchedBy == engine::MatchedBy::Content) return;
+    if (method == RemovalMethod::MoveToTrash && group->matchedBy == engine::MatchedBy::Content) return claimTrash();
     if (method == RemovalMethod::Clone && !dryRun) return;
     if (p.mine.st.sameInode(p.theirs.st) || (p.mine.st.device != p.theirs.st.device && method == RemovalMethod::HardLink))
       return;
@@ -1128,6 +1145,7 @@ void Remover::process(RemovalMethod method, bool dryRun) {
     p.same = true;
     p.mineSeen = p.mine.st;
     p.theirsSeen = p.theirs.st;
+    claimTrash();
   });
 
   std::unordered_map<const duplicates*, std::map<std::pair<dev_t, ino_t>, std::vector<duplicateFile*>>> byInode;
@@ -1205,7 +1223,12 @@ void Remover::process(RemovalMethod method, bool dryRun) {
         c->seen.changedNanos = now->changedNanos;
       }
     }
-    if (proof) *proof = Proof();  // its folders closed
+    // The slot keeps what it holds until a worker takes it for the copy a
+    // window on (or the run ends): closing folders here costs the run.
+    if (proof) {
+      proof->mineFound = proof->theirsFound = proof->same = false;
+      proof->claim.release();
+    }
     ++progress.done;
     outcomes_.push_back(std::move(out));
   }

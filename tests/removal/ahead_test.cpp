@@ -2,15 +2,18 @@
 // and trash it keeps from one copy to the next: whatever changes after them
 // and before a copy's turn is still seen, and the work ahead is done for
 // each copy at most once, whatever the consumer does.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <thread>
 
 #include "RemovalFixture.h"
+#include "platform/ItemAt.h"
 #include "platform/Paths.h"
 #include "removal/ProofAhead.h"
 
@@ -178,6 +181,61 @@ TEST(RemovalAhead, TrashSwappedDuringARunIsFoundAnew) {
     }
     testsupport::removeTree(trash);
   }
+}
+
+// Names in the trash are taken ahead of each copy's turn, each by writing
+// its record: a copy that stays (changed at its turn, or not reached after a
+// cancel) gives its record back, and a name found taken in files/ by a
+// stray item is not replaced. The trash ends with a record for each item
+// and an item for each record.
+TEST(RemovalAhead, TrashRecordsTakenAheadMatchWhatWent) {
+  Pairs p(400);
+  const std::string trash = platform::userDataFolder() + "/Trash";
+  testsupport::removeTree(trash);
+  writeFile(trash + "/files/f30", "stray");  // an item whose record was lost
+  const size_t edited = 5, cancelAt = 200;
+  size_t turn = 0;
+  p.m.remover->setBeforeActHook([&](const std::string& copy) {
+    if (++turn == 1) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the names ahead are taken
+      forgeSameSizeAndTime(p.copies[edited]);
+    }
+    if (copy == p.copies[cancelAt]) p.m.remover->requestCancel();  // its act still comes
+  });
+  p.m.remover->run(RemovalMethod::MoveToTrash);
+
+  auto namesIn = [](const std::string& folder) {
+    std::vector<std::string> names;
+    platform::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    EXPECT_EQ(platform::listNames(fd.get(), names), 0) << folder;
+    return names;
+  };
+  const std::vector<std::string> files = namesIn(trash + "/files"), records = namesIn(trash + "/info");
+  std::set<std::string> items(files.begin(), files.end()), recorded;
+  for (const auto& r : records) {
+    ASSERT_EQ(platform::pathExtension(r), "trashinfo") << r;
+    recorded.insert(r.substr(0, r.size() - 10));
+  }
+  items.erase("f30");
+  EXPECT_EQ(items, recorded);
+  EXPECT_EQ(readFile(trash + "/files/f30"), "stray");
+
+  size_t removed = 0;
+  for (size_t i = 0; i < p.copies.size(); ++i) {
+    const auto* o = p.m.outcome(p.copies[i]);
+    ASSERT_NE(o, nullptr);
+    removed += o->removed();
+    EXPECT_EQ(exists(p.copies[i]), !o->removed()) << i;
+    if (o->removed()) {
+      EXPECT_EQ(readFile(o->trashEntry), readFile(p.kept[i])) << i;
+    }
+    if (i == edited || i > cancelAt) {
+      EXPECT_FALSE(o->removed()) << i;
+    }
+  }
+  EXPECT_EQ(removed, cancelAt);  // 0…cancelAt less the edited copy
+  EXPECT_EQ(items.size(), removed);
+  testsupport::removeTree(trash);
 }
 
 }  // namespace

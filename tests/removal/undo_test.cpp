@@ -347,6 +347,39 @@ TEST_F(Undo, OnlyTheJournalsLastPartIsReadAndKept) {
   for (const auto& r : runs) EXPECT_EQ(r.entries.size(), 1u) << r.id;
 }
 
+// A run large enough to be journaled in parts reads back whole, each line
+// with its own copy and trash entry, in the run's order.
+TEST_F(Undo, ALargeRunIsJournaledWholeAndInOrder) {
+  const std::string kept = tree / "kept";
+  writeFile(kept, "bytes");
+  constexpr size_t kCopies = 20011;  // not a multiple of any part count
+  std::vector<removal::RemovalOutcome> outcomes(kCopies);
+  for (size_t i = 0; i < kCopies; ++i) {
+    auto& o = outcomes[i];
+    o.path = tree / ("copy " + std::to_string(i));
+    o.state = i % 7 != 3 ? removal::OutcomeState::Removed : removal::OutcomeState::Failed;  // the others stayed and are not journaled
+    o.target = kept;
+    o.trashEntry = "/trash/files/copy " + std::to_string(i);
+  }
+  const auto run = removal::journalRunFor(RemovalMethod::MoveToTrash, outcomes);
+  ASSERT_EQ(journal().append(run), "");
+  const auto runs = journal().read();
+  ASSERT_EQ(runs.size(), 1u);
+  const auto& entries = runs[0].entries;
+  size_t next = 0;
+  for (size_t i = 0; i < kCopies; ++i) {
+    if (!outcomes[i].removed()) continue;
+    ASSERT_LT(next, entries.size());
+    const auto& e = entries[next++];
+    ASSERT_EQ(e.path, outcomes[i].path);
+    EXPECT_EQ(e.trashEntry, outcomes[i].trashEntry);
+    EXPECT_EQ(e.trashInfo, "/trash/info/copy " + std::to_string(i) + ".trashinfo");
+    EXPECT_EQ(e.kept, kept);
+    EXPECT_TRUE(e.keptFacts.known);
+  }
+  EXPECT_EQ(next, entries.size());
+}
+
 TEST_F(Undo, AJournalThatCannotBeWrittenDoesNotFailTheRemoval) {
   writeFile(state / "blocked", "a file where the folder would be");
   setenv("XDG_STATE_HOME", (state / "blocked").c_str(), 1);
