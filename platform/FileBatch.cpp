@@ -67,6 +67,13 @@ bool preadFully(int fd, char* buf, size_t n, off_t at) {
 
 #ifdef TWINSWEEP_HAVE_URING
 
+#if defined(__SANITIZE_THREAD__)
+// liburing maps its rings with raw system calls, which ThreadSanitizer does
+// not see: a ring made where another thread's finished ring was mapped
+// looks like that thread's memory. Every ring is used by one thread only.
+extern "C" const char* __tsan_default_suppressions() { return "race:liburing.h\n"; }
+#endif
+
 struct FileBatch::Ring {
   static constexpr unsigned kEntries = 256;
   static constexpr size_t kChunk = 64;  // items per round: opens, then reads (two each at most), then closes
