@@ -160,6 +160,76 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
   if (progress.started) progress.started(n);
   auto keyOf = [&](uint32_t e) -> const Key& { return t.nodes[entries[e].node].key; };
 
+  // Key → its paths in table order, as runs of one array. Sorted by eight
+  // bytes of the key and checked against the whole key after: 12 bytes an
+  // entry instead of 24, at the pass's peak.
+  constexpr uint32_t kNoRun = 0xffffffffu;
+  struct Keyed {
+    uint32_t hi, lo, e;
+  };
+  std::vector<Keyed> keyed;
+  {
+    uint32_t comparable = 0;
+    for (uint32_t e = 0; e < n; ++e) comparable += keyOf(e).comparable();
+    keyed.reserve(comparable);
+  }
+  for (uint32_t e = 0; e < n; ++e) {
+    const Key& k = keyOf(e);
+    if (!k.comparable()) continue;
+    uint64_t h;
+    std::memcpy(&h, k.digest.data(), sizeof h);
+    h ^= uint64_t{static_cast<uint8_t>(k.form)} << 56;
+    keyed.push_back({static_cast<uint32_t>(h >> 32), static_cast<uint32_t>(h), e});
+  }
+  detail::parallelSort(keyed.begin(), keyed.end(), 0, [](const Keyed& a, const Keyed& b) {
+    return std::tie(a.hi, a.lo, a.e) < std::tie(b.hi, b.lo, b.e);
+  });
+  auto sameHash = [](const Keyed& a, const Keyed& b) { return a.hi == b.hi && a.lo == b.lo; };
+  // Only keys that two or more paths share are kept.
+  size_t shared = 0;
+  for (size_t i = 0; i < keyed.size();) {
+    size_t j = i + 1;
+    while (j < keyed.size() && sameHash(keyed[j], keyed[i])) ++j;
+    if (j - i > 1) shared += j - i;
+    i = j;
+  }
+  std::vector<uint32_t> byKey;
+  byKey.reserve(shared);
+  std::vector<uint32_t> runOf(n, kNoRun);
+  std::vector<std::pair<uint32_t, uint32_t>> runs;
+  auto addRun = [&](auto from, auto to) {
+    if (to - from < 2) return;
+    const uint32_t first = static_cast<uint32_t>(byKey.size());
+    for (auto at = from; at != to; ++at) {
+      runOf[at->e] = static_cast<uint32_t>(runs.size());
+      byKey.push_back(at->e);
+    }
+    runs.emplace_back(first, static_cast<uint32_t>(byKey.size()));
+  };
+  for (size_t i = 0; i < keyed.size();) {
+    size_t j = i + 1;
+    while (j < keyed.size() && sameHash(keyed[j], keyed[i])) ++j;
+    if (j - i > 1) {
+      const auto from = keyed.begin() + static_cast<std::ptrdiff_t>(i), to = keyed.begin() + static_cast<std::ptrdiff_t>(j);
+      const Key& k = keyOf(from->e);
+      if (std::all_of(from + 1, to, [&](const Keyed& x) { return keyOf(x.e) == k; })) {
+        addRun(from, to);
+      } else {
+        // Different keys with the same eight bytes: split by the whole key,
+        // table order kept within each.
+        std::stable_sort(from, to, [&](const Keyed& a, const Keyed& b) { return keyOf(a.e) < keyOf(b.e); });
+        for (auto at = from; at != to;) {
+          auto end = at + 1;
+          while (end != to && keyOf(end->e) == keyOf(at->e)) ++end;
+          addRun(at, end);
+          at = end;
+        }
+      }
+    }
+    i = j;
+  }
+  keyed = {};
+
   // Shallowest first; equal depths in table order.
   std::vector<uint32_t> visit(n);
   {
@@ -171,35 +241,6 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
     for (size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
     for (uint32_t e = 0; e < n; ++e) visit[start[entries[e].depth]++] = e;
   }
-
-  // Key → its paths in table order, as runs of one sorted array.
-  constexpr uint32_t kNoRun = 0xffffffffu;
-  std::vector<std::pair<Key, uint32_t>> keyed;
-  keyed.reserve(n);
-  for (uint32_t e = 0; e < n; ++e)
-    if (keyOf(e).comparable()) keyed.emplace_back(keyOf(e), e);
-  // Any order that puts equal keys together, table order within: compared
-  // as two words, not byte by byte.
-  detail::parallelSort(keyed.begin(), keyed.end(), 0, [](const auto& a, const auto& b) {
-    uint64_t x[2], y[2];
-    std::memcpy(x, a.first.digest.data(), sizeof x);
-    std::memcpy(y, b.first.digest.data(), sizeof y);
-    return std::tie(a.first.form, x[0], x[1], a.second) < std::tie(b.first.form, y[0], y[1], b.second);
-  });
-  std::vector<uint32_t> byKey(keyed.size());
-  std::vector<uint32_t> runOf(n, kNoRun);
-  std::vector<std::pair<uint32_t, uint32_t>> runs;
-  for (uint32_t i = 0; i < keyed.size();) {
-    uint32_t j = i;
-    while (j < keyed.size() && keyed[j].first == keyed[i].first) ++j;
-    for (uint32_t k = i; k < j; ++k) byKey[k] = keyed[k].second;
-    if (j - i > 1) {
-      for (uint32_t k = i; k < j; ++k) runOf[keyed[k].second] = static_cast<uint32_t>(runs.size());
-      runs.emplace_back(i, j);
-    }
-    i = j;
-  }
-  keyed = {};
 
   // Removal from the table; next[] skips runs of removed entries.
   std::vector<uint8_t> gone(n, 0);
@@ -430,9 +471,11 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
       // The texts are made on this thread, and the pool only writes their
       // bytes: texts made on many threads stay scattered over their
       // allocators' arenas, which costs more memory than the time it saves.
+      // The lists first, then the texts: the lists are freed when the records
+      // take the texts, and lists made between texts would leave holes.
+      for (size_t i = 0; i < formed.size(); ++i) groups[i].paths.reserve(formed[i].count);
       for (size_t i = 0; i < formed.size(); ++i) {
         FoundGroup& g = groups[i];
-        g.paths.reserve(formed[i].count);
         for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k)
           g.paths.emplace_back(memberNodes[k] == detail::kNoNode ? 1 : tree.length[memberNodes[k]], '/');
       }
