@@ -391,6 +391,7 @@ MemberTree memberTree(const CandidateTable::Impl& t, std::vector<uint32_t>& memb
          at = t.nodes[at].parent)
       indexOf[at] = kTaken;
   std::vector<uint32_t> wanted;
+  wanted.reserve(static_cast<size_t>(std::count(indexOf.begin(), indexOf.end(), kTaken)));
   for (uint32_t node = 0; node < indexOf.size(); ++node)
     if (indexOf[node] == kTaken) {
       indexOf[node] = static_cast<uint32_t>(wanted.size());
@@ -398,6 +399,13 @@ MemberTree memberTree(const CandidateTable::Impl& t, std::vector<uint32_t>& memb
     }
   MemberTree tree;
   tree.parent.resize(wanted.size());
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    const Node& n = t.nodes[wanted[i]];
+    tree.parent[i] = n.parent == 0 || n.parent == detail::kNoNode ? detail::kNoNode : indexOf[n.parent];
+  }
+  for (uint32_t& node : memberNodes) node = node == 0 ? detail::kNoNode : indexOf[node];
+  // A word for every node of the table: gone before the names come.
+  indexOf = {};
   tree.name.resize(wanted.size());
   tree.length.resize(wanted.size());
   size_t bytes = 0;
@@ -405,8 +413,6 @@ MemberTree memberTree(const CandidateTable::Impl& t, std::vector<uint32_t>& memb
   tree.names.reserve(bytes);
   for (size_t i = 0; i < wanted.size(); ++i) {
     const Node& n = t.nodes[wanted[i]];
-    const uint32_t up = n.parent == 0 || n.parent == detail::kNoNode ? detail::kNoNode : indexOf[n.parent];
-    tree.parent[i] = up;
     tree.name[i] = uint64_t{tree.names.size()} << 8 | n.nameLen;
     tree.names.append(t.nameOf(n));
     tree.length[i] = static_cast<uint32_t>(n.nameLen + 1u);
@@ -424,7 +430,6 @@ MemberTree memberTree(const CandidateTable::Impl& t, std::vector<uint32_t>& memb
     }
     tree.length[i] = static_cast<uint32_t>(total);
   }
-  for (uint32_t& node : memberNodes) node = node == 0 ? detail::kNoNode : indexOf[node];
   return tree;
 }
 
@@ -463,6 +468,9 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
           g.created[k] = createdOf(t, node);
         }
       });
+      // The birth times are all taken: their array goes before the member
+      // tree is made beside the rest of the table.
+      std::vector<std::pair<uint32_t, double>>().swap(table.impl().created);
       // The table goes before the paths come: they are the two largest
       // things of a scan.
       const MemberTree tree = memberTree(t, memberNodes);
