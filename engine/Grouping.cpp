@@ -230,22 +230,33 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
   }
   keyed = {};
 
-  // Shallowest first; equal depths in table order.
-  std::vector<uint32_t> visit(n);
+  // Shallowest first; equal depths in table order. Only paths whose key is
+  // shared are visited: the others leave the table unvisited (below), and
+  // count as visited when their depth is done.
+  std::vector<uint32_t> visit(byKey.size());
+  std::vector<uint32_t> unsharedAt;  // by depth
+  std::vector<uint32_t> depthEnd;    // in visit, by depth
   {
     // A counting sort by depth keeps table order within each depth.
     uint32_t deepest = 0;
     for (const Entry& e : entries) deepest = std::max(deepest, e.depth);
     std::vector<uint32_t> start(deepest + 2, 0);
-    for (const Entry& e : entries) ++start[e.depth + 1];
+    unsharedAt.assign(deepest + 1, 0);
+    for (uint32_t e = 0; e < n; ++e) {
+      if (runOf[e] == kNoRun) ++unsharedAt[entries[e].depth];
+      else ++start[entries[e].depth + 1];
+    }
     for (size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
-    for (uint32_t e = 0; e < n; ++e) visit[start[entries[e].depth]++] = e;
+    depthEnd.assign(start.begin() + 1, start.end());
+    for (uint32_t e = 0; e < n; ++e)
+      if (runOf[e] != kNoRun) visit[start[entries[e].depth]++] = e;
   }
 
   // Removal from the table; next[] skips runs of removed entries.
-  std::vector<uint8_t> gone(n, 0);
+  // An entry is gone when it no longer leads to itself.
   std::vector<uint32_t> next(n + 1);
   std::iota(next.begin(), next.end(), 0u);
+  auto gone = [&](uint32_t i) { return next[i] != i; };
   auto alive = [&](uint32_t i) {
     uint32_t r = i;
     while (next[r] != r) r = next[r];
@@ -256,10 +267,7 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
     }
     return r;
   };
-  auto remove = [&](uint32_t i) {
-    gone[i] = 1;
-    next[i] = i + 1;
-  };
+  auto remove = [&](uint32_t i) { next[i] = i + 1; };
   auto removeBelow = [&](uint32_t i) {
     for (uint32_t k = alive(i + 1); k < entries[i].end; k = alive(k)) remove(k);
   };
@@ -288,13 +296,16 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
     if (runOf[e] == kNoRun) remove(e);
   std::vector<uint32_t> distinct;
   uint64_t visited = 0;
-  for (uint32_t e : visit) {
-    if ((visited & 1023) == 0 && stop.load(std::memory_order_relaxed)) return false;
-    if (!gone[e]) {
+  uint32_t depth = 0;
+  for (uint32_t at = 0; at < visit.size(); ++at) {
+    for (; at == depthEnd[depth]; ++depth) visited += unsharedAt[depth];
+    const uint32_t e = visit[at];
+    if ((at & 1023) == 0 && stop.load(std::memory_order_relaxed)) return false;
+    if (!gone(e)) {
       members.clear();
       const auto [from, to] = runs[runOf[e]];
       for (uint32_t k = from; k < to; ++k)
-        if (!gone[byKey[k]]) members.push_back(byKey[k]);
+        if (!gone(byKey[k])) members.push_back(byKey[k]);
       // One file under several names is one copy.
       distinct.clear();
       seenFiles.clear();
@@ -326,6 +337,8 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
     ++visited;
     if (progress.visited) progress.visited(visited);
   }
+  for (; depth < unsharedAt.size(); ++depth) visited += unsharedAt[depth];
+  if (progress.visited) progress.visited(visited);
 
   // A folder's walk on the disk is slow: a thread for every few of them.
   const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(unmeasured.size() / 4, 1, detail::poolSize(0)));
@@ -457,15 +470,16 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
         const Node& first = t.nodes[memberNodes[formed[i].first]];
         if (first.key.form == detail::KeyForm::Size || (first.flags & detail::kRestsOnSize))
           g.matchedBy = MatchedBy::Size;
-        g.seen.resize(formed[i].count);
-        g.created.resize(formed[i].count);
       }
+      // Read into two flat arrays while the table is here; the groups' own
+      // lists are made after their path texts (below), so that when the
+      // records have taken them they leave no holes between the texts.
+      std::vector<FileIdentity> allSeen(memberNodes.size());
+      std::vector<std::optional<double>> allCreated(memberNodes.size());
       detail::parallelForBlocks(formed.size(), kBlock, threadsFor(formed.size()), [&](size_t i) {
-        FoundGroup& g = groups[i];
-        for (uint32_t k = 0; k < formed[i].count; ++k) {
-          const uint32_t node = memberNodes[formed[i].first + k];
-          g.seen[k] = identityOf(t, t.nodes[node]);
-          g.created[k] = createdOf(t, node);
+        for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k) {
+          allSeen[k] = identityOf(t, t.nodes[memberNodes[k]]);
+          allCreated[k] = createdOf(t, memberNodes[k]);
         }
       });
       // The birth times are all taken: their array goes before the member
@@ -487,6 +501,13 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
         for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k)
           g.paths.emplace_back(memberNodes[k] == detail::kNoNode ? 1 : tree.length[memberNodes[k]], '/');
       }
+      for (size_t i = 0; i < formed.size(); ++i) {
+        const auto from = static_cast<std::ptrdiff_t>(formed[i].first), to = from + formed[i].count;
+        groups[i].seen.assign(allSeen.begin() + from, allSeen.begin() + to);
+        groups[i].created.assign(allCreated.begin() + from, allCreated.begin() + to);
+      }
+      allSeen = {};
+      allCreated = {};
       detail::parallelForBlocks(formed.size(), kBlock, threadsFor(formed.size()), [&](size_t i) {
         for (uint32_t k = 0; k < formed[i].count; ++k) {
           const uint32_t member = memberNodes[formed[i].first + k];

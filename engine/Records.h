@@ -46,7 +46,7 @@ struct FileIdentity {
 class duplicates;
 
 // Which date a group's copies are ordered by (oldest first).
-enum class DateBasis { Created, Modified };
+enum class DateBasis : uint8_t { Created, Modified };
 
 class duplicateFile {
  public:
@@ -132,7 +132,7 @@ std::ostream& operator<<(std::ostream& out, const CopyPath& path);
 // were digested. Size: the key (or a key it rests on, for folders) is a byte
 // total, which proves nothing, so removal compares the copies first. Groups
 // of unknown origin count as Size.
-enum class MatchedBy { Content, Size };
+enum class MatchedBy : uint8_t { Content, Size };
 
 class duplicates {
  public:
