@@ -10,6 +10,7 @@
 #include "engine/CandidateTableImpl.h"
 #include "engine/Parallel.h"
 #include "engine/ScanCore.h"
+#include "engine/ScanStages.h"
 
 namespace engine {
 
@@ -145,25 +146,11 @@ std::vector<std::pair<std::string, std::string>> CandidateTable::entries() const
   return out;
 }
 
-namespace {
+namespace detail {
 
-struct Formed {
-  uint32_t first, count;  // in the member node list
-  int64_t size;
-};
-
-// The pass itself; its working arrays are gone when it returns. False when stopped.
-bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgress& progress,
-                const std::atomic<bool>& stop, std::vector<uint32_t>& memberNodes, std::vector<Formed>& formed) {
-  const std::vector<Entry> entries = collectEntries(t);
-  const uint32_t n = static_cast<uint32_t>(entries.size());
-  if (progress.started) progress.started(n);
-  auto keyOf = [&](uint32_t e) -> const Key& { return t.nodes[entries[e].node].key; };
-
-  // Key → its paths in table order, as runs of one array. Sorted by eight
-  // bytes of the key and checked against the whole key after: 12 bytes an
-  // entry instead of 24, at the pass's peak.
-  constexpr uint32_t kNoRun = 0xffffffffu;
+SharedKeys sharedKeys(uint32_t n, const std::function<const Key&(uint32_t)>& keyOf) {
+  // Sorted by eight bytes of the key and checked against the whole key
+  // after: 12 bytes an entry instead of 24, at the grouping's peak.
   struct Keyed {
     uint32_t hi, lo, e;
   };
@@ -193,17 +180,14 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
     if (j - i > 1) shared += j - i;
     i = j;
   }
-  std::vector<uint32_t> byKey;
+  SharedKeys out;
+  std::vector<uint32_t>& byKey = out.members;
   byKey.reserve(shared);
-  std::vector<uint32_t> runOf(n, kNoRun);
-  std::vector<std::pair<uint32_t, uint32_t>> runs;
+  auto& runs = out.runs;
   auto addRun = [&](auto from, auto to) {
     if (to - from < 2) return;
     const uint32_t first = static_cast<uint32_t>(byKey.size());
-    for (auto at = from; at != to; ++at) {
-      runOf[at->e] = static_cast<uint32_t>(runs.size());
-      byKey.push_back(at->e);
-    }
+    for (auto at = from; at != to; ++at) byKey.push_back(at->e);
     runs.emplace_back(first, static_cast<uint32_t>(byKey.size()));
   };
   for (size_t i = 0; i < keyed.size();) {
@@ -228,7 +212,34 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
     }
     i = j;
   }
-  keyed = {};
+  return out;
+}
+
+}  // namespace detail
+
+namespace {
+
+struct Formed {
+  uint32_t first, count;  // in the member node list
+  int64_t size;
+};
+
+// The pass itself; its working arrays are gone when it returns. False when stopped.
+bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgress& progress,
+                const std::atomic<bool>& stop, std::vector<uint32_t>& memberNodes, std::vector<Formed>& formed) {
+  const std::vector<Entry> entries = collectEntries(t);
+  const uint32_t n = static_cast<uint32_t>(entries.size());
+  if (progress.started) progress.started(n);
+  auto keyOf = [&](uint32_t e) -> const Key& { return t.nodes[entries[e].node].key; };
+
+  // Key → its paths in table order, as runs of one array.
+  constexpr uint32_t kNoRun = 0xffffffffu;
+  detail::SharedKeys shared = detail::sharedKeys(n, keyOf);
+  const std::vector<uint32_t>& byKey = shared.members;
+  const auto& runs = shared.runs;
+  std::vector<uint32_t> runOf(n, kNoRun);
+  for (uint32_t r = 0; r < runs.size(); ++r)
+    for (uint32_t k = runs[r].first; k < runs[r].second; ++k) runOf[byKey[k]] = r;
 
   // Shallowest first; equal depths in table order. Only paths whose key is
   // shared are visited: the others leave the table unvisited (below), and

@@ -7,6 +7,8 @@
 //   makeFolderKeys   walked folders → keys of their children's keys
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,6 +36,15 @@ void makeContentKeys(CandidateTable::Impl& table, std::vector<uint32_t>&& pendin
 // Children come after their folder in the table, so one backward sweep
 // finishes every child before its folder.
 void makeFolderKeys(CandidateTable::Impl& table);
+
+// The entries [0, n) whose comparable key two or more of them share: members
+// holds them key by key, in entry order within each key, and runs each key's
+// [from, to) in members.
+struct SharedKeys {
+  std::vector<uint32_t> members;
+  std::vector<std::pair<uint32_t, uint32_t>> runs;
+};
+SharedKeys sharedKeys(uint32_t n, const std::function<const Key&(uint32_t)>& keyOf);
 
 inline std::string_view extensionOf(std::string_view name) {
   auto dot = name.rfind('.');

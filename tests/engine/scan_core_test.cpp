@@ -11,6 +11,7 @@
 #include <set>
 
 #include "engine/ScanCore.h"
+#include "engine/ScanStages.h"
 #include "platform/FileFacts.h"
 #include "platform/Paths.h"
 #include "support/TestEnv.h"
@@ -205,4 +206,32 @@ TEST(ScanCore, RecordsCarryEachMembersOwnBirthTime) {
     }
   }
   EXPECT_EQ(members, 5u) << "one, two, three (the link is the same file as one), big, big2";
+}
+
+// The grouping sorts keys by eight of their bytes: keys that agree there
+// and differ after, or in their form, must still make separate groups.
+TEST(ScanCore, KeysSharingTheirSortPrefixStayApart) {
+  auto key = [](detail::KeyForm form, uint8_t seventh, uint8_t last) {
+    detail::Key k;
+    k.form = form;
+    k.digest.fill(0x5a);
+    k.digest[7] = seventh;
+    k.digest[15] = last;
+    return k;
+  };
+  using F = detail::KeyForm;
+  const uint8_t folderSeventh = 0x5a ^ static_cast<uint8_t>(F::File) ^ static_cast<uint8_t>(F::Folder);
+  const detail::Key a = key(F::File, 0x5a, 1);
+  const detail::Key b = key(F::File, 0x5a, 2);                // a's first eight bytes, another tail
+  const detail::Key c = key(F::Folder, folderSeventh, 1);     // form and byte 7 cancel out
+  const detail::Key lone = key(F::File, 0x11, 1);
+  detail::Key none, unique;
+  unique.form = F::Unique;
+  const std::vector<detail::Key> keys = {a, b, none, a, c, lone, b, unique, c, none, a, unique};
+  const auto shared = detail::sharedKeys(static_cast<uint32_t>(keys.size()), [&](uint32_t e) -> const detail::Key& { return keys[e]; });
+  std::set<std::vector<uint32_t>> runs;
+  for (const auto& [from, to] : shared.runs)
+    runs.insert(std::vector<uint32_t>(shared.members.begin() + from, shared.members.begin() + to));
+  EXPECT_EQ(runs, (std::set<std::vector<uint32_t>>{{0, 3, 10}, {1, 6}, {4, 8}}));
+  EXPECT_EQ(shared.members.size(), 7u) << "keys nobody else has, and no keys, are left out";
 }
