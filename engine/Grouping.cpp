@@ -149,8 +149,8 @@ std::vector<std::pair<std::string, std::string>> CandidateTable::entries() const
 namespace detail {
 
 SharedKeys sharedKeys(uint32_t n, const std::function<const Key&(uint32_t)>& keyOf) {
-  // Sorted by eight bytes of the key and checked against the whole key
-  // after: 12 bytes an entry instead of 24, at the grouping's peak.
+  // Sorted by a word of the key and checked against the whole key after:
+  // 12 bytes an entry instead of 24, at the grouping's peak.
   struct Keyed {
     uint32_t hi, lo, e;
   };
@@ -163,9 +163,7 @@ SharedKeys sharedKeys(uint32_t n, const std::function<const Key&(uint32_t)>& key
   for (uint32_t e = 0; e < n; ++e) {
     const Key& k = keyOf(e);
     if (!k.comparable()) continue;
-    uint64_t h;
-    std::memcpy(&h, k.digest.data(), sizeof h);
-    h ^= uint64_t{static_cast<uint8_t>(k.form)} << 56;
+    const uint64_t h = sortWord(k);
     keyed.push_back({static_cast<uint32_t>(h >> 32), static_cast<uint32_t>(h), e});
   }
   detail::parallelSort(keyed.begin(), keyed.end(), 0, [](const Keyed& a, const Keyed& b) {
@@ -199,8 +197,8 @@ SharedKeys sharedKeys(uint32_t n, const std::function<const Key&(uint32_t)>& key
       if (std::all_of(from + 1, to, [&](const Keyed& x) { return keyOf(x.e) == k; })) {
         addRun(from, to);
       } else {
-        // Different keys with the same eight bytes: split by the whole key,
-        // table order kept within each.
+        // Different keys with the same word: split by the whole key, table
+        // order kept within each.
         std::stable_sort(from, to, [&](const Keyed& a, const Keyed& b) { return keyOf(a.e) < keyOf(b.e); });
         for (auto at = from; at != to;) {
           auto end = at + 1;

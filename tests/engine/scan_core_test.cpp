@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "engine/ScanCore.h"
@@ -208,23 +210,31 @@ TEST(ScanCore, RecordsCarryEachMembersOwnBirthTime) {
   EXPECT_EQ(members, 5u) << "one, two, three (the link is the same file as one), big, big2";
 }
 
-// The grouping sorts keys by eight of their bytes: keys that agree there
-// and differ after, or in their form, must still make separate groups.
-TEST(ScanCore, KeysSharingTheirSortPrefixStayApart) {
-  auto key = [](detail::KeyForm form, uint8_t seventh, uint8_t last) {
+// The grouping sorts keys by a word of each: keys with the same word but
+// another tail, or another form, must still make separate groups.
+TEST(ScanCore, KeysSharingTheirSortWordStayApart) {
+  using F = detail::KeyForm;
+  auto key = [](F form, uint8_t fill) {
     detail::Key k;
     k.form = form;
-    k.digest.fill(0x5a);
-    k.digest[7] = seventh;
-    k.digest[15] = last;
+    k.digest.fill(fill);
     return k;
   };
-  using F = detail::KeyForm;
-  const uint8_t folderSeventh = 0x5a ^ static_cast<uint8_t>(F::File) ^ static_cast<uint8_t>(F::Folder);
-  const detail::Key a = key(F::File, 0x5a, 1);
-  const detail::Key b = key(F::File, 0x5a, 2);                // a's first eight bytes, another tail
-  const detail::Key c = key(F::Folder, folderSeventh, 1);     // form and byte 7 cancel out
-  const detail::Key lone = key(F::File, 0x11, 1);
+  // The word is the first eight bytes XORed with what the rest and the form
+  // give: a first half can be picked to match any word.
+  auto withWord = [&](F form, uint8_t tail, uint64_t word) {
+    detail::Key k = key(form, tail);
+    std::fill_n(k.digest.begin(), 8, 0);
+    const uint64_t first = word ^ detail::sortWord(k);
+    std::memcpy(k.digest.data(), &first, sizeof first);
+    return k;
+  };
+  const detail::Key a = key(F::File, 0x5a);
+  const detail::Key b = withWord(F::File, 0x11, detail::sortWord(a));
+  const detail::Key c = withWord(F::Folder, 0x5a, detail::sortWord(a));
+  ASSERT_EQ(detail::sortWord(b), detail::sortWord(a));
+  ASSERT_EQ(detail::sortWord(c), detail::sortWord(a));
+  const detail::Key lone = key(F::File, 0x22);
   detail::Key none, unique;
   unique.form = F::Unique;
   const std::vector<detail::Key> keys = {a, b, none, a, c, lone, b, unique, c, none, a, unique};
