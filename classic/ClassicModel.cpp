@@ -341,7 +341,7 @@ void ClassicModel::SetAsOriginal() {
   const Entry& chosen = g->listAll[static_cast<size_t>(selRowRightClick)];
   Entry former = original(*g);
   if (former.get() == chosen.get()) return;
-  g->original = chosen->urlFile;
+  g->original = chosen;
   if (isSelected(*chosen)) {
     // The former reference copy takes the new one's place, unless it is
     // selected already: the selection holds each copy once.

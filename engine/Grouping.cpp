@@ -10,6 +10,7 @@
 #include "engine/CandidateTableImpl.h"
 #include "engine/Parallel.h"
 #include "engine/ScanCore.h"
+#include "engine/ScanStages.h"
 
 namespace engine {
 
@@ -145,6 +146,75 @@ std::vector<std::pair<std::string, std::string>> CandidateTable::entries() const
   return out;
 }
 
+namespace detail {
+
+SharedKeys sharedKeys(uint32_t n, const std::function<const Key&(uint32_t)>& keyOf) {
+  // Sorted by a word of the key and checked against the whole key after:
+  // 12 bytes an entry instead of 24, at the grouping's peak.
+  struct Keyed {
+    uint32_t hi, lo, e;
+  };
+  std::vector<Keyed> keyed;
+  {
+    uint32_t comparable = 0;
+    for (uint32_t e = 0; e < n; ++e) comparable += keyOf(e).comparable();
+    keyed.reserve(comparable);
+  }
+  for (uint32_t e = 0; e < n; ++e) {
+    const Key& k = keyOf(e);
+    if (!k.comparable()) continue;
+    const uint64_t h = sortWord(k);
+    keyed.push_back({static_cast<uint32_t>(h >> 32), static_cast<uint32_t>(h), e});
+  }
+  detail::parallelSort(keyed.begin(), keyed.end(), 0, [](const Keyed& a, const Keyed& b) {
+    return std::tie(a.hi, a.lo, a.e) < std::tie(b.hi, b.lo, b.e);
+  });
+  auto sameHash = [](const Keyed& a, const Keyed& b) { return a.hi == b.hi && a.lo == b.lo; };
+  // Only keys that two or more paths share are kept.
+  size_t shared = 0;
+  for (size_t i = 0; i < keyed.size();) {
+    size_t j = i + 1;
+    while (j < keyed.size() && sameHash(keyed[j], keyed[i])) ++j;
+    if (j - i > 1) shared += j - i;
+    i = j;
+  }
+  SharedKeys out;
+  std::vector<uint32_t>& byKey = out.members;
+  byKey.reserve(shared);
+  auto& runs = out.runs;
+  auto addRun = [&](auto from, auto to) {
+    if (to - from < 2) return;
+    const uint32_t first = static_cast<uint32_t>(byKey.size());
+    for (auto at = from; at != to; ++at) byKey.push_back(at->e);
+    runs.emplace_back(first, static_cast<uint32_t>(byKey.size()));
+  };
+  for (size_t i = 0; i < keyed.size();) {
+    size_t j = i + 1;
+    while (j < keyed.size() && sameHash(keyed[j], keyed[i])) ++j;
+    if (j - i > 1) {
+      const auto from = keyed.begin() + static_cast<std::ptrdiff_t>(i), to = keyed.begin() + static_cast<std::ptrdiff_t>(j);
+      const Key& k = keyOf(from->e);
+      if (std::all_of(from + 1, to, [&](const Keyed& x) { return keyOf(x.e) == k; })) {
+        addRun(from, to);
+      } else {
+        // Different keys with the same word: split by the whole key, table
+        // order kept within each.
+        std::stable_sort(from, to, [&](const Keyed& a, const Keyed& b) { return keyOf(a.e) < keyOf(b.e); });
+        for (auto at = from; at != to;) {
+          auto end = at + 1;
+          while (end != to && keyOf(end->e) == keyOf(at->e)) ++end;
+          addRun(at, end);
+          at = end;
+        }
+      }
+    }
+    i = j;
+  }
+  return out;
+}
+
+}  // namespace detail
+
 namespace {
 
 struct Formed {
@@ -160,51 +230,42 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
   if (progress.started) progress.started(n);
   auto keyOf = [&](uint32_t e) -> const Key& { return t.nodes[entries[e].node].key; };
 
-  // Shallowest first; equal depths in table order.
-  std::vector<uint32_t> visit(n);
+  // Key → its paths in table order, as runs of one array.
+  constexpr uint32_t kNoRun = 0xffffffffu;
+  detail::SharedKeys shared = detail::sharedKeys(n, keyOf);
+  const std::vector<uint32_t>& byKey = shared.members;
+  const auto& runs = shared.runs;
+  std::vector<uint32_t> runOf(n, kNoRun);
+  for (uint32_t r = 0; r < runs.size(); ++r)
+    for (uint32_t k = runs[r].first; k < runs[r].second; ++k) runOf[byKey[k]] = r;
+
+  // Shallowest first; equal depths in table order. Only paths whose key is
+  // shared are visited: the others leave the table unvisited (below), and
+  // count as visited when their depth is done.
+  std::vector<uint32_t> visit(byKey.size());
+  std::vector<uint32_t> unsharedAt;  // by depth
+  std::vector<uint32_t> depthEnd;    // in visit, by depth
   {
     // A counting sort by depth keeps table order within each depth.
     uint32_t deepest = 0;
     for (const Entry& e : entries) deepest = std::max(deepest, e.depth);
     std::vector<uint32_t> start(deepest + 2, 0);
-    for (const Entry& e : entries) ++start[e.depth + 1];
-    for (size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
-    for (uint32_t e = 0; e < n; ++e) visit[start[entries[e].depth]++] = e;
-  }
-
-  // Key → its paths in table order, as runs of one sorted array.
-  constexpr uint32_t kNoRun = 0xffffffffu;
-  std::vector<std::pair<Key, uint32_t>> keyed;
-  keyed.reserve(n);
-  for (uint32_t e = 0; e < n; ++e)
-    if (keyOf(e).comparable()) keyed.emplace_back(keyOf(e), e);
-  // Any order that puts equal keys together, table order within: compared
-  // as two words, not byte by byte.
-  detail::parallelSort(keyed.begin(), keyed.end(), 0, [](const auto& a, const auto& b) {
-    uint64_t x[2], y[2];
-    std::memcpy(x, a.first.digest.data(), sizeof x);
-    std::memcpy(y, b.first.digest.data(), sizeof y);
-    return std::tie(a.first.form, x[0], x[1], a.second) < std::tie(b.first.form, y[0], y[1], b.second);
-  });
-  std::vector<uint32_t> byKey(keyed.size());
-  std::vector<uint32_t> runOf(n, kNoRun);
-  std::vector<std::pair<uint32_t, uint32_t>> runs;
-  for (uint32_t i = 0; i < keyed.size();) {
-    uint32_t j = i;
-    while (j < keyed.size() && keyed[j].first == keyed[i].first) ++j;
-    for (uint32_t k = i; k < j; ++k) byKey[k] = keyed[k].second;
-    if (j - i > 1) {
-      for (uint32_t k = i; k < j; ++k) runOf[keyed[k].second] = static_cast<uint32_t>(runs.size());
-      runs.emplace_back(i, j);
+    unsharedAt.assign(deepest + 1, 0);
+    for (uint32_t e = 0; e < n; ++e) {
+      if (runOf[e] == kNoRun) ++unsharedAt[entries[e].depth];
+      else ++start[entries[e].depth + 1];
     }
-    i = j;
+    for (size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    depthEnd.assign(start.begin() + 1, start.end());
+    for (uint32_t e = 0; e < n; ++e)
+      if (runOf[e] != kNoRun) visit[start[entries[e].depth]++] = e;
   }
-  keyed = {};
 
   // Removal from the table; next[] skips runs of removed entries.
-  std::vector<uint8_t> gone(n, 0);
+  // An entry is gone when it no longer leads to itself.
   std::vector<uint32_t> next(n + 1);
   std::iota(next.begin(), next.end(), 0u);
+  auto gone = [&](uint32_t i) { return next[i] != i; };
   auto alive = [&](uint32_t i) {
     uint32_t r = i;
     while (next[r] != r) r = next[r];
@@ -215,10 +276,7 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
     }
     return r;
   };
-  auto remove = [&](uint32_t i) {
-    gone[i] = 1;
-    next[i] = i + 1;
-  };
+  auto remove = [&](uint32_t i) { next[i] = i + 1; };
   auto removeBelow = [&](uint32_t i) {
     for (uint32_t k = alive(i + 1); k < entries[i].end; k = alive(k)) remove(k);
   };
@@ -247,13 +305,16 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
     if (runOf[e] == kNoRun) remove(e);
   std::vector<uint32_t> distinct;
   uint64_t visited = 0;
-  for (uint32_t e : visit) {
-    if ((visited & 1023) == 0 && stop.load(std::memory_order_relaxed)) return false;
-    if (!gone[e]) {
+  uint32_t depth = 0;
+  for (uint32_t at = 0; at < visit.size(); ++at) {
+    for (; at == depthEnd[depth]; ++depth) visited += unsharedAt[depth];
+    const uint32_t e = visit[at];
+    if ((at & 1023) == 0 && stop.load(std::memory_order_relaxed)) return false;
+    if (!gone(e)) {
       members.clear();
       const auto [from, to] = runs[runOf[e]];
       for (uint32_t k = from; k < to; ++k)
-        if (!gone[byKey[k]]) members.push_back(byKey[k]);
+        if (!gone(byKey[k])) members.push_back(byKey[k]);
       // One file under several names is one copy.
       distinct.clear();
       seenFiles.clear();
@@ -285,6 +346,8 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
     ++visited;
     if (progress.visited) progress.visited(visited);
   }
+  for (; depth < unsharedAt.size(); ++depth) visited += unsharedAt[depth];
+  if (progress.visited) progress.visited(visited);
 
   // A folder's walk on the disk is slow: a thread for every few of them.
   const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(unmeasured.size() / 4, 1, detail::poolSize(0)));
@@ -350,6 +413,7 @@ MemberTree memberTree(const CandidateTable::Impl& t, std::vector<uint32_t>& memb
          at = t.nodes[at].parent)
       indexOf[at] = kTaken;
   std::vector<uint32_t> wanted;
+  wanted.reserve(static_cast<size_t>(std::count(indexOf.begin(), indexOf.end(), kTaken)));
   for (uint32_t node = 0; node < indexOf.size(); ++node)
     if (indexOf[node] == kTaken) {
       indexOf[node] = static_cast<uint32_t>(wanted.size());
@@ -357,6 +421,13 @@ MemberTree memberTree(const CandidateTable::Impl& t, std::vector<uint32_t>& memb
     }
   MemberTree tree;
   tree.parent.resize(wanted.size());
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    const Node& n = t.nodes[wanted[i]];
+    tree.parent[i] = n.parent == 0 || n.parent == detail::kNoNode ? detail::kNoNode : indexOf[n.parent];
+  }
+  for (uint32_t& node : memberNodes) node = node == 0 ? detail::kNoNode : indexOf[node];
+  // A word for every node of the table: gone before the names come.
+  indexOf = {};
   tree.name.resize(wanted.size());
   tree.length.resize(wanted.size());
   size_t bytes = 0;
@@ -364,8 +435,6 @@ MemberTree memberTree(const CandidateTable::Impl& t, std::vector<uint32_t>& memb
   tree.names.reserve(bytes);
   for (size_t i = 0; i < wanted.size(); ++i) {
     const Node& n = t.nodes[wanted[i]];
-    const uint32_t up = n.parent == 0 || n.parent == detail::kNoNode ? detail::kNoNode : indexOf[n.parent];
-    tree.parent[i] = up;
     tree.name[i] = uint64_t{tree.names.size()} << 8 | n.nameLen;
     tree.names.append(t.nameOf(n));
     tree.length[i] = static_cast<uint32_t>(n.nameLen + 1u);
@@ -383,7 +452,6 @@ MemberTree memberTree(const CandidateTable::Impl& t, std::vector<uint32_t>& memb
     }
     tree.length[i] = static_cast<uint32_t>(total);
   }
-  for (uint32_t& node : memberNodes) node = node == 0 ? detail::kNoNode : indexOf[node];
   return tree;
 }
 
@@ -411,17 +479,21 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
         const Node& first = t.nodes[memberNodes[formed[i].first]];
         if (first.key.form == detail::KeyForm::Size || (first.flags & detail::kRestsOnSize))
           g.matchedBy = MatchedBy::Size;
-        g.seen.resize(formed[i].count);
-        g.created.resize(formed[i].count);
       }
+      // Read into two flat arrays while the table is here; the groups' own
+      // lists are made after their path texts (below), so that when the
+      // records have taken them they leave no holes between the texts.
+      std::vector<FileIdentity> allSeen(memberNodes.size());
+      std::vector<std::optional<double>> allCreated(memberNodes.size());
       detail::parallelForBlocks(formed.size(), kBlock, threadsFor(formed.size()), [&](size_t i) {
-        FoundGroup& g = groups[i];
-        for (uint32_t k = 0; k < formed[i].count; ++k) {
-          const uint32_t node = memberNodes[formed[i].first + k];
-          g.seen[k] = identityOf(t, t.nodes[node]);
-          g.created[k] = createdOf(t, node);
+        for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k) {
+          allSeen[k] = identityOf(t, t.nodes[memberNodes[k]]);
+          allCreated[k] = createdOf(t, memberNodes[k]);
         }
       });
+      // The birth times are all taken: their array goes before the member
+      // tree is made beside the rest of the table.
+      std::vector<std::pair<uint32_t, double>>().swap(table.impl().created);
       // The table goes before the paths come: they are the two largest
       // things of a scan.
       const MemberTree tree = memberTree(t, memberNodes);
@@ -430,12 +502,21 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
       // The texts are made on this thread, and the pool only writes their
       // bytes: texts made on many threads stay scattered over their
       // allocators' arenas, which costs more memory than the time it saves.
+      // The lists first, then the texts: the lists are freed when the records
+      // take the texts, and lists made between texts would leave holes.
+      for (size_t i = 0; i < formed.size(); ++i) groups[i].paths.reserve(formed[i].count);
       for (size_t i = 0; i < formed.size(); ++i) {
         FoundGroup& g = groups[i];
-        g.paths.reserve(formed[i].count);
         for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k)
           g.paths.emplace_back(memberNodes[k] == detail::kNoNode ? 1 : tree.length[memberNodes[k]], '/');
       }
+      for (size_t i = 0; i < formed.size(); ++i) {
+        const auto from = static_cast<std::ptrdiff_t>(formed[i].first), to = from + formed[i].count;
+        groups[i].seen.assign(allSeen.begin() + from, allSeen.begin() + to);
+        groups[i].created.assign(allCreated.begin() + from, allCreated.begin() + to);
+      }
+      allSeen = {};
+      allCreated = {};
       detail::parallelForBlocks(formed.size(), kBlock, threadsFor(formed.size()), [&](size_t i) {
         for (uint32_t k = 0; k < formed[i].count; ++k) {
           const uint32_t member = memberNodes[formed[i].first + k];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ostream>
 
 #include "platform/Paths.h"
 #include "platform/TypeClassifier.h"
@@ -156,6 +157,13 @@ std::shared_ptr<duplicates> duplicates::initWithURL(std::vector<std::string> pat
   return group;
 }
 
+const std::string& CopyPath::none() {
+  static const std::string empty;
+  return empty;
+}
+
+std::ostream& operator<<(std::ostream& out, const CopyPath& path) { return out << path.str(); }
+
 void orderCopies(duplicates& group, DateBasis wanted) {
   group.orderWanted = wanted;
   const bool allBorn = std::all_of(group.listAll.begin(), group.listAll.end(), [](const auto& c) { return c->createdKnown; });
@@ -164,7 +172,7 @@ void orderCopies(duplicates& group, DateBasis wanted) {
   for (auto& c : group.listAll) c->dateFile = used == DateBasis::Created ? c->createdDate : c->modifiedDate;
   std::stable_sort(group.listAll.begin(), group.listAll.end(),
                    [](const auto& a, const auto& b) { return a->dateFile < b->dateFile; });
-  if (!group.listAll.empty()) group.original = group.listAll.front()->urlFile;
+  if (!group.listAll.empty()) group.original = group.listAll.front();
 }
 
 void orderCopies(const GroupList& groups, DateBasis wanted) {

@@ -1,9 +1,11 @@
 #pragma once
 // Duplicate groups (`duplicates`) and their copies (`duplicateFile`).
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/FactsSource.h"
@@ -44,7 +46,7 @@ struct FileIdentity {
 class duplicates;
 
 // Which date a group's copies are ordered by (oldest first).
-enum class DateBasis { Created, Modified };
+enum class DateBasis : uint8_t { Created, Modified };
 
 class duplicateFile {
  public:
@@ -90,11 +92,47 @@ inline bool sharesStorage(const duplicateFile& a, const duplicateFile& b) {
 
 using CopyList = std::vector<std::shared_ptr<duplicateFile>>;
 
+// A path that is, as a rule, one of a group's copies' own urlFile: it shares
+// that copy instead of holding the bytes twice (a million-file scan keeps one
+// per group). Given a plain text, it keeps a copy of its own.
+class CopyPath {
+ public:
+  CopyPath() = default;
+  CopyPath(std::string path) : p_(std::make_shared<const std::string>(std::move(path))) {}
+  CopyPath& operator=(std::string path) {
+    p_ = std::make_shared<const std::string>(std::move(path));
+    return *this;
+  }
+  // Names the copy's path; the copy stays alive while this holds it.
+  CopyPath& operator=(const std::shared_ptr<duplicateFile>& copy) {
+    if (copy) p_ = std::shared_ptr<const std::string>(copy, &copy->urlFile);
+    else p_.reset();
+    return *this;
+  }
+
+  const std::string& str() const { return p_ ? *p_ : none(); }
+  operator const std::string&() const { return str(); }
+  operator std::string_view() const { return str(); }
+  bool empty() const { return str().empty(); }
+  const char* c_str() const { return str().c_str(); }
+  size_t size() const { return str().size(); }
+
+  friend bool operator==(const CopyPath& a, const CopyPath& b) { return a.str() == b.str(); }
+  friend bool operator==(const CopyPath& a, const std::string& b) { return a.str() == b; }
+  friend bool operator==(const CopyPath& a, const char* b) { return a.str() == b; }
+
+ private:
+  static const std::string& none();
+  std::shared_ptr<const std::string> p_;
+};
+
+std::ostream& operator<<(std::ostream& out, const CopyPath& path);
+
 // What made the copies of a group one key. Content: every file's bytes
 // were digested. Size: the key (or a key it rests on, for folders) is a byte
 // total, which proves nothing, so removal compares the copies first. Groups
 // of unknown origin count as Size.
-enum class MatchedBy { Content, Size };
+enum class MatchedBy : uint8_t { Content, Size };
 
 class duplicates {
  public:
@@ -117,7 +155,7 @@ class duplicates {
 
   CopyList listAll;            // oldest first, by orderedBy
   int64_t sizeFile = 0;        // size of one copy
-  std::string original;        // urlFile of listAll's first entry
+  CopyPath original;           // urlFile of listAll's first entry
   std::optional<int64_t> type; // kind code; empty when original was gone
   MatchedBy matchedBy = MatchedBy::Size;
   // The date asked for, and the one used: a group in which some copy has no

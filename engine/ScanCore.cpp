@@ -67,6 +67,9 @@ GroupList makeGroupRecords(std::vector<FoundGroup>&& groups, const std::atomic<b
     groups.shrink_to_fit();
   }
   if (stop.load()) out.clear();
+  // The found groups' lists lie together, apart from the texts the records
+  // kept: their pages can go back now.
+  malloc_trim(0);
   return out;
 }
 

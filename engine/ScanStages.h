@@ -7,6 +7,9 @@
 //   makeFolderKeys   walked folders → keys of their children's keys
 #include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,6 +37,25 @@ void makeContentKeys(CandidateTable::Impl& table, std::vector<uint32_t>&& pendin
 // Children come after their folder in the table, so one backward sweep
 // finishes every child before its folder.
 void makeFolderKeys(CandidateTable::Impl& table);
+
+// A key's word in the grouping's sort: its first eight bytes mixed with the
+// rest and the form, so that keys agreeing in their first half (inode keys
+// of one device) still spread. Equal words are then checked whole.
+inline uint64_t sortWord(const Key& k) {
+  uint64_t a, b;
+  std::memcpy(&a, k.digest.data(), sizeof a);
+  std::memcpy(&b, k.digest.data() + 8, sizeof b);
+  return a ^ (b * 0x9E3779B97F4A7C15ull) ^ (uint64_t{static_cast<uint8_t>(k.form)} * 0xC2B2AE3D27D4EB4Full);
+}
+
+// The entries [0, n) whose comparable key two or more of them share: members
+// holds them key by key, in entry order within each key, and runs each key's
+// [from, to) in members.
+struct SharedKeys {
+  std::vector<uint32_t> members;
+  std::vector<std::pair<uint32_t, uint32_t>> runs;
+};
+SharedKeys sharedKeys(uint32_t n, const std::function<const Key&(uint32_t)>& keyOf);
 
 inline std::string_view extensionOf(std::string_view name) {
   auto dot = name.rfind('.');

@@ -1291,7 +1291,7 @@ void Remover::refreshAndReload() {
         continue;
       }
       group.listAll.erase(std::remove_if(group.listAll.begin(), group.listAll.end(), leaves), group.listAll.end());
-      group.original = group.listAll.front()->urlFile;
+      group.original = group.listAll.front();
       decrease(counters.wastedSpaceDuplicates, size * gone);
       decrease(counters.totalDuplicateCount, gone);
       lastTouch[&group] = last;

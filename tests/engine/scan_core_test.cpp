@@ -7,10 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "engine/ScanCore.h"
+#include "engine/ScanStages.h"
 #include "platform/FileFacts.h"
 #include "platform/Paths.h"
 #include "support/TestEnv.h"
@@ -205,4 +208,40 @@ TEST(ScanCore, RecordsCarryEachMembersOwnBirthTime) {
     }
   }
   EXPECT_EQ(members, 5u) << "one, two, three (the link is the same file as one), big, big2";
+}
+
+// The grouping sorts keys by a word of each: keys with the same word but
+// another tail, or another form, must still make separate groups.
+TEST(ScanCore, KeysSharingTheirSortWordStayApart) {
+  using F = detail::KeyForm;
+  auto key = [](F form, uint8_t fill) {
+    detail::Key k;
+    k.form = form;
+    k.digest.fill(fill);
+    return k;
+  };
+  // The word is the first eight bytes XORed with what the rest and the form
+  // give: a first half can be picked to match any word.
+  auto withWord = [&](F form, uint8_t tail, uint64_t word) {
+    detail::Key k = key(form, tail);
+    std::fill_n(k.digest.begin(), 8, 0);
+    const uint64_t first = word ^ detail::sortWord(k);
+    std::memcpy(k.digest.data(), &first, sizeof first);
+    return k;
+  };
+  const detail::Key a = key(F::File, 0x5a);
+  const detail::Key b = withWord(F::File, 0x11, detail::sortWord(a));
+  const detail::Key c = withWord(F::Folder, 0x5a, detail::sortWord(a));
+  ASSERT_EQ(detail::sortWord(b), detail::sortWord(a));
+  ASSERT_EQ(detail::sortWord(c), detail::sortWord(a));
+  const detail::Key lone = key(F::File, 0x22);
+  detail::Key none, unique;
+  unique.form = F::Unique;
+  const std::vector<detail::Key> keys = {a, b, none, a, c, lone, b, unique, c, none, a, unique};
+  const auto shared = detail::sharedKeys(static_cast<uint32_t>(keys.size()), [&](uint32_t e) -> const detail::Key& { return keys[e]; });
+  std::set<std::vector<uint32_t>> runs;
+  for (const auto& [from, to] : shared.runs)
+    runs.insert(std::vector<uint32_t>(shared.members.begin() + from, shared.members.begin() + to));
+  EXPECT_EQ(runs, (std::set<std::vector<uint32_t>>{{0, 3, 10}, {1, 6}, {4, 8}}));
+  EXPECT_EQ(shared.members.size(), 7u) << "keys nobody else has, and no keys, are left out";
 }
