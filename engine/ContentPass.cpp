@@ -28,6 +28,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -36,6 +37,7 @@
 #include "engine/Parallel.h"
 #include "engine/ScanStages.h"
 #include "platform/ContentCache.h"
+#include "platform/Log.h"
 #include "platform/Digest.h"
 #include "platform/DirWalk.h"
 #include "platform/FileBatch.h"
@@ -258,68 +260,64 @@ void storeInCache(const Pass& pass, Identities& c, const std::vector<uint32_t>& 
 
 // Equal content needs equal size: a file whose size nothing else has is
 // never read. Hard links are read once.
-Identities sizeClasses(CandidateTable::Impl& table, std::vector<uint32_t>&& pending) {
+Identities sizeClasses(CandidateTable::Impl& table, std::vector<uint32_t>&& pending, unsigned threads) {
   auto& nodes = table.nodes;
   Identities c;
   c.table = &table;
   auto& files = c.files;
-  {
-    // Sorted by value, not through the nodes: a million random reads of the
-    // table cost more than the sort. One thread: a parallel merge would need
-    // as much memory again, at the time the scan holds the most.
-    struct Order {
-      uint64_t size, device, inode;
-      uint32_t node;
-    };
-    // From the kernel, so that its pages are gone once sorted.
-    const size_t n = pending.size();
-    const std::unique_ptr<Order[], BlockUnmap<Order>> order(mapBlock<Order>(std::max<size_t>(n, 1)),
-                                                            BlockUnmap<Order>{std::max<size_t>(n, 1)});
-    for (size_t i = 0; i < n; ++i) {
-      const Node& node = nodes[pending[i]];
-      order[i] = {node.dataSize, table.deviceOf(node), node.inode, pending[i]};
-    }
-    pending = {};
-    std::sort(order.get(), order.get() + n, [](const Order& x, const Order& y) {
-      return std::tie(x.size, x.device, x.inode, x.node) < std::tie(y.size, y.device, y.inode, y.node);
-    });
-    files.resize(n);
-    for (size_t i = 0; i < n; ++i) files[i] = order[i].node;
-  }
-  auto sameFile = [&](uint32_t a, uint32_t b) {
-    return nodes[a].device == nodes[b].device && nodes[a].inode == nodes[b].inode;
+  // Sorted by value, not through the nodes: a million random reads of the
+  // table cost more than the sort, and the classes are then found in the
+  // sorted values too. Split in place, not merged: a merge would need as
+  // much memory again, at the time the scan holds the most.
+  struct Order {
+    uint64_t size, device, inode;
+    uint32_t node;
   };
+  // From the kernel, so that its pages are gone once the classes are made.
+  const size_t n = pending.size();
+  const std::unique_ptr<Order[], BlockUnmap<Order>> order(mapBlock<Order>(std::max<size_t>(n, 1)),
+                                                          BlockUnmap<Order>{std::max<size_t>(n, 1)});
+  for (size_t i = 0; i < n; ++i) {
+    const Node& node = nodes[pending[i]];
+    order[i] = {node.dataSize, table.deviceOf(node), node.inode, pending[i]};
+  }
+  pending = {};
+  parallelSort(order.get(), order.get() + n, threads, [](const Order& x, const Order& y) {
+    return std::tie(x.size, x.device, x.inode, x.node) < std::tie(y.size, y.device, y.inode, y.node);
+  });
+  auto sameFile = [&](size_t a, size_t b) { return order[a].device == order[b].device && order[a].inode == order[b].inode; };
+  auto sameSize = [&](size_t a, size_t b) { return order[a].size == order[b].size; };
   // Counted first, so that the identities take no more room than they need.
-  size_t count = 0;
-  for (size_t i = 0; i < files.size(); ++i) {
-    const bool alone = (i == 0 || nodes[files[i - 1]].dataSize != nodes[files[i]].dataSize) &&
-                       (i + 1 == files.size() || nodes[files[i + 1]].dataSize != nodes[files[i]].dataSize);
-    if (!alone && (i == 0 || !sameFile(files[i - 1], files[i]) || nodes[files[i - 1]].dataSize != nodes[files[i]].dataSize)) ++count;
+  size_t count = 0, classed = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const bool alone = (i == 0 || !sameSize(i - 1, i)) && (i + 1 == n || !sameSize(i + 1, i));
+    if (alone) continue;
+    ++classed;
+    if (i == 0 || !sameFile(i - 1, i) || !sameSize(i - 1, i)) ++count;
   }
   c.ids.reserve(count);
-  // Files of a size of their own leave files as they get their key.
+  files.resize(classed);
+  // Files of a size of their own get their key here and no identity.
   size_t kept = 0;
-  for (size_t i = 0; i < files.size();) {
+  for (size_t i = 0; i < n;) {
     size_t j = i;
-    while (j < files.size() && nodes[files[j]].dataSize == nodes[files[i]].dataSize) ++j;
+    while (j < n && sameSize(j, i)) ++j;
     if (j - i == 1) {
-      nodes[files[i]].key = uniqueKey();
+      nodes[order[i].node].key = uniqueKey();
     } else {
       const uint32_t from = static_cast<uint32_t>(c.ids.size());
       for (size_t k = i; k < j; ++k) {
-        if (k == i || !sameFile(files[k - 1], files[k])) {
+        if (k == i || !sameFile(k - 1, k)) {
           Identity id;
           id.begin = static_cast<uint32_t>(kept);
           c.ids.push_back(id);
         }
-        files[kept++] = files[k];
+        files[kept++] = order[k].node;
       }
       c.classes.emplace_back(from, static_cast<uint32_t>(c.ids.size()));
     }
     i = j;
   }
-  files.resize(kept);
-  files.shrink_to_fit();
   return c;
 }
 
@@ -456,7 +454,9 @@ class FirstReader {
 
 // The cache first; what it does not answer for is read.
 void firstRead(const Pass& pass, Identities& c) {
+  auto T = std::chrono::steady_clock::now();
   const std::vector<uint32_t> toRead = lookUpCache(pass, c);
+  platform::logf("  lookup %f", std::chrono::duration<double>(std::chrono::steady_clock::now() - T).count());
   const Batches b = batchesOf(c, toRead);
   onWorkers(pass, b.batches, [&](auto&& nextBatch) {
     FirstReader reader(pass, c);
@@ -570,12 +570,13 @@ void storeResults(const Pass& pass, Identities& c, const Split& split) {
     if (!birthKnown(id)) continue;
     for (uint32_t k = id.begin; k < c.endOf(i); ++k) table.created.emplace_back(c.files[k], id.created);
   }
-  std::sort(table.created.begin(), table.created.end());
-  for (uint32_t i = 0; i < c.ids.size(); ++i) {
+  parallelSort(table.created.begin(), table.created.end(), pass.threads, std::less<>());
+  // Each identity writes its own nodes: neighbouring blocks never share one.
+  parallelForBlocks(c.ids.size(), 4096, pass.threads, [&](size_t i) {
     const Identity& id = c.ids[i];
     const Key key = id.state == Identity::Final ? c.keyOf(id) : uniqueKey();
-    for (uint32_t k = id.begin; k < c.endOf(i); ++k) table.nodes[c.files[k]].key = key;
-  }
+    for (uint32_t k = id.begin; k < c.endOf(static_cast<uint32_t>(i)); ++k) table.nodes[c.files[k]].key = key;
+  });
 }
 
 }  // namespace
@@ -585,12 +586,19 @@ void makeContentKeys(CandidateTable::Impl& table, std::vector<uint32_t>&& pendin
   Pass pass{table, counters, stop, poolSize(options.threads), nullptr};
   if (prefs.useContentCache) pass.cache = options.cache ? options.cache : platform::sharedContentCache();
 
-  Identities files = sizeClasses(table, std::move(pending));
+  auto T = std::chrono::steady_clock::now();
+  auto lap = [&](const char* what) { auto n = std::chrono::steady_clock::now(); platform::logf("  %s %f", what, std::chrono::duration<double>(n - T).count()); T = n; };
+  Identities files = sizeClasses(table, std::move(pending), pass.threads);
+  lap("classes");
   firstRead(pass, files);
+  lap("first");
   if (pass.stopped()) return;
   const Split split = quickHashSplit(pass, files);
+  lap("split");
   fullDigests(pass, files, split);
+  lap("full");
   storeResults(pass, files, split);
+  lap("store");
 }
 
 }  // namespace engine::detail
