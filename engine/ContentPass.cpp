@@ -469,38 +469,66 @@ void firstRead(const Pass& pass, Identities& c) {
   });
 }
 
-// Files alone with their fast hash need no full digest.
+// Files alone with their fast hash need no full digest. Classes are split
+// in blocks on the pool, each block's lists joined in class order.
 Split quickHashSplit(const Pass& pass, Identities& c) {
-  Split out;
-  for (const auto& [from, to] : c.classes) {
+  struct Part {
+    std::vector<uint32_t> full, toOpen;
+    uint64_t toHash = 0, early = 0;
+  };
+  constexpr size_t kBlock = 1024;
+  const size_t classes = c.classes.size();
+  std::vector<Part> parts((classes + kBlock - 1) / kBlock);
+  parallelFor(parts.size(), pass.threads, [&](size_t p) {
+    Part& part = parts[p];
     std::vector<uint32_t> open;
-    for (uint32_t i = from; i < to; ++i)
-      if (c.ids[i].state == Identity::Open) open.push_back(i);
-    std::sort(open.begin(), open.end(), [&](uint32_t a, uint32_t b) { return c.ids[a].quick < c.ids[b].quick; });
-    for (size_t a = 0; a < open.size();) {
-      size_t b = a;
-      while (b < open.size() && c.ids[open[b]].quick == c.ids[open[a]].quick) ++b;
-      if (b - a == 1) {
-        Identity& id = c.ids[open[a]];
-        const Node& n = c.nodeOf(id);
-        c.keyOf(id) = inodeKey(c.table->deviceOf(n), n.inode);
-        id.state = Identity::Final;
-      } else {
-        for (size_t k = a; k < b; ++k) out.full.push_back(open[k]);
+    for (size_t k = p * kBlock; k < std::min(classes, (p + 1) * kBlock); ++k) {
+      const auto [from, to] = c.classes[k];
+      open.clear();
+      for (uint32_t i = from; i < to; ++i)
+        if (c.ids[i].state == Identity::Open) open.push_back(i);
+      std::sort(open.begin(), open.end(), [&](uint32_t a, uint32_t b) { return c.ids[a].quick < c.ids[b].quick; });
+      for (size_t a = 0; a < open.size();) {
+        size_t b = a;
+        while (b < open.size() && c.ids[open[b]].quick == c.ids[open[a]].quick) ++b;
+        if (b - a == 1) {
+          Identity& id = c.ids[open[a]];
+          const Node& n = c.nodeOf(id);
+          c.keyOf(id) = inodeKey(c.table->deviceOf(n), n.inode);
+          id.state = Identity::Final;
+        } else {
+          for (size_t k2 = a; k2 < b; ++k2) {
+            const uint32_t i = open[k2];
+            part.full.push_back(i);
+            const uint64_t size = c.sizeOf(c.ids[i]);
+            part.toHash += size;
+            if (c.ids[i].digested) {
+              part.early += size;
+              c.ids[i].state = Identity::Final;
+            } else {
+              part.toOpen.push_back(i);
+            }
+          }
+        }
+        a = b;
       }
-      a = b;
     }
-  }
+  });
+  Split out;
+  size_t full = 0, toOpen = 0;
   uint64_t toHash = 0, early = 0;
-  out.toOpen.reserve(out.full.size());
-  for (uint32_t i : out.full) {
-    toHash += c.sizeOf(c.ids[i]);
-    if (c.ids[i].digested) {
-      early += c.sizeOf(c.ids[i]);
-      c.ids[i].state = Identity::Final;
-    } else {
-      out.toOpen.push_back(i);
-    }
+  for (const Part& p : parts) {
+    full += p.full.size();
+    toOpen += p.toOpen.size();
+    toHash += p.toHash;
+    early += p.early;
+  }
+  out.full.reserve(full);
+  out.toOpen.reserve(toOpen);
+  for (Part& p : parts) {
+    out.full.insert(out.full.end(), p.full.begin(), p.full.end());
+    out.toOpen.insert(out.toOpen.end(), p.toOpen.begin(), p.toOpen.end());
+    p = Part{};
   }
   pass.counters.bytesToHash.fetch_add(toHash, std::memory_order_relaxed);
   pass.counters.bytesHashed.fetch_add(early, std::memory_order_relaxed);
