@@ -28,7 +28,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -37,7 +36,6 @@
 #include "engine/Parallel.h"
 #include "engine/ScanStages.h"
 #include "platform/ContentCache.h"
-#include "platform/Log.h"
 #include "platform/Digest.h"
 #include "platform/DirWalk.h"
 #include "platform/FileBatch.h"
@@ -454,9 +452,7 @@ class FirstReader {
 
 // The cache first; what it does not answer for is read.
 void firstRead(const Pass& pass, Identities& c) {
-  auto T = std::chrono::steady_clock::now();
   const std::vector<uint32_t> toRead = lookUpCache(pass, c);
-  platform::logf("  lookup %f", std::chrono::duration<double>(std::chrono::steady_clock::now() - T).count());
   const Batches b = batchesOf(c, toRead);
   onWorkers(pass, b.batches, [&](auto&& nextBatch) {
     FirstReader reader(pass, c);
@@ -614,19 +610,12 @@ void makeContentKeys(CandidateTable::Impl& table, std::vector<uint32_t>&& pendin
   Pass pass{table, counters, stop, poolSize(options.threads), nullptr};
   if (prefs.useContentCache) pass.cache = options.cache ? options.cache : platform::sharedContentCache();
 
-  auto T = std::chrono::steady_clock::now();
-  auto lap = [&](const char* what) { auto n = std::chrono::steady_clock::now(); platform::logf("  %s %f", what, std::chrono::duration<double>(n - T).count()); T = n; };
   Identities files = sizeClasses(table, std::move(pending), pass.threads);
-  lap("classes");
   firstRead(pass, files);
-  lap("first");
   if (pass.stopped()) return;
   const Split split = quickHashSplit(pass, files);
-  lap("split");
   fullDigests(pass, files, split);
-  lap("full");
   storeResults(pass, files, split);
-  lap("store");
 }
 
 }  // namespace engine::detail

@@ -4,7 +4,6 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <chrono>
 #include <new>
 #include <stdexcept>
 
@@ -15,11 +14,6 @@
 
 namespace engine {
 
-namespace {
-using Clock = std::chrono::steady_clock;
-double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-}  // namespace
-
 void fillCandidateTable(const std::vector<std::string>& items, const PreferenceSnapshot& prefs,
                         const WalkOptions& options, ScanCounters& counters, const std::atomic<bool>& stop,
                         CandidateTable& table) {
@@ -27,16 +21,10 @@ void fillCandidateTable(const std::vector<std::string>& items, const PreferenceS
   t.failure.clear();
   t.itemErrors.reset();
   try {
-    auto start = Clock::now();
     std::vector<uint32_t> pending = detail::walk(t, items, prefs, options, counters, stop);
-    platform::logf("walk time %f", secondsSince(start));
-    start = Clock::now();
     if (!stop.load()) detail::makeContentKeys(t, std::move(pending), prefs, options, counters, stop);
-    platform::logf("content time %f", secondsSince(start));
     if (!stop.load()) {
-      start = Clock::now();
       if (options.variant != WalkOptions::Variant::Photo) detail::makeFolderKeys(t);
-      platform::logf("folder keys time %f", secondsSince(start));
       size_t inTable = 0;
       for (size_t i = 0; i < t.nodes.size(); ++i) inTable += (t.nodes[i].flags & detail::kInTable) != 0;
       t.inTable = inTable;
