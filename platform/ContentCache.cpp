@@ -93,14 +93,9 @@ class LmdbContentCache final : public ContentCache {
     MDB_txn* txn = nullptr;
     if (mdb_txn_begin(env_, nullptr, MDB_RDONLY, &txn) != 0) return out;
     const uint32_t now = today();
-    // Asked in the tree's own order, so that neighbouring keys find their
-    // pages still in the processor's cache.
-    std::vector<std::pair<StoredKey, uint32_t>> order(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) order[i] = {storedKey(keys[i]), static_cast<uint32_t>(i)};
-    std::sort(order.begin(), order.end(),
-              [](const auto& a, const auto& b) { return std::memcmp(&a.first, &b.first, sizeof(StoredKey)) < 0; });
     std::vector<StoredKey> stale;
-    for (const auto& [k, i] : order) {
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const StoredKey k = storedKey(keys[i]);
       MDB_val key = valOf(&k, sizeof k), data{};
       const int rc = mdb_get(txn, files_, &key, &data);
       if (rc == MDB_NOTFOUND) continue;
