@@ -258,68 +258,64 @@ void storeInCache(const Pass& pass, Identities& c, const std::vector<uint32_t>& 
 
 // Equal content needs equal size: a file whose size nothing else has is
 // never read. Hard links are read once.
-Identities sizeClasses(CandidateTable::Impl& table, std::vector<uint32_t>&& pending) {
+Identities sizeClasses(CandidateTable::Impl& table, std::vector<uint32_t>&& pending, unsigned threads) {
   auto& nodes = table.nodes;
   Identities c;
   c.table = &table;
   auto& files = c.files;
-  {
-    // Sorted by value, not through the nodes: a million random reads of the
-    // table cost more than the sort. One thread: a parallel merge would need
-    // as much memory again, at the time the scan holds the most.
-    struct Order {
-      uint64_t size, device, inode;
-      uint32_t node;
-    };
-    // From the kernel, so that its pages are gone once sorted.
-    const size_t n = pending.size();
-    const std::unique_ptr<Order[], BlockUnmap<Order>> order(mapBlock<Order>(std::max<size_t>(n, 1)),
-                                                            BlockUnmap<Order>{std::max<size_t>(n, 1)});
-    for (size_t i = 0; i < n; ++i) {
-      const Node& node = nodes[pending[i]];
-      order[i] = {node.dataSize, table.deviceOf(node), node.inode, pending[i]};
-    }
-    pending = {};
-    std::sort(order.get(), order.get() + n, [](const Order& x, const Order& y) {
-      return std::tie(x.size, x.device, x.inode, x.node) < std::tie(y.size, y.device, y.inode, y.node);
-    });
-    files.resize(n);
-    for (size_t i = 0; i < n; ++i) files[i] = order[i].node;
-  }
-  auto sameFile = [&](uint32_t a, uint32_t b) {
-    return nodes[a].device == nodes[b].device && nodes[a].inode == nodes[b].inode;
+  // Sorted by value, not through the nodes: a million random reads of the
+  // table cost more than the sort, and the classes are then found in the
+  // sorted values too. Split in place, not merged: a merge would need as
+  // much memory again, at the time the scan holds the most.
+  struct Order {
+    uint64_t size, device, inode;
+    uint32_t node;
   };
+  // From the kernel, so that its pages are gone once the classes are made.
+  const size_t n = pending.size();
+  const std::unique_ptr<Order[], BlockUnmap<Order>> order(mapBlock<Order>(std::max<size_t>(n, 1)),
+                                                          BlockUnmap<Order>{std::max<size_t>(n, 1)});
+  for (size_t i = 0; i < n; ++i) {
+    const Node& node = nodes[pending[i]];
+    order[i] = {node.dataSize, table.deviceOf(node), node.inode, pending[i]};
+  }
+  pending = {};
+  parallelSort(order.get(), order.get() + n, threads, [](const Order& x, const Order& y) {
+    return std::tie(x.size, x.device, x.inode, x.node) < std::tie(y.size, y.device, y.inode, y.node);
+  });
+  auto sameFile = [&](size_t a, size_t b) { return order[a].device == order[b].device && order[a].inode == order[b].inode; };
+  auto sameSize = [&](size_t a, size_t b) { return order[a].size == order[b].size; };
   // Counted first, so that the identities take no more room than they need.
-  size_t count = 0;
-  for (size_t i = 0; i < files.size(); ++i) {
-    const bool alone = (i == 0 || nodes[files[i - 1]].dataSize != nodes[files[i]].dataSize) &&
-                       (i + 1 == files.size() || nodes[files[i + 1]].dataSize != nodes[files[i]].dataSize);
-    if (!alone && (i == 0 || !sameFile(files[i - 1], files[i]) || nodes[files[i - 1]].dataSize != nodes[files[i]].dataSize)) ++count;
+  size_t count = 0, classed = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const bool alone = (i == 0 || !sameSize(i - 1, i)) && (i + 1 == n || !sameSize(i + 1, i));
+    if (alone) continue;
+    ++classed;
+    if (i == 0 || !sameFile(i - 1, i) || !sameSize(i - 1, i)) ++count;
   }
   c.ids.reserve(count);
-  // Files of a size of their own leave files as they get their key.
+  files.resize(classed);
+  // Files of a size of their own get their key here and no identity.
   size_t kept = 0;
-  for (size_t i = 0; i < files.size();) {
+  for (size_t i = 0; i < n;) {
     size_t j = i;
-    while (j < files.size() && nodes[files[j]].dataSize == nodes[files[i]].dataSize) ++j;
+    while (j < n && sameSize(j, i)) ++j;
     if (j - i == 1) {
-      nodes[files[i]].key = uniqueKey();
+      nodes[order[i].node].key = uniqueKey();
     } else {
       const uint32_t from = static_cast<uint32_t>(c.ids.size());
       for (size_t k = i; k < j; ++k) {
-        if (k == i || !sameFile(files[k - 1], files[k])) {
+        if (k == i || !sameFile(k - 1, k)) {
           Identity id;
           id.begin = static_cast<uint32_t>(kept);
           c.ids.push_back(id);
         }
-        files[kept++] = files[k];
+        files[kept++] = order[k].node;
       }
       c.classes.emplace_back(from, static_cast<uint32_t>(c.ids.size()));
     }
     i = j;
   }
-  files.resize(kept);
-  files.shrink_to_fit();
   return c;
 }
 
@@ -469,38 +465,66 @@ void firstRead(const Pass& pass, Identities& c) {
   });
 }
 
-// Files alone with their fast hash need no full digest.
+// Files alone with their fast hash need no full digest. Classes are split
+// in blocks on the pool, each block's lists joined in class order.
 Split quickHashSplit(const Pass& pass, Identities& c) {
-  Split out;
-  for (const auto& [from, to] : c.classes) {
+  struct Part {
+    std::vector<uint32_t> full, toOpen;
+    uint64_t toHash = 0, early = 0;
+  };
+  constexpr size_t kBlock = 1024;
+  const size_t classes = c.classes.size();
+  std::vector<Part> parts((classes + kBlock - 1) / kBlock);
+  parallelFor(parts.size(), pass.threads, [&](size_t p) {
+    Part& part = parts[p];
     std::vector<uint32_t> open;
-    for (uint32_t i = from; i < to; ++i)
-      if (c.ids[i].state == Identity::Open) open.push_back(i);
-    std::sort(open.begin(), open.end(), [&](uint32_t a, uint32_t b) { return c.ids[a].quick < c.ids[b].quick; });
-    for (size_t a = 0; a < open.size();) {
-      size_t b = a;
-      while (b < open.size() && c.ids[open[b]].quick == c.ids[open[a]].quick) ++b;
-      if (b - a == 1) {
-        Identity& id = c.ids[open[a]];
-        const Node& n = c.nodeOf(id);
-        c.keyOf(id) = inodeKey(c.table->deviceOf(n), n.inode);
-        id.state = Identity::Final;
-      } else {
-        for (size_t k = a; k < b; ++k) out.full.push_back(open[k]);
+    for (size_t k = p * kBlock; k < std::min(classes, (p + 1) * kBlock); ++k) {
+      const auto [from, to] = c.classes[k];
+      open.clear();
+      for (uint32_t i = from; i < to; ++i)
+        if (c.ids[i].state == Identity::Open) open.push_back(i);
+      std::sort(open.begin(), open.end(), [&](uint32_t a, uint32_t b) { return c.ids[a].quick < c.ids[b].quick; });
+      for (size_t a = 0; a < open.size();) {
+        size_t b = a;
+        while (b < open.size() && c.ids[open[b]].quick == c.ids[open[a]].quick) ++b;
+        if (b - a == 1) {
+          Identity& id = c.ids[open[a]];
+          const Node& n = c.nodeOf(id);
+          c.keyOf(id) = inodeKey(c.table->deviceOf(n), n.inode);
+          id.state = Identity::Final;
+        } else {
+          for (size_t k2 = a; k2 < b; ++k2) {
+            const uint32_t i = open[k2];
+            part.full.push_back(i);
+            const uint64_t size = c.sizeOf(c.ids[i]);
+            part.toHash += size;
+            if (c.ids[i].digested) {
+              part.early += size;
+              c.ids[i].state = Identity::Final;
+            } else {
+              part.toOpen.push_back(i);
+            }
+          }
+        }
+        a = b;
       }
-      a = b;
     }
-  }
+  });
+  Split out;
+  size_t full = 0, toOpen = 0;
   uint64_t toHash = 0, early = 0;
-  out.toOpen.reserve(out.full.size());
-  for (uint32_t i : out.full) {
-    toHash += c.sizeOf(c.ids[i]);
-    if (c.ids[i].digested) {
-      early += c.sizeOf(c.ids[i]);
-      c.ids[i].state = Identity::Final;
-    } else {
-      out.toOpen.push_back(i);
-    }
+  for (const Part& p : parts) {
+    full += p.full.size();
+    toOpen += p.toOpen.size();
+    toHash += p.toHash;
+    early += p.early;
+  }
+  out.full.reserve(full);
+  out.toOpen.reserve(toOpen);
+  for (Part& p : parts) {
+    out.full.insert(out.full.end(), p.full.begin(), p.full.end());
+    out.toOpen.insert(out.toOpen.end(), p.toOpen.begin(), p.toOpen.end());
+    p = Part{};
   }
   pass.counters.bytesToHash.fetch_add(toHash, std::memory_order_relaxed);
   pass.counters.bytesHashed.fetch_add(early, std::memory_order_relaxed);
@@ -570,12 +594,13 @@ void storeResults(const Pass& pass, Identities& c, const Split& split) {
     if (!birthKnown(id)) continue;
     for (uint32_t k = id.begin; k < c.endOf(i); ++k) table.created.emplace_back(c.files[k], id.created);
   }
-  std::sort(table.created.begin(), table.created.end());
-  for (uint32_t i = 0; i < c.ids.size(); ++i) {
+  parallelSort(table.created.begin(), table.created.end(), pass.threads, std::less<>());
+  // Each identity writes its own nodes: neighbouring blocks never share one.
+  parallelForBlocks(c.ids.size(), 4096, pass.threads, [&](size_t i) {
     const Identity& id = c.ids[i];
     const Key key = id.state == Identity::Final ? c.keyOf(id) : uniqueKey();
-    for (uint32_t k = id.begin; k < c.endOf(i); ++k) table.nodes[c.files[k]].key = key;
-  }
+    for (uint32_t k = id.begin; k < c.endOf(static_cast<uint32_t>(i)); ++k) table.nodes[c.files[k]].key = key;
+  });
 }
 
 }  // namespace
@@ -585,7 +610,7 @@ void makeContentKeys(CandidateTable::Impl& table, std::vector<uint32_t>&& pendin
   Pass pass{table, counters, stop, poolSize(options.threads), nullptr};
   if (prefs.useContentCache) pass.cache = options.cache ? options.cache : platform::sharedContentCache();
 
-  Identities files = sizeClasses(table, std::move(pending));
+  Identities files = sizeClasses(table, std::move(pending), pass.threads);
   firstRead(pass, files);
   if (pass.stopped()) return;
   const Split split = quickHashSplit(pass, files);

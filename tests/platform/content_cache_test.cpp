@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -84,6 +85,31 @@ TEST(ContentCache, AnswersWhatWasStoredUnderTheSameFactsOnly) {
       {7, 1, 4097, kLongAgo + 1, kLongAgo}, {7, 1, 4097, kLongAgo, kLongAgo + 1},
   };
   for (const auto& e : cache->lookup(changed)) EXPECT_FALSE(e);
+}
+
+// Answers come back in the order asked, whatever order the store looks them
+// up in (256 sorts before 1 byte by byte), misses between hits.
+TEST(ContentCache, AnswersInTheOrderAsked) {
+  testsupport::TempDir dir;
+  auto cache = platform::openContentCache(dir / "c", noSettling());
+  ASSERT_TRUE(cache);
+  const uint64_t stored[] = {1, 2, 256, 65536 + 2};
+  Entries entries;
+  for (uint64_t i : stored) entries.push_back({keyOf(i), entryOf(i, i % 2 == 0)});
+  cache->record(entries);
+  const uint64_t asked[] = {3, 65536 + 2, 2, 512, 256, 1, 65536 + 2};
+  std::vector<ContentCacheKey> keys;
+  for (uint64_t i : asked) keys.push_back(keyOf(i));
+  const auto got = cache->lookup(keys);
+  ASSERT_EQ(got.size(), keys.size());
+  for (size_t k = 0; k < keys.size(); ++k) {
+    const bool known = std::find(std::begin(stored), std::end(stored), asked[k]) != std::end(stored);
+    ASSERT_EQ(got[k].has_value(), known) << asked[k];
+    if (known) {
+      EXPECT_EQ(got[k]->quick, entryOf(asked[k], false).quick) << asked[k];
+      EXPECT_EQ(got[k]->md5.has_value(), asked[k] % 2 == 0) << asked[k];
+    }
+  }
 }
 
 TEST(ContentCache, FilesChangedJustNowAreNotStored) {
