@@ -263,59 +263,64 @@ Identities sizeClasses(CandidateTable::Impl& table, std::vector<uint32_t>&& pend
   Identities c;
   c.table = &table;
   auto& files = c.files;
-  // Sorted by value, not through the nodes: a million random reads of the
-  // table cost more than the sort, and the classes are then found in the
-  // sorted values too. Split in place, not merged: a merge would need as
-  // much memory again, at the time the scan holds the most.
-  struct Order {
-    uint64_t size, device, inode;
-    uint32_t node;
-  };
-  // From the kernel, so that its pages are gone once the classes are made.
-  const size_t n = pending.size();
-  const std::unique_ptr<Order[], BlockUnmap<Order>> order(mapBlock<Order>(std::max<size_t>(n, 1)),
-                                                          BlockUnmap<Order>{std::max<size_t>(n, 1)});
-  for (size_t i = 0; i < n; ++i) {
-    const Node& node = nodes[pending[i]];
-    order[i] = {node.dataSize, table.deviceOf(node), node.inode, pending[i]};
+  {
+    // Sorted by value, not through the nodes: a million random reads of the
+    // table cost more than the sort. Split in place, not merged: a merge would
+    // need as much memory again, at the time the scan holds the most. The
+    // sorted values go before the identities are made, for the same reason.
+    struct Order {
+      uint64_t size, device, inode;
+      uint32_t node;
+    };
+    // From the kernel, so that its pages are gone once sorted.
+    const size_t n = pending.size();
+    const std::unique_ptr<Order[], BlockUnmap<Order>> order(mapBlock<Order>(std::max<size_t>(n, 1)),
+                                                            BlockUnmap<Order>{std::max<size_t>(n, 1)});
+    for (size_t i = 0; i < n; ++i) {
+      const Node& node = nodes[pending[i]];
+      order[i] = {node.dataSize, table.deviceOf(node), node.inode, pending[i]};
+    }
+    pending = {};
+    parallelSort(order.get(), order.get() + n, threads, [](const Order& x, const Order& y) {
+      return std::tie(x.size, x.device, x.inode, x.node) < std::tie(y.size, y.device, y.inode, y.node);
+    });
+    files.resize(n);
+    for (size_t i = 0; i < n; ++i) files[i] = order[i].node;
   }
-  pending = {};
-  parallelSort(order.get(), order.get() + n, threads, [](const Order& x, const Order& y) {
-    return std::tie(x.size, x.device, x.inode, x.node) < std::tie(y.size, y.device, y.inode, y.node);
-  });
-  auto sameFile = [&](size_t a, size_t b) { return order[a].device == order[b].device && order[a].inode == order[b].inode; };
-  auto sameSize = [&](size_t a, size_t b) { return order[a].size == order[b].size; };
+  auto sameFile = [&](uint32_t a, uint32_t b) {
+    return nodes[a].device == nodes[b].device && nodes[a].inode == nodes[b].inode;
+  };
   // Counted first, so that the identities take no more room than they need.
-  size_t count = 0, classed = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const bool alone = (i == 0 || !sameSize(i - 1, i)) && (i + 1 == n || !sameSize(i + 1, i));
-    if (alone) continue;
-    ++classed;
-    if (i == 0 || !sameFile(i - 1, i) || !sameSize(i - 1, i)) ++count;
+  size_t count = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const bool alone = (i == 0 || nodes[files[i - 1]].dataSize != nodes[files[i]].dataSize) &&
+                       (i + 1 == files.size() || nodes[files[i + 1]].dataSize != nodes[files[i]].dataSize);
+    if (!alone && (i == 0 || !sameFile(files[i - 1], files[i]) || nodes[files[i - 1]].dataSize != nodes[files[i]].dataSize)) ++count;
   }
   c.ids.reserve(count);
-  files.resize(classed);
-  // Files of a size of their own get their key here and no identity.
+  // Files of a size of their own leave files as they get their key.
   size_t kept = 0;
-  for (size_t i = 0; i < n;) {
+  for (size_t i = 0; i < files.size();) {
     size_t j = i;
-    while (j < n && sameSize(j, i)) ++j;
+    while (j < files.size() && nodes[files[j]].dataSize == nodes[files[i]].dataSize) ++j;
     if (j - i == 1) {
-      nodes[order[i].node].key = uniqueKey();
+      nodes[files[i]].key = uniqueKey();
     } else {
       const uint32_t from = static_cast<uint32_t>(c.ids.size());
       for (size_t k = i; k < j; ++k) {
-        if (k == i || !sameFile(k - 1, k)) {
+        if (k == i || !sameFile(files[k - 1], files[k])) {
           Identity id;
           id.begin = static_cast<uint32_t>(kept);
           c.ids.push_back(id);
         }
-        files[kept++] = order[k].node;
+        files[kept++] = files[k];
       }
       c.classes.emplace_back(from, static_cast<uint32_t>(c.ids.size()));
     }
     i = j;
   }
+  files.resize(kept);
+  files.shrink_to_fit();
   return c;
 }
 
