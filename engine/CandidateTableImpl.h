@@ -170,6 +170,20 @@ class NameArena {
     used_ += name.size();
     return at;
   }
+  // Room for `total` bytes of names in one block, filled later through
+  // data(); lets a walker copy its folder's names outside the table's lock.
+  // Needs total <= kBlock.
+  uint32_t reserve(size_t total) {
+    if (count_ == 0 || used_ + total > kBlock) {
+      if (count_ == kMaxBlocks) throw std::length_error("name arena full");
+      blocks_[count_++] = Block(mapBlock<char>(kBlock), BlockUnmap<char>{kBlock});
+      used_ = 0;
+    }
+    const auto at = static_cast<uint32_t>((count_ - 1) * kBlock + used_);
+    used_ += total;
+    return at;
+  }
+  char* data(uint32_t at) { return blocks_[at / kBlock].get() + at % kBlock; }
   std::string_view get(uint64_t at, size_t len) const { return {blocks_[at / kBlock].get() + at % kBlock, len}; }
   void clear() {
     for (size_t b = 0; b < count_; ++b) blocks_[b].reset();

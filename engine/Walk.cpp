@@ -43,40 +43,45 @@ struct FolderJob {
 class JobStack {
  public:
   void push(FolderJob job) {
-    {
-      std::lock_guard lock(mutex_);
-      jobs_.push_back(std::move(job));
-    }
-    ready_.notify_one();
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
   }
   // True when more jobs wait than walkers wait for them.
   bool pushAll(std::vector<FolderJob>& jobs) {
     if (jobs.empty()) return false;
     bool more;
+    size_t wake;
     {
       std::lock_guard lock(mutex_);
       for (auto it = jobs.rbegin(); it != jobs.rend(); ++it) jobs_.push_back(std::move(*it));
       more = jobs_.size() > idle_;
+      // Only as many sleepers as there are new jobs: the rest would wake to
+      // find the stack empty and fight for the lock on the way back.
+      wake = std::min<size_t>(jobs.size(), idle_);
     }
     jobs.clear();
-    ready_.notify_all();
+    for (size_t i = 0; i < wake; ++i) ready_.notify_one();
     return more;
   }
-  // Waits for a job; false once every walker is idle and nothing is left.
-  bool pop(FolderJob& job) {
+  // Ends the caller's last job, if any, and waits for the next one; false
+  // once every walker is idle and nothing is left.
+  bool next(FolderJob& job, bool finished) {
     std::unique_lock lock(mutex_);
-    ++idle_;
-    ready_.wait(lock, [&] { return !jobs_.empty() || busy_ == 0; });
-    --idle_;
-    if (jobs_.empty()) return false;
+    if (finished && --busy_ == 0 && jobs_.empty()) {
+      lock.unlock();
+      ready_.notify_all();
+      return false;
+    }
+    if (jobs_.empty()) {
+      ++idle_;
+      ready_.wait(lock, [&] { return !jobs_.empty() || busy_ == 0; });
+      --idle_;
+      if (jobs_.empty()) return false;
+    }
     job = std::move(jobs_.back());
     jobs_.pop_back();
     ++busy_;
     return true;
-  }
-  void done() {
-    std::lock_guard lock(mutex_);
-    if (--busy_ == 0 && jobs_.empty()) ready_.notify_all();
   }
 
  private:
@@ -84,7 +89,7 @@ class JobStack {
   std::condition_variable ready_;
   std::vector<FolderJob> jobs_;
   unsigned busy_ = 0;
-  unsigned idle_ = 0;  // walkers waiting in pop
+  unsigned idle_ = 0;  // walkers waiting in next
 };
 
 class Walker {
@@ -293,9 +298,13 @@ void Walker::walkFolders() {
   for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) jobs_.push(FolderJob{*it, nullptr});
   // The pool grows while folders wait for a walker, up to one per core: a
   // small tree is walked by few threads.
-  growingPool(poolSize(options_.threads), roots_.size() > 1, [&](auto&& grow) {
+  const unsigned most = poolSize(options_.threads);
+  std::atomic<unsigned> grown{1};
+  growingPool(most, roots_.size() > 1, [&](auto&& grow) {
     FolderJob job;
-    while (jobs_.pop(job)) {
+    bool finished = false;
+    while (jobs_.next(job, finished)) {
+      finished = true;
       bool more = false;
       // A table that cannot grow ends the walk; the scan reports it.
       if (!stopped()) try {
@@ -305,9 +314,12 @@ void Walker::walkFolders() {
           if (!failed_.exchange(true)) failure_ = e.what();
         }
       job.parent.reset();
-      // Grown only by a busy walker, so never after the last one went idle.
-      if (more) grow();
-      jobs_.done();
+      // Grown only by a busy walker, so never after the last one went idle;
+      // a full pool is not asked again, its lock would be taken per folder.
+      if (more && grown.load(std::memory_order_relaxed) < most) {
+        grown.fetch_add(1, std::memory_order_relaxed);
+        grow();
+      }
     }
   });
 }
@@ -467,28 +479,47 @@ bool Walker::folder(const FolderJob& job) {
 
   std::vector<FolderJob> subJobs;
   std::vector<uint32_t> newPending;
+  // Only the slots are taken under the table's lock; the nodes and names
+  // are written outside it, each walker into its own slots.
+  size_t nameBytes = 0;
+  for (const uint32_t k : keep) nameBytes += std::strlen(listing.names.data() + children[k].nameAt);
+  const bool oneBlock = nameBytes <= NameArena::kBlock;
+  std::vector<uint32_t> nameAt;
   uint32_t first;
   {
     std::lock_guard lock(table_.mutex);
     first = static_cast<uint32_t>(table_.nodes.grow(keep.size()));
-    for (size_t k = 0; k < keep.size(); ++k) {
-      const ChildRecord& c = children[keep[k]];
-      const Made& m = made[keep[k]];
-      const uint32_t id = first + static_cast<uint32_t>(k);
-      Node& n = table_.nodes[id];
-      n = Node{};
-      n.parent = job.node;
-      n.role = Role::Child;
-      const char* name = listing.names.data() + c.nameAt;
-      n.nameLen = static_cast<uint8_t>(std::strlen(name));
-      n.name = table_.names.add(std::string_view(name, n.nameLen));
-      setFacts(n, c.facts);
-      n.key = m.key;
-      n.flags |= m.flags;
-      if (m.flags & detail::kPendingContent) newPending.push_back(id);
+    if (oneBlock) {
+      nameAt.push_back(table_.names.reserve(nameBytes));
+    } else {
+      nameAt.reserve(keep.size());
+      for (const uint32_t k : keep) nameAt.push_back(table_.names.add(listing.names.data() + children[k].nameAt));
     }
-    self.u.children = {first, static_cast<uint32_t>(keep.size())};
   }
+  uint32_t nextName = oneBlock ? nameAt[0] : 0;
+  for (size_t k = 0; k < keep.size(); ++k) {
+    const ChildRecord& c = children[keep[k]];
+    const Made& m = made[keep[k]];
+    const uint32_t id = first + static_cast<uint32_t>(k);
+    Node& n = table_.nodes[id];
+    n = Node{};
+    n.parent = job.node;
+    n.role = Role::Child;
+    const char* name = listing.names.data() + c.nameAt;
+    n.nameLen = static_cast<uint8_t>(std::strlen(name));
+    if (oneBlock) {
+      std::memcpy(table_.names.data(nextName), name, n.nameLen);
+      n.name = nextName;
+      nextName += n.nameLen;
+    } else {
+      n.name = nameAt[k];
+    }
+    setFacts(n, c.facts);
+    n.key = m.key;
+    n.flags |= m.flags;
+    if (m.flags & detail::kPendingContent) newPending.push_back(id);
+  }
+  self.u.children = {first, static_cast<uint32_t>(keep.size())};
   if (!newPending.empty()) {
     std::lock_guard lock(pendingMutex_);
     pending_.insert(pending_.end(), newPending.begin(), newPending.end());
@@ -497,10 +528,8 @@ bool Walker::folder(const FolderJob& job) {
   for (size_t k = 0; k < keep.size(); ++k)
     if (made[keep[k]].walk) subJobs.push_back(FolderJob{first + static_cast<uint32_t>(k), shareHandle ? handle : nullptr});
   handle.reset();
-  this->count(counted);
-  const bool more = jobs_.pushAll(subJobs);
-  if (countAfter) this->count();
-  return more;
+  this->count(counted + (countAfter ? 1 : 0));
+  return jobs_.pushAll(subJobs);
 }
 
 }  // namespace
