@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <atomic>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "engine/Parallel.h"
 
 namespace {
 
+using engine::detail::parallelFor;
 using engine::detail::parallelForBlocks;
 using engine::detail::parallelSort;
 
@@ -36,6 +38,31 @@ TEST(Parallel, SortMatchesThePlainSortWhateverTheSplit) {
     auto got = items;
     parallelSort(got.begin(), got.end(), threads, std::less<>());
     ASSERT_EQ(got, want) << threads << " threads";
+  }
+}
+
+TEST(Parallel, StepsFromSeveralThreadsAndFromInsideAStepShareThePool) {
+  // Two callers at once, each step starting steps of its own on the pooled
+  // threads, and each index still waiting on the others of its step: a pool
+  // that lent a step fewer threads than asked, or lost a ticket, hangs here.
+  constexpr size_t kOuter = 6, kInner = 200;
+  auto scan = [](std::vector<std::atomic<int>>& runs) {
+    std::atomic<size_t> arrived{0};
+    parallelFor(kOuter, kOuter, [&](size_t o) {
+      arrived.fetch_add(1);
+      while (arrived.load() < kOuter) std::this_thread::yield();
+      parallelFor(kInner, 3, [&](size_t i) { runs[o * kInner + i].fetch_add(1); });
+    });
+  };
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::atomic<int>> a(kOuter * kInner), b(kOuter * kInner);
+    std::thread other([&] { scan(b); });
+    scan(a);
+    other.join();
+    for (size_t i = 0; i < a.size(); ++i) {
+      ASSERT_EQ(a[i].load(), 1) << "round " << round << " i=" << i;
+      ASSERT_EQ(b[i].load(), 1) << "round " << round << " i=" << i;
+    }
   }
 }
 
