@@ -27,13 +27,14 @@ inline unsigned poolSize(unsigned asked) {
   return std::clamp(cores, 1u, 64u);
 }
 
-// Threads kept for the whole process and parked between steps: starting
-// and joining threads for every step of a scan cost more than the short
-// steps themselves. A step hands out one ticket per helper it wants; a
-// parked thread takes one and runs the step's work beside the caller.
-// Threads are made only when the tickets waiting outnumber the parked
-// threads, so concurrent or nested steps each get their helpers, and the
-// pool ends as large as the most helpers ever wanted at once.
+// Threads parked between steps while someone holds the pool (a PoolScope
+// around a scan, or a step while it runs): starting and joining threads for
+// every step cost more than the short steps themselves. The last holder to
+// leave ends the threads, so nothing outlives the scan (a process that
+// forks later forks with one thread). A step hands out one ticket per
+// helper it wants; a parked thread takes one and runs the step's work beside
+// the caller. Threads are made only when the tickets waiting outnumber the
+// parked threads, so concurrent or nested steps each get their helpers.
 class WorkerPool {
  public:
   static WorkerPool& shared() {
@@ -48,13 +49,36 @@ class WorkerPool {
   // would share is gone by then.
   void run(unsigned helpers, void (*work)(void*), void* ctx) {
     Step step{work, ctx};
-    if (helpers) post(step, helpers);
+    enter();
+    post(step, helpers);
     struct Finish {
       WorkerPool& pool;
       Step& step;
-      ~Finish() { pool.finish(step); }
+      ~Finish() {
+        pool.finish(step);
+        pool.leave();
+      }
     } finish{*this, step};
     work(ctx);
+  }
+
+  void enter() {
+    std::lock_guard lock(mutex_);
+    ++holders_;
+  }
+
+  void leave() {
+    std::vector<std::thread> ending;
+    {
+      std::lock_guard lock(mutex_);
+      if (--holders_ > 0) return;
+      // No step runs, so every thread is parked: all of them go.
+      ++generation_;
+      parked_ = 0;
+      ending.swap(threads_);
+    }
+    wake_.notify_all();
+    for (auto& t : ending) t.join();
   }
 
  private:
@@ -72,7 +96,7 @@ class WorkerPool {
     // A thread that cannot be made leaves the work to the others.
     try {
       while (parked_ < tickets_.size()) {
-        std::thread(&WorkerPool::serve, this).detach();
+        threads_.emplace_back(&WorkerPool::serve, this, generation_);
         ++parked_;
       }
     } catch (const std::exception&) {
@@ -89,10 +113,11 @@ class WorkerPool {
     step.done.wait(lock, [&] { return step.running == 0; });
   }
 
-  void serve() {
+  void serve(size_t generation) {
     std::unique_lock lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [&] { return !tickets_.empty(); });
+      wake_.wait(lock, [&] { return generation != generation_ || !tickets_.empty(); });
+      if (generation != generation_) return;
       Step* step = tickets_.front();
       tickets_.pop_front();
       --parked_;
@@ -110,7 +135,19 @@ class WorkerPool {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Step*> tickets_;
+  std::vector<std::thread> threads_;
   size_t parked_ = 0;
+  size_t holders_ = 0;
+  size_t generation_ = 0;
+};
+
+// Keeps the pool's threads from one step to the next while it lives.
+class PoolScope {
+ public:
+  PoolScope() { WorkerPool::shared().enter(); }
+  ~PoolScope() { WorkerPool::shared().leave(); }
+  PoolScope(const PoolScope&) = delete;
+  PoolScope& operator=(const PoolScope&) = delete;
 };
 
 // Runs body(i) for i in [0, n) on a pool of `threads` (0: one per core), the
