@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <random>
 #include <thread>
 #include <vector>
@@ -64,6 +65,23 @@ TEST(Parallel, StepsFromSeveralThreadsAndFromInsideAStepShareThePool) {
       ASSERT_EQ(b[i].load(), 1) << "round " << round << " i=" << i;
     }
   }
+}
+
+size_t threadsNow() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+TEST(Parallel, ThePoolKeepsItsThreadsForAScopeAndEndsThemAfter) {
+  // Kept threads would make every later fork a fork of a threaded process.
+  const size_t before = threadsNow();
+  {
+    engine::detail::PoolScope scope;
+    for (int step = 0; step < 3; ++step) parallelFor(4, 4, [](size_t) {});
+    EXPECT_EQ(threadsNow(), before + 3);
+  }
+  EXPECT_EQ(threadsNow(), before);
 }
 
 }  // namespace
