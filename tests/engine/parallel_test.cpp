@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -81,6 +82,9 @@ TEST(Parallel, ThePoolKeepsItsThreadsForAScopeAndEndsThemAfter) {
     for (int step = 0; step < 3; ++step) parallelFor(4, 4, [](size_t) {});
     EXPECT_EQ(threadsNow(), before + 3);
   }
+  // A joined thread may linger in /proc for a moment after it is gone.
+  for (int wait = 0; wait < 500 && threadsNow() != before; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(threadsNow(), before);
 }
 
