@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
-#include <thread>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
-#include <exception>
+#include <thread>
 #include <vector>
 
 namespace engine::detail {
@@ -25,25 +27,149 @@ inline unsigned poolSize(unsigned asked) {
   return std::clamp(cores, 1u, 64u);
 }
 
+// Threads parked between steps while someone holds the pool (a PoolScope
+// around a scan, or a step while it runs): starting and joining threads for
+// every step cost more than the short steps themselves. The last holder to
+// leave ends the threads, so nothing outlives the scan (a process that
+// forks later forks with one thread). A step hands out one ticket per
+// helper it wants; a parked thread takes one and runs the step's work beside
+// the caller. Threads are made only when the tickets waiting outnumber the
+// parked threads, so concurrent or nested steps each get their helpers.
+class WorkerPool {
+ public:
+  static WorkerPool& shared() {
+    // Never destroyed: a step may run during exit, after static objects go.
+    static WorkerPool* pool = new WorkerPool;
+    return *pool;
+  }
+
+  // Runs work(ctx) on the caller's thread and on up to `helpers` pooled
+  // threads; returns once every thread that began it has returned. Helpers
+  // not yet started when the caller is done are called off: the work they
+  // would share is gone by then.
+  void run(unsigned helpers, void (*work)(void*), void* ctx) {
+    Step step{work, ctx};
+    enter();
+    post(step, helpers);
+    struct Finish {
+      WorkerPool& pool;
+      Step& step;
+      ~Finish() {
+        pool.finish(step);
+        pool.leave();
+      }
+    } finish{*this, step};
+    work(ctx);
+  }
+
+  void enter() {
+    std::lock_guard lock(mutex_);
+    ++holders_;
+  }
+
+  void leave() {
+    std::vector<std::thread> ending;
+    {
+      std::lock_guard lock(mutex_);
+      if (--holders_ > 0) return;
+      // No step runs, so every thread is parked: all of them go.
+      ++generation_;
+      parked_ = 0;
+      ending.swap(threads_);
+    }
+    wake_.notify_all();
+    for (auto& t : ending) t.join();
+  }
+
+ private:
+  struct Step {
+    Step(void (*w)(void*), void* c) : work(w), ctx(c) {}
+    void (*work)(void*);
+    void* ctx;
+    unsigned running = 0;
+    std::condition_variable done;
+  };
+
+  void post(Step& step, unsigned helpers) {
+    std::lock_guard lock(mutex_);
+    tickets_.insert(tickets_.end(), helpers, &step);
+    // A thread that cannot be made leaves the work to the others.
+    try {
+      while (parked_ < tickets_.size()) {
+        threads_.emplace_back(&WorkerPool::serve, this, generation_);
+        ++parked_;
+      }
+    } catch (const std::exception&) {
+    }
+    if (helpers == 1)
+      wake_.notify_one();
+    else
+      wake_.notify_all();
+  }
+
+  void finish(Step& step) {
+    std::unique_lock lock(mutex_);
+    tickets_.erase(std::remove(tickets_.begin(), tickets_.end(), &step), tickets_.end());
+    step.done.wait(lock, [&] { return step.running == 0; });
+  }
+
+  void serve(size_t generation) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return generation != generation_ || !tickets_.empty(); });
+      if (generation != generation_) return;
+      Step* step = tickets_.front();
+      tickets_.pop_front();
+      --parked_;
+      ++step->running;
+      lock.unlock();
+      step->work(step->ctx);
+      lock.lock();
+      ++parked_;
+      // Under the lock: the caller cannot see the count reach zero, and
+      // let the step go, before this is done with it.
+      if (--step->running == 0) step->done.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Step*> tickets_;
+  std::vector<std::thread> threads_;
+  size_t parked_ = 0;
+  size_t holders_ = 0;
+  size_t generation_ = 0;
+};
+
+// Keeps the pool's threads from one step to the next while it lives.
+class PoolScope {
+ public:
+  PoolScope() { WorkerPool::shared().enter(); }
+  ~PoolScope() { WorkerPool::shared().leave(); }
+  PoolScope(const PoolScope&) = delete;
+  PoolScope& operator=(const PoolScope&) = delete;
+};
+
 // Runs body(i) for i in [0, n) on a pool of `threads` (0: one per core), the
 // caller's thread among them; returns when all are done.
 template <typename F>
 void parallelFor(size_t n, unsigned threads, F&& body) {
   if (n == 0) return;
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < n;) body(i);
+  struct Shared {
+    std::atomic<size_t> next{0};
+    size_t n;
+    F& body;
+  } shared{{}, n, body};
+  auto work = [](void* ctx) {
+    auto& s = *static_cast<Shared*>(ctx);
+    for (size_t i; (i = s.next.fetch_add(1, std::memory_order_relaxed)) < s.n;) s.body(i);
   };
-  const unsigned extra = static_cast<unsigned>(std::min<size_t>(poolSize(threads), n)) - 1;
-  std::vector<std::thread> pool;
-  pool.reserve(extra);
-  // A thread that cannot be made leaves the work to the others.
-  try {
-    for (unsigned t = 0; t < extra; ++t) pool.emplace_back(work);
-  } catch (const std::exception&) {
+  const unsigned helpers = static_cast<unsigned>(std::min<size_t>(poolSize(threads), n)) - 1;
+  if (helpers == 0) {
+    work(&shared);
+    return;
   }
-  work();
-  for (auto& t : pool) t.join();
+  WorkerPool::shared().run(helpers, work, &shared);
 }
 
 // The same in blocks of `block` consecutive indices, each run by one

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "engine/Parallel.h"
 #include "engine/SharedStorage.h"
 #include "platform/ExactNames.h"
 #include "platform/Log.h"
@@ -22,6 +23,8 @@ std::vector<std::string> normalisedItems(const std::vector<std::string>& items) 
 }
 
 ScanResult runScan(ScanJob& job, CandidateTable& table, const std::atomic<bool>& stop) {
+  // One set of threads for all the scan's steps.
+  const detail::PoolScope pool;
   ScanCounters& counters = *job.counters;
   ScanResult result;
   const std::vector<std::string> items = normalisedItems(job.items);

@@ -466,6 +466,7 @@ void writeResultsHead(const engine::GroupList& groups, const ResultTotals& total
   const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(groups.size() / kPiece, 1, engine::detail::poolSize(0)));
   const size_t window = 2 * threads * kPiece;
   std::vector<std::string> pieces;
+  const engine::detail::PoolScope pool;  // the same threads for every window
   for (size_t from = 0; from < groups.size(); from += window) {
     const size_t to = std::min(groups.size(), from + window);
     pieces.resize((to - from + kPiece - 1) / kPiece);

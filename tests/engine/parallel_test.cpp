@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "engine/Parallel.h"
 
 namespace {
 
+using engine::detail::parallelFor;
 using engine::detail::parallelForBlocks;
 using engine::detail::parallelSort;
 
@@ -37,6 +41,51 @@ TEST(Parallel, SortMatchesThePlainSortWhateverTheSplit) {
     parallelSort(got.begin(), got.end(), threads, std::less<>());
     ASSERT_EQ(got, want) << threads << " threads";
   }
+}
+
+TEST(Parallel, StepsFromSeveralThreadsAndFromInsideAStepShareThePool) {
+  // Two callers at once, each step starting steps of its own on the pooled
+  // threads, and each index still waiting on the others of its step: a pool
+  // that lent a step fewer threads than asked, or lost a ticket, hangs here.
+  constexpr size_t kOuter = 6, kInner = 200;
+  auto scan = [](std::vector<std::atomic<int>>& runs) {
+    std::atomic<size_t> arrived{0};
+    parallelFor(kOuter, kOuter, [&](size_t o) {
+      arrived.fetch_add(1);
+      while (arrived.load() < kOuter) std::this_thread::yield();
+      parallelFor(kInner, 3, [&](size_t i) { runs[o * kInner + i].fetch_add(1); });
+    });
+  };
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::atomic<int>> a(kOuter * kInner), b(kOuter * kInner);
+    std::thread other([&] { scan(b); });
+    scan(a);
+    other.join();
+    for (size_t i = 0; i < a.size(); ++i) {
+      ASSERT_EQ(a[i].load(), 1) << "round " << round << " i=" << i;
+      ASSERT_EQ(b[i].load(), 1) << "round " << round << " i=" << i;
+    }
+  }
+}
+
+size_t threadsNow() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+TEST(Parallel, ThePoolKeepsItsThreadsForAScopeAndEndsThemAfter) {
+  // Kept threads would make every later fork a fork of a threaded process.
+  const size_t before = threadsNow();
+  {
+    engine::detail::PoolScope scope;
+    for (int step = 0; step < 3; ++step) parallelFor(4, 4, [](size_t) {});
+    EXPECT_EQ(threadsNow(), before + 3);
+  }
+  // A joined thread may linger in /proc for a moment after it is gone.
+  for (int wait = 0; wait < 500 && threadsNow() != before; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(threadsNow(), before);
 }
 
 }  // namespace
