@@ -74,8 +74,8 @@ int renameAt(int fromDir, const std::string& from, int toDir, const std::string&
   return result(::renameat(fromDir, from.c_str(), toDir, to.c_str()));
 }
 
-int renameNoReplaceAt(int fromDir, const std::string& from, int toDir, const std::string& to) {
-  if (int rc = injected("renameNoReplaceAt", from)) return rc;
+namespace {
+int renameWithoutReplacing(int fromDir, const std::string& from, int toDir, const std::string& to) {
   if (::renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   const int rc = errno;
   if (rc != EINVAL && rc != ENOSYS) return rc;
@@ -83,6 +83,12 @@ int renameNoReplaceAt(int fromDir, const std::string& from, int toDir, const std
   struct stat st;
   if (::fstatat(toDir, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
   return ::renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0 ? 0 : errno;
+}
+}  // namespace
+
+int renameNoReplaceAt(int fromDir, const std::string& from, int toDir, const std::string& to) {
+  if (int rc = injected("renameNoReplaceAt", from)) return rc;
+  return renameWithoutReplacing(fromDir, from, toDir, to);
 }
 
 std::string temporaryName(const std::string& name) {
@@ -148,12 +154,7 @@ int createTemporarySibling(const std::string& near, const std::function<int(cons
 }
 
 int renameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  // File systems without the flag: check, then rename (a narrow race only).
-  struct stat st;
-  if (::lstat(to.c_str(), &st) == 0) return EEXIST;
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  return renameWithoutReplacing(AT_FDCWD, from, AT_FDCWD, to);
 }
 
 int renameExchange(const std::string& a, const std::string& b) {

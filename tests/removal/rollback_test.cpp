@@ -39,7 +39,7 @@ TEST(RemovalRollback, ItemLeftBesideTheCopyIsNamedInTheReasonAndTheLog) {
       {RemovalMethod::Alias, "unlinkAt", false, "b.Alise", "cannot remove the copy: "},
   };
   for (const auto& c : cases) {
-    const std::string label = removal::removalChoices()[static_cast<size_t>(c.method)].second;
+    const std::string label = ::label(c.method);
     TempDir t;
     const std::string a = t / "a", b = t / "b";
     writeFile(a, "same bytes");
