@@ -12,8 +12,9 @@
 //   quickHashSplit    the open identities      alone with their fast hash:
 //                     (one thread)             an inode key; the rest: needs
 //                                              a full digest
-//   fullDigests       those not digested yet   full digests, lanes per worker
-//                     (the pool, by folder)
+//   fullDigests       those not digested yet   full digests, lanes per worker;
+//                     (the pool, by folder)    a run's other files compared
+//                                              with the bytes of its first
 //   storeResults      every identity           keys on the nodes, birth times
 //                     (one thread)             for the records, the cache
 //
@@ -25,12 +26,16 @@
 // largest first, and joins before the next begins. A stop ends every
 // generation at its next batch; nothing is stored then.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <span>
 #include <tuple>
 
 #include "engine/Parallel.h"
@@ -57,6 +62,8 @@ struct Pass {
   ScanCounters& counters;
   const std::atomic<bool>& stop;
   unsigned threads;
+  // How many files may follow one being digested (see fullDigests).
+  unsigned followers = 0;
   // The content cache answers for files whose facts have not changed since
   // an earlier scan read them: those skip the first read, and the full
   // digests too when their digest is known. None: not consulted.
@@ -91,10 +98,18 @@ struct Identities {
 };
 
 // The identities whose fast hash another of their size shares: they need a
-// full digest, which those in toOpen have yet to get.
+// full digest, which those in toOpen have yet to get. Of those, the ones in
+// toRead are digested; each of the others follows one of them (in follows),
+// compared with its bytes as they are read.
 struct Split {
+  struct Follow {
+    uint32_t leader, from, to;  // followers[from, to)
+  };
   std::vector<uint32_t> full;
   std::vector<uint32_t> toOpen;
+  std::vector<uint32_t> toRead;
+  std::vector<uint32_t> followers;
+  std::vector<Follow> follows;  // by leader
 };
 
 // ---------------------------------------------------------------------------
@@ -474,7 +489,8 @@ void firstRead(const Pass& pass, Identities& c) {
 // in blocks on the pool, each block's lists joined in class order.
 Split quickHashSplit(const Pass& pass, Identities& c) {
   struct Part {
-    std::vector<uint32_t> full, toOpen;
+    std::vector<uint32_t> full, toOpen, toRead, followers;
+    std::vector<Split::Follow> follows;
     uint64_t toHash = 0, early = 0;
   };
   constexpr size_t kBlock = 1024;
@@ -482,7 +498,7 @@ Split quickHashSplit(const Pass& pass, Identities& c) {
   std::vector<Part> parts((classes + kBlock - 1) / kBlock);
   parallelFor(parts.size(), pass.threads, [&](size_t p) {
     Part& part = parts[p];
-    std::vector<uint32_t> open;
+    std::vector<uint32_t> open, unread;
     for (size_t k = p * kBlock; k < std::min(classes, (p + 1) * kBlock); ++k) {
       const auto [from, to] = c.classes[k];
       open.clear();
@@ -498,6 +514,7 @@ Split quickHashSplit(const Pass& pass, Identities& c) {
           c.keyOf(id) = inodeKey(c.table->deviceOf(n), n.inode);
           id.state = Identity::Final;
         } else {
+          unread.clear();
           for (size_t k2 = a; k2 < b; ++k2) {
             const uint32_t i = open[k2];
             part.full.push_back(i);
@@ -508,7 +525,19 @@ Split quickHashSplit(const Pass& pass, Identities& c) {
               c.ids[i].state = Identity::Final;
             } else {
               part.toOpen.push_back(i);
+              unread.push_back(i);
             }
+          }
+          for (size_t k2 = 0; k2 < unread.size();) {
+            const size_t end = std::min(unread.size(), k2 + 1 + pass.followers);
+            part.toRead.push_back(unread[k2]);
+            if (end - k2 > 1) {
+              const auto from = static_cast<uint32_t>(part.followers.size());
+              part.followers.insert(part.followers.end(), unread.begin() + static_cast<ptrdiff_t>(k2) + 1,
+                                    unread.begin() + static_cast<ptrdiff_t>(end));
+              part.follows.push_back({unread[k2], from, static_cast<uint32_t>(part.followers.size())});
+            }
+            k2 = end;
           }
         }
         a = b;
@@ -516,35 +545,129 @@ Split quickHashSplit(const Pass& pass, Identities& c) {
     }
   });
   Split out;
-  size_t full = 0, toOpen = 0;
+  size_t full = 0, toOpen = 0, toRead = 0, followers = 0, follows = 0;
   uint64_t toHash = 0, early = 0;
   for (const Part& p : parts) {
     full += p.full.size();
     toOpen += p.toOpen.size();
+    toRead += p.toRead.size();
+    followers += p.followers.size();
+    follows += p.follows.size();
     toHash += p.toHash;
     early += p.early;
   }
   out.full.reserve(full);
   out.toOpen.reserve(toOpen);
+  out.toRead.reserve(toRead);
+  out.followers.reserve(followers);
+  out.follows.reserve(follows);
   for (Part& p : parts) {
     out.full.insert(out.full.end(), p.full.begin(), p.full.end());
     out.toOpen.insert(out.toOpen.end(), p.toOpen.begin(), p.toOpen.end());
+    out.toRead.insert(out.toRead.end(), p.toRead.begin(), p.toRead.end());
+    const auto base = static_cast<uint32_t>(out.followers.size());
+    out.followers.insert(out.followers.end(), p.followers.begin(), p.followers.end());
+    for (const Split::Follow& f : p.follows) out.follows.push_back({f.leader, base + f.from, base + f.to});
     p = Part{};
   }
+  std::sort(out.follows.begin(), out.follows.end(),
+            [](const Split::Follow& x, const Split::Follow& y) { return x.leader < y.leader; });
   pass.counters.bytesToHash.fetch_add(toHash, std::memory_order_relaxed);
   pass.counters.bytesHashed.fetch_add(early, std::memory_order_relaxed);
   return out;
 }
 
+// How a follower's bytes compare with its leader's.
+enum class Compared { Same, Differs, Failed };
+
+// Whether fd holds bytes at offset (errno tells why when a read failed).
+Compared compareAt(int fd, uint64_t offset, std::string_view bytes, char* buf, size_t room) {
+  while (!bytes.empty()) {
+    const ssize_t r = pread(fd, buf, std::min(room, bytes.size()), static_cast<off_t>(offset));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return Compared::Failed;
+    }
+    if (r == 0 || std::memcmp(buf, bytes.data(), static_cast<size_t>(r)) != 0) return Compared::Differs;
+    offset += static_cast<uint64_t>(r);
+    bytes.remove_prefix(static_cast<size_t>(r));
+  }
+  return Compared::Same;
+}
+
+// Whether fd ends at length.
+Compared endsAt(int fd, uint64_t length) {
+  char byte;
+  for (;;) {
+    const ssize_t r = pread(fd, &byte, 1, static_cast<off_t>(length));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return Compared::Failed;
+    return r == 0 ? Compared::Same : Compared::Differs;
+  }
+}
+
 // Every worker keeps as many files in flight as its digester has lanes,
-// taking them batch by batch.
-void fullDigests(const Pass& pass, Identities& c, const Split& split) {
-  const Batches b = batchesOf(c, split.toOpen);
+// taking them batch by batch. The files of a run (one size, the same first
+// and last blocks) are nearly always copies: only the leader is digested,
+// its followers compared with each piece of it as it is read, and those still
+// the same at its end take its digest. A follower that differs is digested on
+// its own afterwards; the answer is that of digesting each.
+void fullDigests(const Pass& pass, Identities& c, const std::vector<uint32_t>& which,
+                 const Split* runs = nullptr) {
+  struct Follower {
+    uint32_t id;
+    platform::UniqueFd fd;
+    uint64_t compared = 0;
+  };
+  struct Leading {
+    uint64_t token;
+    uint64_t length = 0;
+    std::vector<Follower> followers;
+  };
+  std::mutex againLock;
+  std::vector<uint32_t> again;  // followers to digest on their own
+  const Batches b = batchesOf(c, which);
   onWorkers(pass, b.batches, [&](auto&& nextBatch) {
     platform::Md5Lanes lanes;
     const Batch* batch = nullptr;
     uint32_t k = 0;
     platform::UniqueFd dir;
+    std::vector<Leading> leading;
+    std::vector<uint32_t> differ;
+    constexpr size_t kRoom = 64 * 1024;
+    std::unique_ptr<char[]> buf;
+    auto leadingOf = [&](uint64_t token) {
+      return std::find_if(leading.begin(), leading.end(), [&](const Leading& l) { return l.token == token; });
+    };
+    // A follower that is not its leader's copy after all.
+    auto drop = [&](Follower& f, Compared why) {
+      if (why == Compared::Failed) {
+        readFailed(c, c.ids[f.id], errno);
+      } else {
+        differ.push_back(f.id);
+        pass.counters.bytesToHash.fetch_add(f.compared, std::memory_order_relaxed);
+      }
+    };
+    // The leader's followers start with it, or on their own when it cannot
+    // be read at all.
+    auto follow = [&](uint32_t leader, bool opened) {
+      if (!runs) return;
+      const auto it = std::lower_bound(runs->follows.begin(), runs->follows.end(), leader,
+                                       [](const Split::Follow& f, uint32_t id) { return f.leader < id; });
+      if (it == runs->follows.end() || it->leader != leader) return;
+      const auto members = std::span(runs->followers).subspan(it->from, it->to - it->from);
+      if (!opened) {
+        differ.insert(differ.end(), members.begin(), members.end());
+        return;
+      }
+      Leading l{leader, 0, {}};
+      for (const uint32_t id : members) {
+        platform::UniqueFd fd = openIdentity(c, -1, c.ids[id]);
+        if (fd.valid()) l.followers.push_back({id, std::move(fd), 0});
+      }
+      if (!buf) buf = std::make_unique<char[]>(kRoom);
+      leading.push_back(std::move(l));
+    };
     lanes.run(
         [&](platform::Md5Lanes::Source& source) {
           for (;;) {
@@ -557,6 +680,7 @@ void fullDigests(const Pass& pass, Identities& c, const Split& split) {
             const uint32_t i = b.order[k++];
             Identity& id = c.ids[i];
             platform::UniqueFd fd = openIdentity(c, dir.get(), id);
+            follow(i, fd.valid());
             if (!fd.valid()) continue;
             if (c.sizeOf(id) > platform::kDigestBufferSize) posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
             // The digester closes it when done.
@@ -567,18 +691,60 @@ void fullDigests(const Pass& pass, Identities& c, const Split& split) {
         },
         [&](uint64_t token, const std::optional<platform::Md5Digest>& digest) {
           Identity& id = c.ids[token];
+          const int error = errno;
+          const auto l = leadingOf(token);
           if (digest) {
             c.keyOf(id) = fileKey(*digest);
             id.state = Identity::Final;
-          } else {
-            readFailed(c, id, errno);
           }
+          if (l != leading.end()) {
+            for (Follower& f : l->followers) {
+              const Compared end = digest ? endsAt(f.fd.get(), l->length) : Compared::Differs;
+              if (end != Compared::Same) {
+                drop(f, end);
+                continue;
+              }
+              c.keyOf(c.ids[f.id]) = c.keyOf(id);
+              c.ids[f.id].state = Identity::Final;
+            }
+            leading.erase(l);
+          }
+          if (!digest) readFailed(c, id, error);
         },
-        [&](size_t n) {
+        [&](uint64_t token, uint64_t offset, std::string_view bytes) {
+          uint64_t n = bytes.size();
+          if (const auto l = leadingOf(token); l != leading.end()) {
+            auto& fs = l->followers;
+            for (size_t m = 0; m < fs.size();) {
+              const Compared same = compareAt(fs[m].fd.get(), offset, bytes, buf.get(), kRoom);
+              if (same == Compared::Same) {
+                fs[m].compared += bytes.size();
+                n += bytes.size();
+                ++m;
+              } else {
+                drop(fs[m], same);
+                fs.erase(fs.begin() + static_cast<ptrdiff_t>(m));
+              }
+            }
+            l->length = offset + bytes.size();
+          }
           pass.counters.bytesHashed.fetch_add(n, std::memory_order_relaxed);
           return !pass.stopped();
         });
+    const std::lock_guard<std::mutex> hold(againLock);
+    again.insert(again.end(), differ.begin(), differ.end());
   });
+  if (!again.empty() && !pass.stopped()) fullDigests(pass, c, again);
+}
+
+// A follower holds a descriptor while its leader is read: a worker's lanes
+// and their followers stay within half the process's descriptors.
+unsigned followersFor(unsigned threads) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+  const uint64_t perWorker = uint64_t{limit.rlim_cur} / 2 / std::max(1u, threads);
+  const uint64_t perLane = perWorker / platform::md5LaneWidths().front();
+  return static_cast<unsigned>(std::clamp<uint64_t>(perLane, 1, 4) - 1);
 }
 
 // The keys go to the nodes of every path of each file; the files that may
@@ -612,14 +778,15 @@ void storeResults(const Pass& pass, Identities& c, const Split& split) {
 
 void makeContentKeys(CandidateTable::Impl& table, std::vector<uint32_t>&& pending, const PreferenceSnapshot& prefs,
                      const WalkOptions& options, ScanCounters& counters, const std::atomic<bool>& stop) {
-  Pass pass{table, counters, stop, poolSize(options.threads), nullptr};
+  Pass pass{table, counters, stop, poolSize(options.threads), 0, nullptr};
   if (prefs.useContentCache) pass.cache = options.cache ? options.cache : platform::sharedContentCache();
 
   Identities files = sizeClasses(table, std::move(pending), pass.threads);
   firstRead(pass, files);
   if (pass.stopped()) return;
+  pass.followers = followersFor(pass.threads);
   const Split split = quickHashSplit(pass, files);
-  fullDigests(pass, files, split);
+  fullDigests(pass, files, split.toRead, &split);
   storeResults(pass, files, split);
 }
 

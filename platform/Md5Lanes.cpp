@@ -140,7 +140,9 @@ void Md5Lanes::run(const Next& next, const Done& done, const Chunk& chunk) {
           return Fill::Failed;
         }
         got = static_cast<size_t>(r);
-        if (got > 0 && chunk && !chunk(got)) return Fill::Stop;
+        if (got > 0 && chunk &&
+            !chunk(lane.token, lane.length, std::string_view(reinterpret_cast<const char*>(buf + lane.avail), got)))
+          return Fill::Stop;
       } else if (lane.bytes.size() >= 64) {
         // Whole blocks in memory need no copy (nothing is left over here).
         const size_t whole = lane.bytes.size() / 64 * 64;

@@ -48,9 +48,10 @@ class Md5Lanes {
   // Once per source, in no particular order; nothing when a read failed
   // (errno then tells why).
   using Done = std::function<void(uint64_t token, const std::optional<Md5Digest>&)>;
-  // Told the size of every read from a file; answering false ends the run at
-  // once (the files in flight are closed, and get no Done).
-  using Chunk = std::function<bool(size_t)>;
+  // Shown every read from a file (the source's token, where in the file the
+  // bytes start, the bytes); answering false ends the run at once (the files
+  // in flight are closed, and get no Done).
+  using Chunk = std::function<bool(uint64_t token, uint64_t offset, std::string_view bytes)>;
 
   void run(const Next& next, const Done& done, const Chunk& chunk = {});
 

@@ -245,3 +245,40 @@ TEST(ScanCore, KeysSharingTheirSortWordStayApart) {
   EXPECT_EQ(runs, (std::set<std::vector<uint32_t>>{{0, 3, 10}, {1, 6}, {4, 8}}));
   EXPECT_EQ(shared.members.size(), 7u) << "keys nobody else has, and no keys, are left out";
 }
+
+// Large files with the same first and last blocks are digested one per run
+// and the others compared with its bytes: only true copies may share a
+// group, wherever another differs, and an unreadable one is left out.
+TEST(ScanCore, FilesSharingTheirEndsGroupOnlyWithTrueCopies) {
+  testsupport::TempDir dir;
+  constexpr size_t kSize = 300 * 1024 + 123;
+  std::string bytes(kSize, '\0');
+  uint32_t x = 7;
+  for (char& ch : bytes) ch = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  auto flipped = [&](size_t at) {
+    std::string b = bytes;
+    b[at] = static_cast<char>(b[at] ^ 1);
+    return b;
+  };
+  // Copies are spread over folders, as a lane reads its leader by folder.
+  for (const char* copy : {"a/1", "b/2", "c/3", "d/4", "e/5", "f/6", "g/7"}) writeFile(dir / copy, bytes);
+  writeFile(dir / "a/middle", flipped(kSize / 2));
+  writeFile(dir / "b/middle", flipped(kSize / 2));
+  writeFile(dir / "c/afterFirstBlock", flipped(4096));
+  writeFile(dir / "d/beforeLastBlock", flipped(kSize - 4097));
+  writeFile(dir / "e/locked", bytes);
+  chmod((dir / "e/locked").c_str(), 0);
+  PreferenceSnapshot prefs = prefsWith(0);
+  prefs.useContentCache = false;
+  const int status = testsupport::runWithoutFileCapabilities([&] {
+    const CoreRun r = run(dir,
+                          {"a/1", "b/2", "c/3", "d/4", "e/5", "f/6", "g/7", "a/middle", "b/middle",
+                           "c/afterFirstBlock", "d/beforeLastBlock", "e/locked"},
+                          prefs, {});
+    const std::set<std::set<std::string>> want{{"a/1", "b/2", "c/3", "d/4", "e/5", "f/6", "g/7"},
+                                               {"a/middle", "b/middle"}};
+    const std::set<std::set<std::string>> got(r.groups.begin(), r.groups.end());
+    return got == want ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+}

@@ -48,11 +48,14 @@ TEST_P(Md5LanesTest, FilesAndFailedReads) {
   std::mt19937 rng(11);
   std::map<uint64_t, std::string> expected;
   std::vector<int> fds;
+  std::map<uint64_t, std::string> contents;
+  std::map<uint64_t, uint64_t> offsets;
   uint64_t readable = 0;
   for (uint64_t i = 0; i < 40; ++i) {
     const std::string content = randomBytes(rng, (rng() % 5) == 0 ? 200000 + rng() % 70000 : rng() % 3000);
     const std::string path = dir / ("f" + std::to_string(i));
     writeFile(path, content);
+    contents[i] = content;
     if (i % 9 == 4) {
       // A folder opens but cannot be read: a stand-in for an I/O error.
       fds.push_back(open(dir.path().c_str(), O_RDONLY | O_DIRECTORY));
@@ -76,8 +79,12 @@ TEST_P(Md5LanesTest, FilesAndFailedReads) {
         if (d) got[token] = platform::hexOf(*d);
         else ++failed;
       },
-      [&](size_t n) {
-        bytesRead += n;
+      [&](uint64_t token, uint64_t offset, std::string_view bytes) {
+        // Each read continues where the last one of its file ended.
+        EXPECT_EQ(offset, offsets[token]);
+        EXPECT_EQ(bytes, contents[token].substr(offset, bytes.size()));
+        offsets[token] += bytes.size();
+        bytesRead += bytes.size();
         return true;
       });
   EXPECT_EQ(got, expected);
@@ -100,7 +107,8 @@ TEST_P(Md5LanesTest, StoppingEndsTheRunAndClosesFiles) {
         s.fd = fds[at++];
         return true;
       },
-      [&](uint64_t, const std::optional<platform::Md5Digest>&) { ++done; }, [&](size_t) { return ++reads < 3; });
+      [&](uint64_t, const std::optional<platform::Md5Digest>&) { ++done; },
+      [&](uint64_t, uint64_t, std::string_view) { return ++reads < 3; });
   EXPECT_EQ(reads, 3u);
   EXPECT_EQ(done, 0u);
   for (size_t i = 0; i < at; ++i) EXPECT_EQ(fcntl(fds[i], F_GETFD), -1);
