@@ -1,59 +1,38 @@
 #include "platform/Digest.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xxhash.h>
 
 #include <cerrno>
-#include <memory>
-#include <vector>
 
 #include "platform/Hex.h"
 #include "platform/Md5Lanes.h"
 #include "platform/UniqueFd.h"
 
 namespace platform {
-namespace {
 
-struct CtxDeleter {
-  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-using Ctx = std::unique_ptr<EVP_MD_CTX, CtxDeleter>;
-
-// Fetched once: EVP_md5() looks the algorithm up under a global lock at every
-// use, which serialises parallel digests.
-const EVP_MD* md5Algorithm() {
-  static EVP_MD* md = EVP_MD_fetch(nullptr, "MD5", nullptr);
-  return md ? md : EVP_md5();
-}
-
-}  // namespace
-
-// Texts are digested without OpenSSL: a scan that digests no file through
-// it never pays for loading its providers.
 std::string md5Hex(std::string_view bytes) { return hexOf(md5Portable(bytes)); }
 
 Md5Digest md5Of(std::string_view bytes) { return md5Portable(bytes); }
 
 std::optional<std::string> fileMd5Fd(int fd) {
-  Ctx ctx(EVP_MD_CTX_new());
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), md5Algorithm(), nullptr) != 1) return std::nullopt;
-  thread_local std::vector<unsigned char> buffer(kDigestBufferSize);
-  for (;;) {
-    ssize_t n = read(fd, buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<size_t>(n));
-  }
-  unsigned char out[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  if (EVP_DigestFinal_ex(ctx.get(), out, &len) != 1) return std::nullopt;
-  return hexText(out, len);
+  // One lane of the digester reads a descriptor of its own, which it closes.
+  const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) return std::nullopt;
+  bool given = false;
+  std::optional<Md5Digest> digest;
+  Md5Lanes(1).run(
+      [&](Md5Lanes::Source& s) {
+        if (given) return false;
+        given = true;
+        s.fd = own;
+        return true;
+      },
+      [&](uint64_t, const std::optional<Md5Digest>& d) { digest = d; });
+  if (!digest) return std::nullopt;
+  return hexOf(*digest);
 }
 
 std::optional<std::string> fileMd5(const std::string& path) {

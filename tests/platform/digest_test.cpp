@@ -30,9 +30,9 @@ TEST(Digest, Rfc1321TestSuite) {
   }
 }
 
-// Texts are digested by portable code, files through OpenSSL: every length
-// around the padding boundaries (55, 56, 64 bytes and their next block) must
-// give one digest.
+// Texts are digested whole, files a read at a time through the digester:
+// every length around the padding boundaries (55, 56, 64 bytes and their next
+// block) must give one digest.
 TEST(Digest, TextDigestMatchesTheStreamedOneAtEveryPaddingLength) {
   TempDir dir;
   std::string text;

@@ -26,8 +26,8 @@ class Md5LanesTest : public ::testing::TestWithParam<unsigned> {};
 }  // namespace
 
 // Every length around the padding boundaries, and lengths that end lanes at
-// different times, must give the plain digest (checked against OpenSSL in
-// digest_test) in every lane.
+// different times, must give the plain digest (checked against known digests
+// in digest_test) in every lane.
 TEST_P(Md5LanesTest, MatchesThePlainDigestForEveryLengthAndLane) {
   std::mt19937 rng(7);
   std::vector<std::string> items;
