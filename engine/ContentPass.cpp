@@ -744,7 +744,7 @@ unsigned followersFor(unsigned threads) {
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
   const uint64_t perWorker = uint64_t{limit.rlim_cur} / 2 / std::max(1u, threads);
   const uint64_t perLane = perWorker / platform::md5LaneWidths().front();
-  return static_cast<unsigned>(std::clamp<uint64_t>(perLane, 1, 4) - 1);
+  return static_cast<unsigned>(std::clamp<uint64_t>(perLane, 1, 8) - 1);
 }
 
 // The keys go to the nodes of every path of each file; the files that may
