@@ -9,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "app/Translations.h"
 #include "platform/Paths.h"
+#include "platform/ProcessLimits.h"
 #include "platform/UserDefaults.h"
 #include "resources/Images.h"
 #include "Version.h"
@@ -52,6 +53,7 @@ bool handOverToRunningCopy(const std::vector<std::string>& folders) {
 
 int main(int argc, char** argv) {
   platform::ignoreRelativeXdgFolders();
+  platform::raiseDescriptorLimit();
   if (const auto status = commandline::answerWithoutWindow(argc, argv)) return *status;
   QApplication app(argc, argv);
   QApplication::setApplicationName("Twinsweep");

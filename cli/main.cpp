@@ -7,6 +7,7 @@
 #include "cli/ScanCommand.h"
 #include "cli/UndoCommand.h"
 #include "platform/Paths.h"
+#include "platform/ProcessLimits.h"
 #include "Version.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   // once a freed one has raised the threshold.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   platform::ignoreRelativeXdgFolders();
+  platform::raiseDescriptorLimit();
   const cli::ParseResult parsed = cli::parseArguments(argc, argv);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "twinsweep-scan: %s\n%sTry 'twinsweep-scan --help' for more.\n", parsed.error.c_str(),
