@@ -62,6 +62,8 @@ struct Pass {
   ScanCounters& counters;
   const std::atomic<bool>& stop;
   unsigned threads;
+  // How many files a worker may hold open at once, besides its folder's.
+  unsigned openFiles = 1;
   // How many files may follow one being digested (see fullDigests).
   unsigned followers = 0;
   // The content cache answers for files whose facts have not changed since
@@ -455,7 +457,7 @@ class FirstReader {
     items_.push_back(item);
     itemIds_.push_back(i);
     names_.emplace_back(c_.table->nameOf(c_.nodeOf(id)));
-    if (items_.size() == kItems) readItems(dir);
+    if (items_.size() >= std::min<size_t>(kItems, pass_.openFiles)) readItems(dir);
   }
 
   const Pass& pass_;
@@ -628,7 +630,9 @@ void fullDigests(const Pass& pass, Identities& c, const std::vector<uint32_t>& w
   std::vector<uint32_t> again;  // followers to digest on their own
   const Batches b = batchesOf(c, which);
   onWorkers(pass, b.batches, [&](auto&& nextBatch) {
-    platform::Md5Lanes lanes;
+    // Each lane holds a file open.
+    const unsigned widest = platform::md5LaneWidths().front();
+    platform::Md5Lanes lanes(pass.openFiles >= widest ? widest : 1);
     const Batch* batch = nullptr;
     uint32_t k = 0;
     platform::UniqueFd dir;
@@ -737,14 +741,20 @@ void fullDigests(const Pass& pass, Identities& c, const std::vector<uint32_t>& w
   if (!again.empty() && !pass.stopped()) fullDigests(pass, c, again);
 }
 
-// A follower holds a descriptor while its leader is read: a worker's lanes
-// and their followers stay within half the process's descriptors.
-unsigned followersFor(unsigned threads) {
+// The workers together hold at most half the process's descriptors: a file
+// that cannot be opened would be left out. Each holds its ring's, its
+// folder's and its files'; a follower holds one while its leader is read.
+// Where even that is too many, fewer workers run.
+void shareDescriptors(Pass& pass) {
   rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
-  const uint64_t perWorker = uint64_t{limit.rlim_cur} / 2 / std::max(1u, threads);
-  const uint64_t perLane = perWorker / platform::md5LaneWidths().front();
-  return static_cast<unsigned>(std::clamp<uint64_t>(perLane, 1, 8) - 1);
+  const uint64_t soft = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? uint64_t{limit.rlim_cur} : 1024;
+  constexpr uint64_t kLeast = 4;
+  const uint64_t budget = soft / 2;
+  pass.threads = static_cast<unsigned>(std::clamp<uint64_t>(budget / kLeast, 1, pass.threads));
+  const uint64_t perWorker = std::max(budget / pass.threads, kLeast);
+  pass.openFiles = static_cast<unsigned>(perWorker - 2);
+  const uint64_t perLane = pass.openFiles / platform::md5LaneWidths().front();
+  pass.followers = static_cast<unsigned>(std::clamp<uint64_t>(perLane, 1, 8) - 1);
 }
 
 // The keys go to the nodes of every path of each file; the files that may
@@ -778,13 +788,13 @@ void storeResults(const Pass& pass, Identities& c, const Split& split) {
 
 void makeContentKeys(CandidateTable::Impl& table, std::vector<uint32_t>&& pending, const PreferenceSnapshot& prefs,
                      const WalkOptions& options, ScanCounters& counters, const std::atomic<bool>& stop) {
-  Pass pass{table, counters, stop, poolSize(options.threads), 0, nullptr};
+  Pass pass{table, counters, stop, poolSize(options.threads), 1, 0, nullptr};
   if (prefs.useContentCache) pass.cache = options.cache ? options.cache : platform::sharedContentCache();
 
+  shareDescriptors(pass);
   Identities files = sizeClasses(table, std::move(pending), pass.threads);
   firstRead(pass, files);
   if (pass.stopped()) return;
-  pass.followers = followersFor(pass.threads);
   const Split split = quickHashSplit(pass, files);
   fullDigests(pass, files, split.toRead, &split);
   storeResults(pass, files, split);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -572,4 +573,36 @@ TEST(CliScan, CacheStatsCountTheFilesLookedUpUnlessTheCacheIsOff) {
   const Result text = runScan(t.args({"--cache-stats", t.root}));
   EXPECT_NE(text.out.find("\nContent cache: 0 hits, 2 misses.\n"), std::string::npos) << text.out;
   EXPECT_FALSE(runScan(t.args({"--json", t.root})).out.find("\"cache\"") != std::string::npos);
+}
+
+// Started with few descriptors allowed (a soft limit of 1024, as on many
+// desktops, against one worker's 64 files opened at once times the cores; or
+// a hard limit as low), the scan still reads every file.
+TEST(CliScan, FewDescriptorsLeaveNoFileUnread) {
+  Tree t;
+  constexpr int kPairs = 200;
+  for (int i = 0; i < kPairs; ++i) {
+    const std::string bytes = "pair " + std::to_string(i) + std::string(100 + i, 'x');
+    writeFile(t.root + "/many/a" + std::to_string(i), bytes);
+    writeFile(t.root + "/many/b" + std::to_string(i), bytes);
+  }
+  // Larger files, read whole after their ends matched.
+  for (int i = 0; i < 20; ++i) {
+    std::string bytes(200 * 1024, 'y');
+    bytes[100 * 1024] = static_cast<char>('a' + i);
+    writeFile(t.root + "/large/a" + std::to_string(i), bytes);
+    writeFile(t.root + "/large/b" + std::to_string(i), bytes);
+  }
+  for (const bool hardToo : {false, true}) {
+    SCOPED_TRACE(hardToo ? "hard limit as low" : "soft limit low");
+    const Result r = testsupport::runProgram(TWINSWEEP_SCAN_BINARY, t.args({"--no-cache", "--json", t.root}), [&] {
+      rlimit limit{};
+      if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1;
+      limit.rlim_cur = 20;
+      if (hardToo) limit.rlim_max = 20;
+      return setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(parseJson(r.out)["groups"].toArray().size(), kPairs + 20 + 1) << r.err;
+  }
 }
