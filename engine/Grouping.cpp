@@ -443,24 +443,32 @@ MemberTree memberTree(const CandidateTable::Impl& t, std::vector<uint32_t>& memb
     }
   MemberTree tree;
   tree.parent.resize(wanted.size());
-  for (size_t i = 0; i < wanted.size(); ++i) {
+  constexpr size_t kNodes = 4096;
+  const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(wanted.size() / kNodes, 1, detail::poolSize(0)));
+  detail::parallelForBlocks(wanted.size(), kNodes, threads, [&](size_t i) {
     const Node& n = t.nodes[wanted[i]];
     tree.parent[i] = n.parent == 0 || n.parent == detail::kNoNode ? detail::kNoNode : indexOf[n.parent];
-  }
-  for (uint32_t& node : memberNodes) node = node == 0 ? detail::kNoNode : indexOf[node];
+  });
+  detail::parallelForBlocks(memberNodes.size(), kNodes, threads, [&](size_t i) {
+    memberNodes[i] = memberNodes[i] == 0 ? detail::kNoNode : indexOf[memberNodes[i]];
+  });
   // A word for every node of the table: gone before the names come.
   indexOf = {};
   tree.name.resize(wanted.size());
   tree.length.resize(wanted.size());
+  // Each name's place first, then the names copied there on the pool.
   size_t bytes = 0;
-  for (uint32_t node : wanted) bytes += t.nodes[node].nameLen;
-  tree.names.reserve(bytes);
   for (size_t i = 0; i < wanted.size(); ++i) {
-    const Node& n = t.nodes[wanted[i]];
-    tree.name[i] = uint64_t{tree.names.size()} << 8 | n.nameLen;
-    tree.names.append(t.nameOf(n));
-    tree.length[i] = static_cast<uint32_t>(n.nameLen + 1u);
+    const uint8_t len = t.nodes[wanted[i]].nameLen;
+    tree.name[i] = uint64_t{bytes} << 8 | len;
+    tree.length[i] = len + 1u;
+    bytes += len;
   }
+  tree.names.resize(bytes);
+  detail::parallelForBlocks(wanted.size(), kNodes, threads, [&](size_t i) {
+    const std::string_view name = t.nameOf(t.nodes[wanted[i]]);
+    std::memcpy(tree.names.data() + (tree.name[i] >> 8), name.data(), name.size());
+  });
   // A parent's length is known before its children's only if parents come
   // first; a climb covers any other order.
   for (size_t i = 0; i < wanted.size(); ++i) {
