@@ -482,19 +482,30 @@ void firstRead(const Pass& pass, Identities& c) {
 }
 
 // Files alone with their fast hash need no full digest. Classes are split
-// in blocks on the pool, each block's lists joined in class order.
+// in blocks on the pool, each block's lists joined in class order. A block
+// is cut by the identities it holds, not by its classes: the small sizes
+// have the most files, and blocks of as many classes left the first one
+// with half the work.
 Split quickHashSplit(const Pass& pass, Identities& c) {
   struct Part {
     std::vector<uint32_t> full, toOpen;
     uint64_t toHash = 0, early = 0;
   };
-  constexpr size_t kBlock = 1024;
+  constexpr size_t kBlock = 16384;
   const size_t classes = c.classes.size();
-  std::vector<Part> parts((classes + kBlock - 1) / kBlock);
+  std::vector<size_t> cuts{0};  // in classes
+  for (size_t k = 0, held = 0; k < classes; ++k) {
+    held += c.classes[k].second - c.classes[k].first;
+    if (held >= kBlock || k + 1 == classes) {
+      cuts.push_back(k + 1);
+      held = 0;
+    }
+  }
+  std::vector<Part> parts(cuts.size() - 1);
   parallelFor(parts.size(), pass.threads, [&](size_t p) {
     Part& part = parts[p];
     std::vector<uint32_t> open;
-    for (size_t k = p * kBlock; k < std::min(classes, (p + 1) * kBlock); ++k) {
+    for (size_t k = cuts[p]; k < cuts[p + 1]; ++k) {
       const auto [from, to] = c.classes[k];
       open.clear();
       for (uint32_t i = from; i < to; ++i)
