@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cli/Escape.h"
 #include "cli/Report.h"
@@ -278,6 +279,14 @@ int runScanCommand(const Options& o) {
     complain(std::string("cannot write the result: ") + std::strerror(errno));
     return 1;
   }
+
+  // The process ends after this: the groups go with it instead of being
+  // freed one copy at a time (a tenth of a second at a million files). They
+  // stay reachable, so a leak checker has nothing to say.
+  static auto* const left = new std::vector<engine::GroupList>;
+  left->push_back(std::move(state.duplicateMainArray));
+  left->push_back(std::move(state.duplicateDisplayArray));
+  left->push_back(std::move(report.groups));
 
   size_t failed = 0;
   for (const auto& out : report.outcomes) failed += out.failed() || out.skipped();

@@ -227,23 +227,26 @@ std::vector<uint32_t> lookUpCache(const Pass& pass, Identities& c) {
     for (uint32_t i = 0; i < c.ids.size(); ++i) toRead.push_back(i);
     return toRead;
   }
-  std::vector<uint32_t> asked;
-  asked.reserve(c.ids.size());
-  for (uint32_t i = 0; i < c.ids.size(); ++i) (c.sizeOf(c.ids[i]) > 0 ? asked : toRead).push_back(i);
+  // Identities are in size order: those of size 0, never asked, come first.
+  const uint32_t firstAsked = static_cast<uint32_t>(
+      std::partition_point(c.ids.begin(), c.ids.end(), [&](const Identity& id) { return c.sizeOf(id) == 0; }) -
+      c.ids.begin());
+  for (uint32_t i = 0; i < firstAsked; ++i) toRead.push_back(i);
+  const size_t askedCount = c.ids.size() - firstAsked;
   constexpr size_t kChunk = 4096;
-  const size_t chunks = (asked.size() + kChunk - 1) / kChunk;
+  const size_t chunks = (askedCount + kChunk - 1) / kChunk;
   std::atomic<uint64_t> hits{0};
   parallelFor(chunks, pass.threads, [&](size_t chunk) {
-    const size_t from = chunk * kChunk, to = std::min(asked.size(), from + kChunk);
+    const size_t from = firstAsked + chunk * kChunk, to = std::min(c.ids.size(), from + kChunk);
     std::vector<platform::ContentCacheKey> keys;
     keys.reserve(to - from);
-    for (size_t k = from; k < to; ++k) keys.push_back(cacheKeyOf(c, c.ids[asked[k]]));
+    for (size_t k = from; k < to; ++k) keys.push_back(cacheKeyOf(c, c.ids[k]));
     const auto found = pass.cache->lookup(keys);
     uint64_t n = 0;
     for (size_t k = from; k < to; ++k) {
       const auto& e = found[k - from];
       if (!e) continue;
-      Identity& id = c.ids[asked[k]];
+      Identity& id = c.ids[k];
       id.cached = true;
       id.quick = e->quick;
       id.created = e->created.value_or(kNoBirth);
@@ -255,10 +258,10 @@ std::vector<uint32_t> lookUpCache(const Pass& pass, Identities& c) {
     }
     hits.fetch_add(n, std::memory_order_relaxed);
   });
-  for (uint32_t i : asked)
+  for (uint32_t i = firstAsked; i < c.ids.size(); ++i)
     if (!c.ids[i].cached) toRead.push_back(i);
   pass.counters.cacheHits.fetch_add(hits.load(), std::memory_order_relaxed);
-  pass.counters.cacheMisses.fetch_add(asked.size() - hits.load(), std::memory_order_relaxed);
+  pass.counters.cacheMisses.fetch_add(askedCount - hits.load(), std::memory_order_relaxed);
   return toRead;
 }
 
@@ -280,6 +283,11 @@ Identities sizeClasses(CandidateTable::Impl& table, std::vector<uint32_t>&& pend
   Identities c;
   c.table = &table;
   auto& files = c.files;
+  // Where a size and where a file begins in files, read off the sorted
+  // values: walking the sorted nodes again would be a random read of the
+  // table for every file, on one thread.
+  constexpr uint8_t kNewSize = 1, kNewFile = 2;
+  std::vector<uint8_t> starts;
   {
     // Sorted by value, not through the nodes: a million random reads of the
     // table cost more than the sort. Split in place, not merged: a merge would
@@ -293,39 +301,41 @@ Identities sizeClasses(CandidateTable::Impl& table, std::vector<uint32_t>&& pend
     const size_t n = pending.size();
     const std::unique_ptr<Order[], BlockUnmap<Order>> order(mapBlock<Order>(std::max<size_t>(n, 1)),
                                                             BlockUnmap<Order>{std::max<size_t>(n, 1)});
-    for (size_t i = 0; i < n; ++i) {
+    parallelForBlocks(n, 4096, threads, [&](size_t i) {
       const Node& node = nodes[pending[i]];
       order[i] = {node.dataSize, table.deviceOf(node), node.inode, pending[i]};
-    }
+    });
     pending = {};
     parallelSort(order.get(), order.get() + n, threads, [](const Order& x, const Order& y) {
       return std::tie(x.size, x.device, x.inode, x.node) < std::tie(y.size, y.device, y.inode, y.node);
     });
     files.resize(n);
-    for (size_t i = 0; i < n; ++i) files[i] = order[i].node;
+    starts.resize(n);
+    parallelForBlocks(n, 4096, threads, [&](size_t i) {
+      files[i] = order[i].node;
+      const bool newSize = i == 0 || order[i - 1].size != order[i].size;
+      const bool newFile = newSize || order[i - 1].device != order[i].device || order[i - 1].inode != order[i].inode;
+      starts[i] = (newSize ? kNewSize : 0) | (newFile ? kNewFile : 0);
+    });
   }
-  auto sameFile = [&](uint32_t a, uint32_t b) {
-    return nodes[a].device == nodes[b].device && nodes[a].inode == nodes[b].inode;
-  };
+  const size_t n = files.size();
+  auto alone = [&](size_t i) { return (starts[i] & kNewSize) && (i + 1 == n || (starts[i + 1] & kNewSize)); };
+  // Files of a size of their own get their key now and leave files below.
+  parallelForBlocks(n, 4096, threads, [&](size_t i) {
+    if (alone(i)) nodes[files[i]].key = uniqueKey();
+  });
   // Counted first, so that the identities take no more room than they need.
   size_t count = 0;
-  for (size_t i = 0; i < files.size(); ++i) {
-    const bool alone = (i == 0 || nodes[files[i - 1]].dataSize != nodes[files[i]].dataSize) &&
-                       (i + 1 == files.size() || nodes[files[i + 1]].dataSize != nodes[files[i]].dataSize);
-    if (!alone && (i == 0 || !sameFile(files[i - 1], files[i]) || nodes[files[i - 1]].dataSize != nodes[files[i]].dataSize)) ++count;
-  }
+  for (size_t i = 0; i < n; ++i) count += !alone(i) && (starts[i] & kNewFile);
   c.ids.reserve(count);
-  // Files of a size of their own leave files as they get their key.
   size_t kept = 0;
-  for (size_t i = 0; i < files.size();) {
-    size_t j = i;
-    while (j < files.size() && nodes[files[j]].dataSize == nodes[files[i]].dataSize) ++j;
-    if (j - i == 1) {
-      nodes[files[i]].key = uniqueKey();
-    } else {
+  for (size_t i = 0; i < n;) {
+    size_t j = i + 1;
+    while (j < n && !(starts[j] & kNewSize)) ++j;
+    if (j - i > 1) {
       const uint32_t from = static_cast<uint32_t>(c.ids.size());
       for (size_t k = i; k < j; ++k) {
-        if (k == i || !sameFile(files[k - 1], files[k])) {
+        if (starts[k] & kNewFile) {
           Identity id;
           id.begin = static_cast<uint32_t>(kept);
           c.ids.push_back(id);
@@ -336,6 +346,7 @@ Identities sizeClasses(CandidateTable::Impl& table, std::vector<uint32_t>&& pend
     }
     i = j;
   }
+  starts = {};
   files.resize(kept);
   files.shrink_to_fit();
   return c;
@@ -488,20 +499,31 @@ void firstRead(const Pass& pass, Identities& c) {
 }
 
 // Files alone with their fast hash need no full digest. Classes are split
-// in blocks on the pool, each block's lists joined in class order.
+// in blocks on the pool, each block's lists joined in class order. A block
+// is cut by the identities it holds, not by its classes: the small sizes
+// have the most files, and blocks of as many classes left the first one
+// with half the work.
 Split quickHashSplit(const Pass& pass, Identities& c) {
   struct Part {
     std::vector<uint32_t> full, toOpen, toRead, followers;
     std::vector<Split::Follow> follows;
     uint64_t toHash = 0, early = 0;
   };
-  constexpr size_t kBlock = 1024;
+  constexpr size_t kBlock = 16384;
   const size_t classes = c.classes.size();
-  std::vector<Part> parts((classes + kBlock - 1) / kBlock);
+  std::vector<size_t> cuts{0};  // in classes
+  for (size_t k = 0, held = 0; k < classes; ++k) {
+    held += c.classes[k].second - c.classes[k].first;
+    if (held >= kBlock || k + 1 == classes) {
+      cuts.push_back(k + 1);
+      held = 0;
+    }
+  }
+  std::vector<Part> parts(cuts.size() - 1);
   parallelFor(parts.size(), pass.threads, [&](size_t p) {
     Part& part = parts[p];
     std::vector<uint32_t> open, unread;
-    for (size_t k = p * kBlock; k < std::min(classes, (p + 1) * kBlock); ++k) {
+    for (size_t k = cuts[p]; k < cuts[p + 1]; ++k) {
       const auto [from, to] = c.classes[k];
       open.clear();
       for (uint32_t i = from; i < to; ++i)

@@ -154,27 +154,68 @@ SharedKeys sharedKeys(uint32_t n, const std::function<const Key&(uint32_t)>& key
   struct Keyed {
     uint32_t hi, lo, e;
   };
-  std::vector<Keyed> keyed;
-  {
-    uint32_t comparable = 0;
-    for (uint32_t e = 0; e < n; ++e) comparable += keyOf(e).comparable();
-    keyed.reserve(comparable);
-  }
-  for (uint32_t e = 0; e < n; ++e) {
-    const Key& k = keyOf(e);
-    if (!k.comparable()) continue;
-    const uint64_t h = sortWord(k);
-    keyed.push_back({static_cast<uint32_t>(h >> 32), static_cast<uint32_t>(h), e});
-  }
+  // Made in blocks on the pool: each block counts its comparable keys, then
+  // writes them at its place.
+  constexpr uint32_t kBlock = 1u << 14;
+  const size_t blocks = (size_t{n} + kBlock - 1) / kBlock;
+  std::vector<size_t> at(blocks + 1, 0);
+  detail::parallelFor(blocks, 0, [&](size_t b) {
+    size_t count = 0;
+    for (uint32_t e = static_cast<uint32_t>(b * kBlock), end = std::min<uint32_t>(n, e + kBlock); e < end; ++e)
+      count += keyOf(e).comparable();
+    at[b + 1] = count;
+  });
+  for (size_t b = 0; b < blocks; ++b) at[b + 1] += at[b];
+  std::vector<Keyed> keyed(at[blocks]);
+  detail::parallelFor(blocks, 0, [&](size_t b) {
+    size_t to = at[b];
+    for (uint32_t e = static_cast<uint32_t>(b * kBlock), end = std::min<uint32_t>(n, e + kBlock); e < end; ++e) {
+      const Key& k = keyOf(e);
+      if (!k.comparable()) continue;
+      const uint64_t h = sortWord(k);
+      keyed[to++] = {static_cast<uint32_t>(h >> 32), static_cast<uint32_t>(h), e};
+    }
+  });
   detail::parallelSort(keyed.begin(), keyed.end(), 0, [](const Keyed& a, const Keyed& b) {
     return std::tie(a.hi, a.lo, a.e) < std::tie(b.hi, b.lo, b.e);
   });
   auto sameHash = [](const Keyed& a, const Keyed& b) { return a.hi == b.hi && a.lo == b.lo; };
+  // Where a key begins in keyed: first where its word does, then each run
+  // of one word checked on the pool against the whole keys (a random read
+  // of the table for every entry), by the block it begins in.
+  const size_t m = keyed.size();
+  const size_t keyBlocks = (m + kBlock - 1) / kBlock;
+  std::vector<uint8_t> newKey(m);
+  detail::parallelForBlocks(m, kBlock, 0, [&](size_t i) { newKey[i] = i == 0 || !sameHash(keyed[i - 1], keyed[i]); });
+  std::vector<std::vector<size_t>> splits(keyBlocks);
+  detail::parallelFor(keyBlocks, 0, [&](size_t b) {
+    for (size_t i = b * kBlock, last = std::min(m, i + kBlock); i < last; ++i) {
+      if (!newKey[i]) continue;
+      size_t j = i + 1;
+      while (j < m && !newKey[j]) ++j;
+      if (j - i < 2) continue;
+      const auto from = keyed.begin() + static_cast<std::ptrdiff_t>(i), to = keyed.begin() + static_cast<std::ptrdiff_t>(j);
+      const Key& k = keyOf(from->e);
+      if (std::all_of(from + 1, to, [&](const Keyed& x) { return keyOf(x.e) == k; })) continue;
+      // Different keys with the same word: split by the whole key, table
+      // order kept within each.
+      std::stable_sort(from, to, [&](const Keyed& x, const Keyed& y) { return keyOf(x.e) < keyOf(y.e); });
+      for (size_t x = i + 1; x < j; ++x)
+        if (!(keyOf(keyed[x].e) == keyOf(keyed[x - 1].e))) splits[b].push_back(x);
+    }
+  });
+  for (const auto& block : splits)
+    for (size_t x : block) newKey[x] = 1;
+  splits = {};
+  auto keyEnd = [&](size_t i) {
+    size_t j = i + 1;
+    while (j < m && !newKey[j]) ++j;
+    return j;
+  };
   // Only keys that two or more paths share are kept.
   size_t shared = 0;
-  for (size_t i = 0; i < keyed.size();) {
-    size_t j = i + 1;
-    while (j < keyed.size() && sameHash(keyed[j], keyed[i])) ++j;
+  for (size_t i = 0; i < m;) {
+    const size_t j = keyEnd(i);
     if (j - i > 1) shared += j - i;
     i = j;
   }
@@ -182,31 +223,12 @@ SharedKeys sharedKeys(uint32_t n, const std::function<const Key&(uint32_t)>& key
   std::vector<uint32_t>& byKey = out.members;
   byKey.reserve(shared);
   auto& runs = out.runs;
-  auto addRun = [&](auto from, auto to) {
-    if (to - from < 2) return;
-    const uint32_t first = static_cast<uint32_t>(byKey.size());
-    for (auto at = from; at != to; ++at) byKey.push_back(at->e);
-    runs.emplace_back(first, static_cast<uint32_t>(byKey.size()));
-  };
-  for (size_t i = 0; i < keyed.size();) {
-    size_t j = i + 1;
-    while (j < keyed.size() && sameHash(keyed[j], keyed[i])) ++j;
+  for (size_t i = 0; i < m;) {
+    const size_t j = keyEnd(i);
     if (j - i > 1) {
-      const auto from = keyed.begin() + static_cast<std::ptrdiff_t>(i), to = keyed.begin() + static_cast<std::ptrdiff_t>(j);
-      const Key& k = keyOf(from->e);
-      if (std::all_of(from + 1, to, [&](const Keyed& x) { return keyOf(x.e) == k; })) {
-        addRun(from, to);
-      } else {
-        // Different keys with the same word: split by the whole key, table
-        // order kept within each.
-        std::stable_sort(from, to, [&](const Keyed& a, const Keyed& b) { return keyOf(a.e) < keyOf(b.e); });
-        for (auto at = from; at != to;) {
-          auto end = at + 1;
-          while (end != to && keyOf(end->e) == keyOf(at->e)) ++end;
-          addRun(at, end);
-          at = end;
-        }
-      }
+      const uint32_t first = static_cast<uint32_t>(byKey.size());
+      for (size_t x = i; x < j; ++x) byKey.push_back(keyed[x].e);
+      runs.emplace_back(first, static_cast<uint32_t>(byKey.size()));
     }
     i = j;
   }
@@ -421,24 +443,32 @@ MemberTree memberTree(const CandidateTable::Impl& t, std::vector<uint32_t>& memb
     }
   MemberTree tree;
   tree.parent.resize(wanted.size());
-  for (size_t i = 0; i < wanted.size(); ++i) {
+  constexpr size_t kNodes = 4096;
+  const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(wanted.size() / kNodes, 1, detail::poolSize(0)));
+  detail::parallelForBlocks(wanted.size(), kNodes, threads, [&](size_t i) {
     const Node& n = t.nodes[wanted[i]];
     tree.parent[i] = n.parent == 0 || n.parent == detail::kNoNode ? detail::kNoNode : indexOf[n.parent];
-  }
-  for (uint32_t& node : memberNodes) node = node == 0 ? detail::kNoNode : indexOf[node];
+  });
+  detail::parallelForBlocks(memberNodes.size(), kNodes, threads, [&](size_t i) {
+    memberNodes[i] = memberNodes[i] == 0 ? detail::kNoNode : indexOf[memberNodes[i]];
+  });
   // A word for every node of the table: gone before the names come.
   indexOf = {};
   tree.name.resize(wanted.size());
   tree.length.resize(wanted.size());
+  // Each name's place first, then the names copied there on the pool.
   size_t bytes = 0;
-  for (uint32_t node : wanted) bytes += t.nodes[node].nameLen;
-  tree.names.reserve(bytes);
   for (size_t i = 0; i < wanted.size(); ++i) {
-    const Node& n = t.nodes[wanted[i]];
-    tree.name[i] = uint64_t{tree.names.size()} << 8 | n.nameLen;
-    tree.names.append(t.nameOf(n));
-    tree.length[i] = static_cast<uint32_t>(n.nameLen + 1u);
+    const uint8_t len = t.nodes[wanted[i]].nameLen;
+    tree.name[i] = uint64_t{bytes} << 8 | len;
+    tree.length[i] = len + 1u;
+    bytes += len;
   }
+  tree.names.resize(bytes);
+  detail::parallelForBlocks(wanted.size(), kNodes, threads, [&](size_t i) {
+    const std::string_view name = t.nameOf(t.nodes[wanted[i]]);
+    std::memcpy(tree.names.data() + (tree.name[i] >> 8), name.data(), name.size());
+  });
   // A parent's length is known before its children's only if parents come
   // first; a climb covers any other order.
   for (size_t i = 0; i < wanted.size(); ++i) {

@@ -25,9 +25,15 @@ void fillCandidateTable(const std::vector<std::string>& items, const PreferenceS
     if (!stop.load()) detail::makeContentKeys(t, std::move(pending), prefs, options, counters, stop);
     if (!stop.load()) {
       if (options.variant != WalkOptions::Variant::Photo) detail::makeFolderKeys(t);
-      size_t inTable = 0;
-      for (size_t i = 0; i < t.nodes.size(); ++i) inTable += (t.nodes[i].flags & detail::kInTable) != 0;
-      t.inTable = inTable;
+      constexpr size_t kBlock = size_t(1) << 16;
+      std::atomic<size_t> inTable{0};
+      detail::parallelFor((t.nodes.size() + kBlock - 1) / kBlock, 0, [&](size_t b) {
+        size_t n = 0;
+        for (size_t i = b * kBlock, end = std::min(t.nodes.size(), i + kBlock); i < end; ++i)
+          n += (t.nodes[i].flags & detail::kInTable) != 0;
+        inTable.fetch_add(n, std::memory_order_relaxed);
+      });
+      t.inTable = inTable.load();
     }
   } catch (const std::exception& e) {
     // Out of memory or table space: the scan ends with nothing to group,

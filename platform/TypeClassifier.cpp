@@ -66,13 +66,25 @@ TypeFamilies compute(const std::string& ext) {
 
 TypeFamilies classifyExtension(std::string_view extension) {
   // Looked up once per extension; the database is not cheap to ask.
+  // Each thread keeps what it asked: the records of a large scan ask for
+  // every copy on every worker, and one lock for all of them was a queue.
   static std::mutex mutex;
   static std::unordered_map<std::string, TypeFamilies> cache;
-  const std::string key = asciiLower(extension);
-  std::lock_guard lock(mutex);
-  if (auto it = cache.find(key); it != cache.end()) return it->second;
-  TypeFamilies f = compute(key);
-  cache.emplace(key, f);
+  thread_local std::unordered_map<std::string, TypeFamilies> known;
+  std::string key = asciiLower(extension);
+  if (auto it = known.find(key); it != known.end()) return it->second;
+  TypeFamilies f;
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = cache.find(key); it != cache.end()) {
+      f = it->second;
+    } else {
+      f = compute(key);
+      cache.emplace(key, f);
+    }
+  }
+  if (known.size() >= 4096) known.clear();  // a tree of endless extensions
+  known.emplace(std::move(key), f);
   return f;
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <unordered_set>
 
 #include "engine/Parallel.h"
@@ -465,12 +466,21 @@ void writeResultsHead(const engine::GroupList& groups, const ResultTotals& total
   constexpr size_t kPiece = 64;
   const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(groups.size() / kPiece, 1, engine::detail::poolSize(0)));
   const size_t window = 2 * threads * kPiece;
-  std::vector<std::string> pieces;
+  // The calling thread writes the window before while the pool words the
+  // next one, and only it calls out.
+  std::vector<std::string> pieces, done;
   const engine::detail::PoolScope pool;  // the same threads for every window
-  for (size_t from = 0; from < groups.size(); from += window) {
+  const std::thread::id caller = std::this_thread::get_id();
+  for (size_t from = 0; from < groups.size() || !done.empty();) {
     const size_t to = std::min(groups.size(), from + window);
     pieces.resize((to - from + kPiece - 1) / kPiece);
+    bool written = false;
+    auto writeDone = [&] {
+      written = true;
+      for (const std::string& text : done) out(text);
+    };
     engine::detail::parallelFor(pieces.size(), threads, [&](size_t p) {
+      if (std::this_thread::get_id() == caller && !written) writeDone();
       std::string& text = pieces[p];
       text.clear();
       for (size_t i = from + p * kPiece; i < std::min(to, from + (p + 1) * kPiece); ++i) {
@@ -478,7 +488,9 @@ void writeResultsHead(const engine::GroupList& groups, const ResultTotals& total
         appendGroup(text, *groups[i]);
       }
     });
-    for (const std::string& text : pieces) out(text);
+    if (!written) writeDone();
+    done.swap(pieces);
+    from = to;
   }
   out(groups.empty() ? "]" : "\n]");
   out(", \"totalCount\": " + std::to_string(totals.totalCount));

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "engine/ScanCore.h"
@@ -281,4 +282,49 @@ TEST(ScanCore, FilesSharingTheirEndsGroupOnlyWithTrueCopies) {
     return got == want ? 0 : 1;
   });
   EXPECT_EQ(status, 0);
+}
+
+// Enough keys for the pool's blocks, with one key's run spanning several of
+// them and another key of the same word mixed into it.
+TEST(ScanCore, SharedKeysAcrossBlocksMatchAPlainGrouping) {
+  using F = detail::KeyForm;
+  auto key = [](F form, uint32_t n) {
+    detail::Key k;
+    k.form = form;
+    std::memcpy(k.digest.data(), &n, sizeof n);
+    k.digest[15] = 0x77;
+    return k;
+  };
+  const detail::Key big = key(F::File, 1);
+  detail::Key twin = key(F::File, 2);
+  std::memset(twin.digest.data(), 0, 8);
+  twin.digest[9] = 0x33;  // another second half, the first picked to match the word
+  const uint64_t first = detail::sortWord(big) ^ detail::sortWord(twin);
+  std::memcpy(twin.digest.data(), &first, sizeof first);
+  ASSERT_EQ(detail::sortWord(twin), detail::sortWord(big));
+  ASSERT_FALSE(twin == big);
+  std::vector<detail::Key> keys;
+  for (uint32_t e = 0; e < 90'000; ++e) {
+    if (e % 3 == 0 && e < 60'000) keys.push_back(e % 999 == 0 ? twin : big);
+    else if (e % 7 == 0) keys.push_back(key(F::Folder, e));  // alone
+    else if (e % 11 == 0) keys.push_back(detail::Key{});
+    else keys.push_back(key(F::File, 1000 + e / 4));
+  }
+  std::map<std::vector<uint8_t>, std::vector<uint32_t>> plain;
+  for (uint32_t e = 0; e < keys.size(); ++e) {
+    if (!keys[e].comparable()) continue;
+    std::vector<uint8_t> bytes(keys[e].digest.begin(), keys[e].digest.end());
+    bytes.push_back(static_cast<uint8_t>(keys[e].form));
+    plain[bytes].push_back(e);
+  }
+  std::set<std::vector<uint32_t>> expected;
+  for (const auto& [bytes, entries] : plain)
+    if (entries.size() > 1) expected.insert(entries);
+  const auto shared = detail::sharedKeys(static_cast<uint32_t>(keys.size()), [&](uint32_t e) -> const detail::Key& { return keys[e]; });
+  std::set<std::vector<uint32_t>> runs;
+  for (const auto& [from, to] : shared.runs)
+    runs.insert(std::vector<uint32_t>(shared.members.begin() + from, shared.members.begin() + to));
+  EXPECT_EQ(runs.size(), shared.runs.size()) << "no run twice";
+  EXPECT_EQ(expected.size(), runs.size());
+  EXPECT_TRUE(runs == expected);
 }

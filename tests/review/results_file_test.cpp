@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 #include "engine/Records.h"
 #include "engine/ScanCore.h"
 #include "review/ResultsFile.h"
@@ -87,6 +90,13 @@ TEST(ResultsFile, ManyGroupsReadBackInOrder) {
     for (size_t c = 0; c < groups[i]->listAll.size(); ++c) ASSERT_EQ(doc->groups[i].copies[c], groups[i]->listAll[c]->urlFile);
   }
   EXPECT_EQ(doc->groups.back().original, groups.back()->original);
+
+  // The sink may be a file object of the caller's thread: only that thread
+  // writes, also while the pool words the next window.
+  std::atomic<size_t> elsewhere{0};
+  const auto caller = std::this_thread::get_id();
+  review::writeResultsHead(groups, {}, [&](std::string_view) { elsewhere += std::this_thread::get_id() != caller; });
+  EXPECT_EQ(elsewhere.load(), 0u);
 }
 
 TEST(ResultsFile, LoadDropsWhatChangedAndGroupsLeftAlone) {
