@@ -358,7 +358,8 @@ Identities sizeClasses(CandidateTable::Impl& table, std::vector<uint32_t>&& pend
 // opened and read in batches, with few system calls.
 class FirstReader {
  public:
-  FirstReader(const Pass& pass, Identities& c) : pass_(pass), c_(c), heldBuffer_(kHeld), blocksBuffer_(kItems * 2 * kBlock) {}
+  FirstReader(const Pass& pass, Identities& c)
+      : pass_(pass), c_(c), held_(heldFor(pass.threads)), heldBuffer_(held_), blocksBuffer_(kItems * 2 * kBlock) {}
 
   void batch(const Batches& b, const Batch& batch) {
     const platform::UniqueFd dir = openBatchFolder(c_, b, batch);
@@ -384,7 +385,12 @@ class FirstReader {
   }
 
  private:
-  static constexpr size_t kHeld = 256u << 10;
+  // Small files held for the digester: enough to fill its lanes even with
+  // files near kWhole, where few workers run; within a few MiB in all where
+  // many do.
+  static size_t heldFor(unsigned threads) {
+    return std::clamp<size_t>((size_t{4} << 20) / std::max(1u, threads), 256u << 10, 2u << 20);
+  }
   static constexpr size_t kItems = 64;
   struct Held {
     uint32_t id;
@@ -431,7 +437,7 @@ class FirstReader {
     const platform::UniqueFd fd = openIdentity(c_, -1, id);
     if (!fd.valid()) return;
     if (size <= kWhole) {
-      if (used_ + size > kHeld) digestHeld();
+      if (used_ + size > held_) digestHeld();
       if (platform::preadFully(fd.get(), held() + used_, size, 0)) {
         heldFiles_.push_back({i, used_, size});
         used_ += size;
@@ -451,7 +457,7 @@ class FirstReader {
     platform::FileBatch::Item item;
     item.size = size;
     if (size <= kWhole) {
-      if (used_ + size > kHeld) {
+      if (used_ + size > held_) {
         readItems(dir);
         digestHeld();
       }
@@ -473,6 +479,7 @@ class FirstReader {
 
   const Pass& pass_;
   Identities& c_;
+  const size_t held_;
   platform::Md5Lanes lanes_;
   platform::FileBatch reader_;
   const platform::PageBuffer heldBuffer_, blocksBuffer_;
