@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <mutex>
 #include <span>
@@ -100,15 +101,14 @@ struct Identities {
 };
 
 // The identities whose fast hash another of their size shares: they need a
-// full digest, which those in toOpen have yet to get. Of those, the ones in
-// toRead are digested; each of the others follows one of them (in follows),
+// full digest, which those in toRead and followers have yet to get. Those in
+// toRead are digested; each follower follows one of them (in follows),
 // compared with its bytes as they are read.
 struct Split {
   struct Follow {
     uint32_t leader, from, to;  // followers[from, to)
   };
   std::vector<uint32_t> full;
-  std::vector<uint32_t> toOpen;
   std::vector<uint32_t> toRead;
   std::vector<uint32_t> followers;
   std::vector<Follow> follows;  // by leader
@@ -265,11 +265,14 @@ std::vector<uint32_t> lookUpCache(const Pass& pass, Identities& c) {
   return toRead;
 }
 
-void storeInCache(const Pass& pass, Identities& c, const std::vector<uint32_t>& which, bool (*worth)(const Identities&, const Identity&)) {
+// One write for all the lists given.
+void storeInCache(const Pass& pass, Identities& c, std::initializer_list<std::span<const uint32_t>> lists,
+                  bool (*worth)(const Identities&, const Identity&)) {
   if (!pass.cache) return;
   std::vector<std::pair<platform::ContentCacheKey, platform::ContentCacheEntry>> entries;
-  for (uint32_t i : which)
-    if (worth(c, c.ids[i])) entries.push_back(learnt(c, c.ids[i]));
+  for (const auto which : lists)
+    for (uint32_t i : which)
+      if (worth(c, c.ids[i])) entries.push_back(learnt(c, c.ids[i]));
   pass.cache->record(entries);
 }
 
@@ -500,7 +503,7 @@ void firstRead(const Pass& pass, Identities& c) {
     reader.finish();
   });
   if (pass.stopped()) return;
-  storeInCache(pass, c, toRead, [](const Identities& c, const Identity& id) {
+  storeInCache(pass, c, {toRead}, [](const Identities& c, const Identity& id) {
     return id.state != Identity::Failed && c.sizeOf(id) > 0;
   });
 }
@@ -512,7 +515,7 @@ void firstRead(const Pass& pass, Identities& c) {
 // with half the work.
 Split quickHashSplit(const Pass& pass, Identities& c) {
   struct Part {
-    std::vector<uint32_t> full, toOpen, toRead, followers;
+    std::vector<uint32_t> full, toRead, followers;
     std::vector<Split::Follow> follows;
     uint64_t toHash = 0, early = 0;
   };
@@ -555,7 +558,6 @@ Split quickHashSplit(const Pass& pass, Identities& c) {
               part.early += size;
               c.ids[i].state = Identity::Final;
             } else {
-              part.toOpen.push_back(i);
               unread.push_back(i);
             }
           }
@@ -576,11 +578,10 @@ Split quickHashSplit(const Pass& pass, Identities& c) {
     }
   });
   Split out;
-  size_t full = 0, toOpen = 0, toRead = 0, followers = 0, follows = 0;
+  size_t full = 0, toRead = 0, followers = 0, follows = 0;
   uint64_t toHash = 0, early = 0;
   for (const Part& p : parts) {
     full += p.full.size();
-    toOpen += p.toOpen.size();
     toRead += p.toRead.size();
     followers += p.followers.size();
     follows += p.follows.size();
@@ -588,13 +589,11 @@ Split quickHashSplit(const Pass& pass, Identities& c) {
     early += p.early;
   }
   out.full.reserve(full);
-  out.toOpen.reserve(toOpen);
   out.toRead.reserve(toRead);
   out.followers.reserve(followers);
   out.follows.reserve(follows);
   for (Part& p : parts) {
     out.full.insert(out.full.end(), p.full.begin(), p.full.end());
-    out.toOpen.insert(out.toOpen.end(), p.toOpen.begin(), p.toOpen.end());
     out.toRead.insert(out.toRead.end(), p.toRead.begin(), p.toRead.end());
     const auto base = static_cast<uint32_t>(out.followers.size());
     out.followers.insert(out.followers.end(), p.followers.begin(), p.followers.end());
@@ -611,17 +610,14 @@ Split quickHashSplit(const Pass& pass, Identities& c) {
 // How a follower's bytes compare with its leader's.
 enum class Compared { Same, Differs, Failed };
 
-// Whether fd holds bytes at offset (errno tells why when a read failed).
+// Whether fd holds bytes at offset (errno tells why when a read failed); a
+// file that ends first differs.
 Compared compareAt(int fd, uint64_t offset, std::string_view bytes, char* buf, size_t room) {
-  while (!bytes.empty()) {
-    const ssize_t r = pread(fd, buf, std::min(room, bytes.size()), static_cast<off_t>(offset));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return Compared::Failed;
-    }
-    if (r == 0 || std::memcmp(buf, bytes.data(), static_cast<size_t>(r)) != 0) return Compared::Differs;
-    offset += static_cast<uint64_t>(r);
-    bytes.remove_prefix(static_cast<size_t>(r));
+  for (size_t at = 0; at < bytes.size(); at += room) {
+    const size_t n = std::min(room, bytes.size() - at);
+    if (!platform::preadFully(fd, buf, n, static_cast<off_t>(offset + at)))
+      return errno != 0 ? Compared::Failed : Compared::Differs;
+    if (std::memcmp(buf, bytes.data() + at, n) != 0) return Compared::Differs;
   }
   return Compared::Same;
 }
@@ -629,12 +625,8 @@ Compared compareAt(int fd, uint64_t offset, std::string_view bytes, char* buf, s
 // Whether fd ends at length.
 Compared endsAt(int fd, uint64_t length) {
   char byte;
-  for (;;) {
-    const ssize_t r = pread(fd, &byte, 1, static_cast<off_t>(length));
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return Compared::Failed;
-    return r == 0 ? Compared::Same : Compared::Differs;
-  }
+  if (platform::preadFully(fd, &byte, 1, static_cast<off_t>(length))) return Compared::Differs;
+  return errno != 0 ? Compared::Failed : Compared::Same;
 }
 
 // Every worker keeps as many files in flight as its digester has lanes,
@@ -790,7 +782,7 @@ void shareDescriptors(Pass& pass) {
 // form groups keep their birth times for the records, which need not look
 // every member up again.
 void storeResults(const Pass& pass, Identities& c, const Split& split) {
-  storeInCache(pass, c, split.toOpen,
+  storeInCache(pass, c, {split.toRead, split.followers},
                [](const Identities&, const Identity& id) { return id.state == Identity::Final; });
   auto& table = *c.table;
   auto birthKnown = [&](const Identity& id) { return id.state == Identity::Final && !std::isnan(id.created); };

@@ -75,8 +75,7 @@ void makeFolderKeys(CandidateTable::Impl& table) {
   for (uint32_t d = deepest + 1; d-- > 0;) {
     const uint32_t from = start[d], count = start[d + 1] - from;
     constexpr size_t kFolders = 64;
-    const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(count / kFolders, 1, poolSize(0)));
-    parallelFor((count + kFolders - 1) / kFolders, threads, [&](size_t b) {
+    parallelFor((count + kFolders - 1) / kFolders, threadsFor(count, kFolders), [&](size_t b) {
       std::vector<Key> keys;
       std::string text;
       for (size_t k = b * kFolders, end = std::min<size_t>(count, k + kFolders); k < end; ++k)

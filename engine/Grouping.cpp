@@ -372,8 +372,7 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
   if (progress.visited) progress.visited(visited);
 
   // A folder's walk on the disk is slow: a thread for every few of them.
-  const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(unmeasured.size() / 4, 1, detail::poolSize(0)));
-  detail::parallelFor(unmeasured.size(), threads, [&](size_t i) {
+  detail::parallelFor(unmeasured.size(), detail::threadsFor(unmeasured.size(), 4), [&](size_t i) {
     if (stop.load(std::memory_order_relaxed)) return;
     const auto [group, entry] = unmeasured[i];
     formed[group].size = static_cast<int64_t>(allocatedSizeOf(t.pathOf(entries[entry].node)));
@@ -444,7 +443,7 @@ MemberTree memberTree(const CandidateTable::Impl& t, std::vector<uint32_t>& memb
   MemberTree tree;
   tree.parent.resize(wanted.size());
   constexpr size_t kNodes = 4096;
-  const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(wanted.size() / kNodes, 1, detail::poolSize(0)));
+  const unsigned threads = detail::threadsFor(wanted.size(), kNodes);
   detail::parallelForBlocks(wanted.size(), kNodes, threads, [&](size_t i) {
     const Node& n = t.nodes[wanted[i]];
     tree.parent[i] = n.parent == 0 || n.parent == detail::kNoNode ? detail::kNoNode : indexOf[n.parent];
@@ -487,9 +486,6 @@ MemberTree memberTree(const CandidateTable::Impl& t, std::vector<uint32_t>& memb
 
 // Work sized to the groups: a thread for every block of them at most.
 constexpr size_t kBlock = 256;
-unsigned threadsFor(size_t groups) {
-  return static_cast<unsigned>(std::clamp<size_t>(groups / kBlock, 1, detail::poolSize(0)));
-}
 
 }  // namespace
 
@@ -515,7 +511,7 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
       // records have taken them they leave no holes between the texts.
       std::vector<FileIdentity> allSeen(memberNodes.size());
       std::vector<std::optional<double>> allCreated(memberNodes.size());
-      detail::parallelForBlocks(formed.size(), kBlock, threadsFor(formed.size()), [&](size_t i) {
+      detail::parallelForBlocks(formed.size(), kBlock, detail::threadsFor(formed.size(), kBlock), [&](size_t i) {
         for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k) {
           allSeen[k] = identityOf(t, t.nodes[memberNodes[k]]);
           allCreated[k] = createdOf(t, memberNodes[k]);
@@ -547,7 +543,7 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
       }
       allSeen = {};
       allCreated = {};
-      detail::parallelForBlocks(formed.size(), kBlock, threadsFor(formed.size()), [&](size_t i) {
+      detail::parallelForBlocks(formed.size(), kBlock, detail::threadsFor(formed.size(), kBlock), [&](size_t i) {
         for (uint32_t k = 0; k < formed[i].count; ++k) {
           const uint32_t member = memberNodes[formed[i].first + k];
           if (member != detail::kNoNode) tree.writePath(member, groups[i].paths[k].data());

@@ -27,6 +27,12 @@ inline unsigned poolSize(unsigned asked) {
   return std::clamp(cores, 1u, 64u);
 }
 
+// Threads for work of `items` pieces, where a thread pays for itself only
+// with `perThread` of them: one at least, the pool's size at most.
+inline unsigned threadsFor(size_t items, size_t perThread) {
+  return static_cast<unsigned>(std::clamp<size_t>(items / perThread, 1, poolSize(0)));
+}
+
 // Threads parked between steps while someone holds the pool (a PoolScope
 // around a scan, or a step while it runs): starting and joining threads for
 // every step cost more than the short steps themselves. The last holder to

@@ -54,8 +54,7 @@ const std::string& CandidateTable::failure() const { return impl_->failure; }
 GroupList makeGroupRecords(std::vector<FoundGroup>&& groups, const std::atomic<bool>& stop) {
   GroupList out(groups.size());
   // A record is little work: a thread for every 64 groups at most.
-  const unsigned threads =
-      static_cast<unsigned>(std::clamp<size_t>(groups.size() / 64, 1, detail::poolSize(0)));
+  const unsigned threads = detail::threadsFor(groups.size(), 64);
   // From the end, a slice at a time, the found groups' array shrinking behind:
   // at a million files it is 9 MiB that would stay beside the finished records.
   constexpr size_t kSlices = 8;

@@ -464,7 +464,7 @@ void writeResultsHead(const engine::GroupList& groups, const ResultTotals& total
   // written in order: a large result is never held whole as text, and the
   // window is a few pieces per thread, so that it adds little to the peak.
   constexpr size_t kPiece = 64;
-  const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(groups.size() / kPiece, 1, engine::detail::poolSize(0)));
+  const unsigned threads = engine::detail::threadsFor(groups.size(), kPiece);
   const size_t window = 2 * threads * kPiece;
   // The calling thread writes the window before while the pool words the
   // next one, and only it calls out.
