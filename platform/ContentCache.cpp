@@ -1,6 +1,7 @@
 #include "platform/ContentCache.h"
 
 #include <dirent.h>
+#include <endian.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <lmdb.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <mutex>
 #include <shared_mutex>
 
@@ -24,15 +26,17 @@ namespace {
 
 constexpr char kFileName[] = "content.mdb";
 constexpr char kMagic[] = "twinsweep content cache";
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 constexpr uint32_t kByteOrder = 0x01020304;
 // An entry seen again is re-stamped only when its stamp is this many days
 // old, so that a rescan of an unchanged tree writes (almost) nothing.
 constexpr uint32_t kRestampDays = 3;
 
+// Big-endian, the size first: keys sort as the scan asks for them (by size,
+// then device and inode), so that a scan's lookups and writes go through the
+// file's pages in order instead of at random.
 struct StoredKey {
-  uint64_t device, inode, size;
-  int64_t modifiedNanos, changedNanos;
+  unsigned char bytes[40];
 };
 static_assert(sizeof(StoredKey) == 40);
 
@@ -64,7 +68,14 @@ FormatRecord currentFormat() {
 uint32_t today() { return static_cast<uint32_t>(std::time(nullptr) / 86400); }
 
 StoredKey storedKey(const ContentCacheKey& k) {
-  return {k.device, k.inode, k.size, k.modifiedNanos, k.changedNanos};
+  StoredKey out;
+  const uint64_t fields[] = {k.size, k.device, k.inode, static_cast<uint64_t>(k.modifiedNanos),
+                             static_cast<uint64_t>(k.changedNanos)};
+  for (size_t i = 0; i < std::size(fields); ++i) {
+    const uint64_t be = htobe64(fields[i]);
+    std::memcpy(out.bytes + 8 * i, &be, sizeof be);
+  }
+  return out;
 }
 
 MDB_val valOf(const void* p, size_t n) { return MDB_val{n, const_cast<void*>(p)}; }

@@ -166,7 +166,11 @@ TEST(ContentCache, SetsAsideWhatItCannotTrust) {
     ASSERT_EQ(mdb_put(txn, dbi, &k, &v, 0), 0);
   };
   const ContentCacheKey planted = keyOf(1);
-  const std::string plantedKey(reinterpret_cast<const char*>(&planted), sizeof planted);
+  // As the store lays its keys out: big-endian size, device, inode, times.
+  std::string plantedKey;
+  for (const uint64_t field : {planted.size, planted.device, planted.inode, static_cast<uint64_t>(planted.modifiedNanos),
+                               static_cast<uint64_t>(planted.changedNanos)})
+    for (int shift = 56; shift >= 0; shift -= 8) plantedKey.push_back(static_cast<char>(field >> shift));
   const Case cases[] = {
       {"not an LMDB file", [](const std::string& f) { testsupport::writeFile(f, std::string(64 * 1024, 'x')); }},
       {"another program's store",
