@@ -55,12 +55,15 @@ GroupList makeGroupRecords(std::vector<FoundGroup>&& groups, const std::atomic<b
   GroupList out(groups.size());
   // A record is little work: a thread for every 64 groups at most.
   const unsigned threads = detail::threadsFor(groups.size(), 64);
-  // From the end, a slice at a time, the found groups' array shrinking behind:
-  // at a million files it is 9 MiB that would stay beside the finished records.
-  constexpr size_t kSlices = 8;
-  const size_t slice = std::max<size_t>(1, (groups.size() + kSlices - 1) / kSlices);
+  // From the end, the found groups' array shrinking behind: at a million
+  // files it is 9 MiB that would stay beside the finished records. Each
+  // slice is half of what is left, so that the shrinking moves no more
+  // groups than there are, and what stays at the end is an eighth at most.
+  constexpr size_t kLastSlice = 8;
+  const size_t last = std::max<size_t>(1, (groups.size() + kLastSlice - 1) / kLastSlice);
   while (!groups.empty() && !stop.load()) {
-    const size_t from = groups.size() > slice ? groups.size() - slice : 0;
+    const size_t slice = groups.size() <= last ? groups.size() : std::max(last, groups.size() / 2);
+    const size_t from = groups.size() - slice;
     detail::parallelForBlocks(groups.size() - from, 64, threads, [&](size_t k) {
       const size_t i = from + k;
       if (stop.load(std::memory_order_relaxed)) return;
