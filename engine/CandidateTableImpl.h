@@ -216,9 +216,9 @@ struct CandidateTable::Impl {
   std::vector<std::string> keptRoots;
   std::string failure;  // why the last fill gave up; empty when it did not
   detail::ScanErrors itemErrors;  // the items the last fill could not read
-  // Birth times the content pass read, by node (sorted), for the files that
-  // may form groups.
-  std::vector<std::pair<uint32_t, double>> created;
+  // Birth times the content pass read for the files that may form groups,
+  // by node; NaN where none was read, empty when none was.
+  std::vector<double> created;
 
   Impl() { clear(); }
   void clear();

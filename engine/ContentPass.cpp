@@ -786,17 +786,18 @@ void storeResults(const Pass& pass, Identities& c, const Split& split) {
                [](const Identities&, const Identity& id) { return id.state == Identity::Final; });
   auto& table = *c.table;
   auto birthKnown = [&](const Identity& id) { return id.state == Identity::Final && !std::isnan(id.created); };
-  size_t births = 0;
-  for (uint32_t i : split.full)
-    if (birthKnown(c.ids[i])) births += c.endOf(i) - c.ids[i].begin;
+  const bool anyBirth = std::any_of(split.full.begin(), split.full.end(), [&](uint32_t i) { return birthKnown(c.ids[i]); });
   table.created.clear();
-  table.created.reserve(births);
-  for (uint32_t i : split.full) {
-    const Identity& id = c.ids[i];
-    if (!birthKnown(id)) continue;
-    for (uint32_t k = id.begin; k < c.endOf(i); ++k) table.created.emplace_back(c.files[k], id.created);
+  // A word for every node, not a sorted list of pairs: half the room where
+  // most files are candidates, and no sort.
+  if (anyBirth) {
+    table.created.assign(table.nodes.size(), std::numeric_limits<double>::quiet_NaN());
+    parallelForBlocks(split.full.size(), 4096, pass.threads, [&](size_t x) {
+      const uint32_t i = split.full[x];
+      if (!birthKnown(c.ids[i])) return;
+      for (uint32_t k = c.ids[i].begin; k < c.endOf(i); ++k) table.created[c.files[k]] = c.ids[i].created;
+    });
   }
-  parallelSort(table.created.begin(), table.created.end(), pass.threads, std::less<>());
   // Each identity writes its own nodes: neighbouring blocks never share one.
   parallelForBlocks(c.ids.size(), 4096, pass.threads, [&](size_t i) {
     const Identity& id = c.ids[i];

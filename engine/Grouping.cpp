@@ -2,6 +2,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 #include <tuple>
@@ -260,6 +261,23 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
   std::vector<uint32_t> runOf(n, kNoRun);
   for (uint32_t r = 0; r < runs.size(); ++r)
     for (uint32_t k = runs[r].first; k < runs[r].second; ++k) runOf[byKey[k]] = r;
+  // What the visits ask of each member's node, read once on the pool and laid
+  // out in key order: the visits then read a run's members side by side
+  // instead of the table at random.
+  constexpr int64_t kNotMeasured = -1;
+  struct MemberFile {
+    uint64_t inode;
+    int64_t size;     // a regular file's as the walk saw it, else kNotMeasured
+    uint16_t device;  // the table's index: one index, one device
+    bool known;
+  };
+  std::vector<MemberFile> memberFiles(byKey.size());
+  detail::parallelForBlocks(byKey.size(), 4096, detail::threadsFor(byKey.size(), 4096), [&](size_t k) {
+    const Node& node = t.nodes[entries[byKey[k]].node];
+    const bool known = (node.flags & detail::kFactsKnown) != 0;
+    const int64_t size = known && (node.flags & detail::kRegular) ? static_cast<int64_t>(node.allocSize()) : kNotMeasured;
+    memberFiles[k] = {node.inode, size, node.device, known};
+  });
 
   // Shallowest first; equal depths in table order. Only paths whose key is
   // shared are visited: the others leave the table unvisited (below), and
@@ -307,15 +325,13 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
   // everything below it, also what the walk does not keep: those are read
   // from the disk after the visits, on a pool (the size decides only whether
   // a group is kept, never what the visits remove).
-  constexpr int64_t kNotMeasured = -1;
   std::vector<std::pair<uint32_t, uint32_t>> unmeasured;  // group in `formed`, entry to measure
-  auto measureLater = [&](uint32_t e) -> int64_t {
-    const Node& node = t.nodes[entries[e].node];
-    if ((node.flags & detail::kFactsKnown) && (node.flags & detail::kRegular)) return static_cast<int64_t>(node.allocSize());
-    unmeasured.emplace_back(static_cast<uint32_t>(formed.size()), e);
+  auto measureLater = [&](uint32_t k) -> int64_t {
+    if (memberFiles[k].size != kNotMeasured) return memberFiles[k].size;
+    unmeasured.emplace_back(static_cast<uint32_t>(formed.size()), byKey[k]);
     return kNotMeasured;
   };
-  std::vector<uint32_t> members;
+  std::vector<uint32_t> members, memberAt;
   std::vector<std::pair<uint64_t, uint64_t>> seenFiles;
   struct FileHash {
     size_t operator()(const std::pair<uint64_t, uint64_t>& f) const { return std::hash<uint64_t>()(f.first * 0x9E3779B97F4A7C15ull ^ f.second); }
@@ -334,21 +350,25 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
     if ((at & 1023) == 0 && stop.load(std::memory_order_relaxed)) return false;
     if (!gone(e)) {
       members.clear();
+      memberAt.clear();
       const auto [from, to] = runs[runOf[e]];
       for (uint32_t k = from; k < to; ++k)
-        if (!gone(byKey[k])) members.push_back(byKey[k]);
+        if (!gone(byKey[k])) {
+          members.push_back(byKey[k]);
+          memberAt.push_back(k);
+        }
       // One file under several names is one copy.
       distinct.clear();
       seenFiles.clear();
-      for (uint32_t m : members) {
-        const Node& node = t.nodes[entries[m].node];
-        const std::pair<uint64_t, uint64_t> file{t.deviceOf(node), node.inode};
-        if (!(node.flags & detail::kFactsKnown)) {
-          distinct.push_back(m);
+      for (size_t x = 0; x < members.size(); ++x) {
+        const MemberFile& f = memberFiles[memberAt[x]];
+        const std::pair<uint64_t, uint64_t> file{f.device, f.inode};
+        if (!f.known) {
+          distinct.push_back(members[x]);
         } else if (members.size() > 32 ? seenMany.insert(file).second
                                         : std::find(seenFiles.begin(), seenFiles.end(), file) == seenFiles.end()) {
           seenFiles.push_back(file);
-          distinct.push_back(m);
+          distinct.push_back(members[x]);
         }
       }
       // Clearing costs the set's whole table: only after it was used.
@@ -356,7 +376,7 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
       if (distinct.size() < 2) {
         for (uint32_t m : members) remove(m);
       } else {
-        const int64_t size = measureLater(members[0]);
+        const int64_t size = measureLater(memberAt[0]);
         for (uint32_t m : members) removeBelow(m);
         for (uint32_t m : members) remove(m);
         if (size == kNotMeasured || nub <= size) {
@@ -394,10 +414,8 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
 }
 
 std::optional<double> createdOf(const CandidateTable::Impl& t, uint32_t node) {
-  const auto at = std::lower_bound(t.created.begin(), t.created.end(), node,
-                                   [](const std::pair<uint32_t, double>& e, uint32_t n) { return e.first < n; });
-  if (at == t.created.end() || at->first != node) return std::nullopt;
-  return at->second;
+  if (node >= t.created.size() || std::isnan(t.created[node])) return std::nullopt;
+  return t.created[node];
 }
 
 
@@ -519,7 +537,7 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
       });
       // The birth times are all taken: their array goes before the member
       // tree is made beside the rest of the table.
-      std::vector<std::pair<uint32_t, double>>().swap(table.impl().created);
+      std::vector<double>().swap(table.impl().created);
       // The table goes before the paths come: they are the two largest
       // things of a scan.
       const MemberTree tree = memberTree(t, memberNodes);
