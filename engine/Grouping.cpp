@@ -245,6 +245,20 @@ struct Formed {
   int64_t size;
 };
 
+constexpr int64_t kNotMeasured = -1;
+// What the visits ask of a member's node, sixteen bytes a member: the
+// grouping's peak is near.
+struct MemberFile {
+  static constexpr int kSizeBits = 46;  // 64 TiB; a larger file is measured again
+  uint64_t inode;
+  uint64_t facts;  // device index << 48 | known << 47 | measured << 46 | allocated size
+  uint16_t device() const { return static_cast<uint16_t>(facts >> 48); }  // one index, one device
+  bool known() const { return (facts >> 47) & 1; }
+  int64_t size() const {  // a regular file's as the walk saw it, else kNotMeasured
+    return (facts >> kSizeBits) & 1 ? static_cast<int64_t>(facts & ((uint64_t{1} << kSizeBits) - 1)) : kNotMeasured;
+  }
+};
+static_assert(sizeof(MemberFile) == 16);
 // The pass itself; its working arrays are gone when it returns. False when stopped.
 bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgress& progress,
                 const std::atomic<bool>& stop, std::vector<uint32_t>& memberNodes, std::vector<Formed>& formed) {
@@ -264,19 +278,14 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
   // What the visits ask of each member's node, read once on the pool and laid
   // out in key order: the visits then read a run's members side by side
   // instead of the table at random.
-  constexpr int64_t kNotMeasured = -1;
-  struct MemberFile {
-    uint64_t inode;
-    int64_t size;     // a regular file's as the walk saw it, else kNotMeasured
-    uint16_t device;  // the table's index: one index, one device
-    bool known;
-  };
   std::vector<MemberFile> memberFiles(byKey.size());
   detail::parallelForBlocks(byKey.size(), 4096, detail::threadsFor(byKey.size(), 4096), [&](size_t k) {
     const Node& node = t.nodes[entries[byKey[k]].node];
     const bool known = (node.flags & detail::kFactsKnown) != 0;
-    const int64_t size = known && (node.flags & detail::kRegular) ? static_cast<int64_t>(node.allocSize()) : kNotMeasured;
-    memberFiles[k] = {node.inode, size, node.device, known};
+    const uint64_t size = node.allocSize();
+    const bool measured = known && (node.flags & detail::kRegular) && size < (uint64_t{1} << MemberFile::kSizeBits);
+    memberFiles[k] = {node.inode, uint64_t{node.device} << 48 | uint64_t{known} << 47 |
+                                      (measured ? uint64_t{1} << MemberFile::kSizeBits | size : 0)};
   });
 
   // Shallowest first; equal depths in table order. Only paths whose key is
@@ -327,7 +336,7 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
   // a group is kept, never what the visits remove).
   std::vector<std::pair<uint32_t, uint32_t>> unmeasured;  // group in `formed`, entry to measure
   auto measureLater = [&](uint32_t k) -> int64_t {
-    if (memberFiles[k].size != kNotMeasured) return memberFiles[k].size;
+    if (const int64_t size = memberFiles[k].size(); size != kNotMeasured) return size;
     unmeasured.emplace_back(static_cast<uint32_t>(formed.size()), byKey[k]);
     return kNotMeasured;
   };
@@ -362,8 +371,8 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
       seenFiles.clear();
       for (size_t x = 0; x < members.size(); ++x) {
         const MemberFile& f = memberFiles[memberAt[x]];
-        const std::pair<uint64_t, uint64_t> file{f.device, f.inode};
-        if (!f.known) {
+        const std::pair<uint64_t, uint64_t> file{f.device(), f.inode};
+        if (!f.known()) {
           distinct.push_back(members[x]);
         } else if (members.size() > 32 ? seenMany.insert(file).second
                                         : std::find(seenFiles.begin(), seenFiles.end(), file) == seenFiles.end()) {
