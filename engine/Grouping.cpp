@@ -12,6 +12,7 @@
 #include "engine/Parallel.h"
 #include "engine/ScanCore.h"
 #include "engine/ScanStages.h"
+#include "platform/HeapRoom.h"
 
 namespace engine {
 
@@ -533,15 +534,17 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
         if (first.key.form == detail::KeyForm::Size || (first.flags & detail::kRestsOnSize))
           g.matchedBy = MatchedBy::Size;
       }
-      // Read into two flat arrays while the table is here; the groups' own
-      // lists are made after their path texts (below), so that when the
-      // records have taken them they leave no holes between the texts.
-      std::vector<FileIdentity> allSeen(memberNodes.size());
-      std::vector<std::optional<double>> allCreated(memberNodes.size());
+      // Each group's identities and birth times, read on the pool while the
+      // table is here. Made before the texts and mostly on other threads,
+      // these lists leave no holes between the texts when the records have
+      // taken them.
       detail::parallelForBlocks(formed.size(), kBlock, detail::threadsFor(formed.size(), kBlock), [&](size_t i) {
+        FoundGroup& g = groups[i];
+        g.seen.reserve(formed[i].count);
+        g.created.reserve(formed[i].count);
         for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k) {
-          allSeen[k] = identityOf(t, t.nodes[memberNodes[k]]);
-          allCreated[k] = createdOf(t, memberNodes[k]);
+          g.seen.push_back(identityOf(t, t.nodes[memberNodes[k]]));
+          g.created.push_back(createdOf(t, memberNodes[k]));
         }
       });
       // The birth times are all taken: their array goes before the member
@@ -558,18 +561,15 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
       // The lists first, then the texts: the lists are freed when the records
       // take the texts, and lists made between texts would leave holes.
       for (size_t i = 0; i < formed.size(); ++i) groups[i].paths.reserve(formed[i].count);
+      size_t textBytes = 0;  // as the allocator will take them: a header word, 16-byte steps
+      for (uint32_t member : memberNodes)
+        textBytes += ((member == detail::kNoNode ? 1 : tree.length[member]) + 1 + 8 + 15) & ~size_t{15};
+      platform::makeHeapRoom(textBytes);
       for (size_t i = 0; i < formed.size(); ++i) {
         FoundGroup& g = groups[i];
         for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k)
           g.paths.emplace_back(memberNodes[k] == detail::kNoNode ? 1 : tree.length[memberNodes[k]], '/');
       }
-      for (size_t i = 0; i < formed.size(); ++i) {
-        const auto from = static_cast<std::ptrdiff_t>(formed[i].first), to = from + formed[i].count;
-        groups[i].seen.assign(allSeen.begin() + from, allSeen.begin() + to);
-        groups[i].created.assign(allCreated.begin() + from, allCreated.begin() + to);
-      }
-      allSeen = {};
-      allCreated = {};
       detail::parallelForBlocks(formed.size(), kBlock, detail::threadsFor(formed.size(), kBlock), [&](size_t i) {
         for (uint32_t k = 0; k < formed[i].count; ++k) {
           const uint32_t member = memberNodes[formed[i].first + k];

@@ -10,6 +10,7 @@
 #include "engine/CandidateTableImpl.h"
 #include "engine/Parallel.h"
 #include "engine/ScanStages.h"
+#include "platform/HeapRoom.h"
 #include "platform/Log.h"
 
 namespace engine {
@@ -55,6 +56,12 @@ GroupList makeGroupRecords(std::vector<FoundGroup>&& groups, const std::atomic<b
   GroupList out(groups.size());
   // A record is little work: a thread for every 64 groups at most.
   const unsigned threads = detail::threadsFor(groups.size(), 64);
+  // Each worker's share of the records' room, made before they are: a
+  // record and its copies are a few small allocations each.
+  size_t copies = 0;
+  for (const FoundGroup& g : groups) copies += g.paths.size();
+  const size_t room = (groups.size() * (sizeof(duplicates) + 64) + copies * (sizeof(duplicateFile) + 48)) / threads;
+  detail::parallelFor(threads, threads, [&](size_t) { platform::makeHeapRoom(room); });
   // From the end, the found groups' array shrinking behind: at a million
   // files it is 9 MiB that would stay beside the finished records. Each
   // slice is half of what is left, so that the shrinking moves no more
