@@ -50,6 +50,8 @@ struct StoredValue {
 };
 static_assert(sizeof(StoredValue) == 40);
 
+// checkFormat's answer for a file an earlier build wrote, beside LMDB's codes.
+constexpr int kOurOlderFormat = MDB_LAST_ERRCODE + 1;
 struct FormatRecord {
   char magic[sizeof kMagic];
   uint32_t version, byteOrder, keySize, valueSize;
@@ -93,7 +95,14 @@ class LmdbContentCache final : public ContentCache {
       logf("content cache: cannot open %s: %s", path().c_str(), mdb_strerror(rc));
       return false;
     }
-    setAside(mdb_strerror(rc));
+    if (rc == kOurOlderFormat) {
+      // Nothing to look into later: a cache, begun anew.
+      logf("content cache: %s is in an older format; starting a new one", path().c_str());
+      unlink(path().c_str());
+      unlink((path() + "-lock").c_str());
+    } else {
+      setAside(rc == MDB_VERSION_MISMATCH ? "written in another format" : mdb_strerror(rc));
+    }
     return tryOpen() == 0;
   }
 
@@ -226,9 +235,14 @@ class LmdbContentCache final : public ContentCache {
       if ((rc = mdb_put(txn, meta, &key, &value, 0)) != 0) return fail(rc);
       return mdb_txn_commit(txn);
     }
-    if (mdb_get(txn, meta, &key, &data) != 0 || data.mv_size != sizeof want ||
-        std::memcmp(data.mv_data, &want, sizeof want) != 0)
-      return fail(MDB_VERSION_MISMATCH);
+    if (mdb_get(txn, meta, &key, &data) != 0 || data.mv_size != sizeof want) return fail(MDB_VERSION_MISMATCH);
+    FormatRecord found;
+    std::memcpy(&found, data.mv_data, sizeof found);
+    if (std::memcmp(&found, &want, sizeof want) != 0) {
+      const bool ours = std::memcmp(found.magic, want.magic, sizeof want.magic) == 0 && found.byteOrder == want.byteOrder &&
+                        found.version < want.version;
+      return fail(ours ? kOurOlderFormat : MDB_VERSION_MISMATCH);
+    }
     // Committed, not aborted: an abort would close the handles just opened.
     return mdb_txn_commit(txn);
   }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include "platform/Paths.h"
 #include "support/LogCapture.h"
@@ -60,6 +61,24 @@ size_t filesNamed(const std::string& folder, const std::string& prefix) {
   return n;
 }
 
+// Writes into the store's own LMDB file, as another program might.
+void withLmdb(const std::string& file, const std::function<void(MDB_txn*)>& change) {
+  MDB_env* env = nullptr;
+  ASSERT_EQ(mdb_env_create(&env), 0);
+  mdb_env_set_maxdbs(env, 4);
+  ASSERT_EQ(mdb_env_open(env, file.c_str(), MDB_NOSUBDIR, 0600), 0);
+  MDB_txn* txn = nullptr;
+  ASSERT_EQ(mdb_txn_begin(env, nullptr, 0, &txn), 0);
+  change(txn);
+  ASSERT_EQ(mdb_txn_commit(txn), 0);
+  mdb_env_close(env);
+}
+void put(MDB_txn* txn, const char* db, std::string key, std::string value) {
+  MDB_dbi dbi;
+  ASSERT_EQ(mdb_dbi_open(txn, db, MDB_CREATE, &dbi), 0);
+  MDB_val k{key.size(), key.data()}, v{value.size(), value.data()};
+  ASSERT_EQ(mdb_put(txn, dbi, &k, &v, 0), 0);
+}
 }  // namespace
 
 TEST(ContentCache, AnswersWhatWasStoredUnderTheSameFactsOnly) {
@@ -147,24 +166,6 @@ TEST(ContentCache, SetsAsideWhatItCannotTrust) {
     const char* name;
     std::function<void(const std::string& file)> spoil;
   };
-  // Writes into the store's own LMDB file, as another program might.
-  auto withLmdb = [](const std::string& file, const std::function<void(MDB_txn*)>& change) {
-    MDB_env* env = nullptr;
-    ASSERT_EQ(mdb_env_create(&env), 0);
-    mdb_env_set_maxdbs(env, 4);
-    ASSERT_EQ(mdb_env_open(env, file.c_str(), MDB_NOSUBDIR, 0600), 0);
-    MDB_txn* txn = nullptr;
-    ASSERT_EQ(mdb_txn_begin(env, nullptr, 0, &txn), 0);
-    change(txn);
-    ASSERT_EQ(mdb_txn_commit(txn), 0);
-    mdb_env_close(env);
-  };
-  auto put = [](MDB_txn* txn, const char* db, std::string key, std::string value) {
-    MDB_dbi dbi;
-    ASSERT_EQ(mdb_dbi_open(txn, db, MDB_CREATE, &dbi), 0);
-    MDB_val k{key.size(), key.data()}, v{value.size(), value.data()};
-    ASSERT_EQ(mdb_put(txn, dbi, &k, &v, 0), 0);
-  };
   const ContentCacheKey planted = keyOf(1);
   // As the store lays its keys out: big-endian size, device, inode, times.
   std::string plantedKey;
@@ -208,6 +209,27 @@ TEST(ContentCache, SetsAsideWhatItCannotTrust) {
   }
 }
 
+TEST(ContentCache, BeginsAnewOverItsOwnOlderFormat) {
+  testsupport::TempDir dir;
+  testsupport::LogCapture log;
+  const std::string folder = dir / "c";
+  platform::openContentCache(folder, noSettling())->record(Entries{{keyOf(2), entryOf(2, true)}});
+  // The format record as an earlier build wrote it: the same magic and byte
+  // order, version 1.
+  std::string format("twinsweep content cache", sizeof "twinsweep content cache");
+  for (const uint32_t field : {1u, 0x01020304u, 40u, 40u}) format.append(reinterpret_cast<const char*>(&field), 4);
+  withLmdb(folder + "/content.mdb", [&](MDB_txn* t) { put(t, "meta", "format", format); });
+  auto cache = platform::openContentCache(folder, noSettling());
+  ASSERT_TRUE(cache);
+  EXPECT_EQ(found(*cache, 2, 3), 0u);
+  cache->record(Entries{{keyOf(3), entryOf(3, true)}});
+  EXPECT_EQ(found(*cache, 3, 4), 1u);
+  // Not kept for a look later, as a damaged or foreign file is.
+  EXPECT_EQ(filesNamed(folder, "content.mdb.broken-"), 0u);
+  bool logged = false;
+  for (const auto& line : log.lines()) logged |= line.find("older format") != std::string::npos;
+  EXPECT_TRUE(logged);
+}
 TEST(ContentCache, ProcessesShareOneStore) {
   testsupport::TempDir dir;
   const std::string folder = dir / "c";
