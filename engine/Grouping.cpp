@@ -247,12 +247,14 @@ struct Formed {
 };
 
 constexpr int64_t kNotMeasured = -1;
+
 // What the visits ask of a member's node, sixteen bytes a member: the
 // grouping's peak is near.
 struct MemberFile {
   static constexpr int kSizeBits = 46;  // 64 TiB; a larger file is measured again
   uint64_t inode;
   uint64_t facts;  // device index << 48 | known << 47 | measured << 46 | allocated size
+
   uint16_t device() const { return static_cast<uint16_t>(facts >> 48); }  // one index, one device
   bool known() const { return (facts >> 47) & 1; }
   int64_t size() const {  // a regular file's as the walk saw it, else kNotMeasured
@@ -260,6 +262,7 @@ struct MemberFile {
   }
 };
 static_assert(sizeof(MemberFile) == 16);
+
 // The pass itself; its working arrays are gone when it returns. False when stopped.
 bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgress& progress,
                 const std::atomic<bool>& stop, std::vector<uint32_t>& memberNodes, std::vector<Formed>& formed) {

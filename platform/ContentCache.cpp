@@ -52,6 +52,7 @@ static_assert(sizeof(StoredValue) == 40);
 
 // checkFormat's answer for a file an earlier build wrote, beside LMDB's codes.
 constexpr int kOurOlderFormat = MDB_LAST_ERRCODE + 1;
+
 struct FormatRecord {
   char magic[sizeof kMagic];
   uint32_t version, byteOrder, keySize, valueSize;

@@ -73,12 +73,14 @@ void withLmdb(const std::string& file, const std::function<void(MDB_txn*)>& chan
   ASSERT_EQ(mdb_txn_commit(txn), 0);
   mdb_env_close(env);
 }
+
 void put(MDB_txn* txn, const char* db, std::string key, std::string value) {
   MDB_dbi dbi;
   ASSERT_EQ(mdb_dbi_open(txn, db, MDB_CREATE, &dbi), 0);
   MDB_val k{key.size(), key.data()}, v{value.size(), value.data()};
   ASSERT_EQ(mdb_put(txn, dbi, &k, &v, 0), 0);
 }
+
 }  // namespace
 
 TEST(ContentCache, AnswersWhatWasStoredUnderTheSameFactsOnly) {
@@ -219,6 +221,7 @@ TEST(ContentCache, BeginsAnewOverItsOwnOlderFormat) {
   std::string format("twinsweep content cache", sizeof "twinsweep content cache");
   for (const uint32_t field : {1u, 0x01020304u, 40u, 40u}) format.append(reinterpret_cast<const char*>(&field), 4);
   withLmdb(folder + "/content.mdb", [&](MDB_txn* t) { put(t, "meta", "format", format); });
+
   auto cache = platform::openContentCache(folder, noSettling());
   ASSERT_TRUE(cache);
   EXPECT_EQ(found(*cache, 2, 3), 0u);
@@ -230,6 +233,7 @@ TEST(ContentCache, BeginsAnewOverItsOwnOlderFormat) {
   for (const auto& line : log.lines()) logged |= line.find("older format") != std::string::npos;
   EXPECT_TRUE(logged);
 }
+
 TEST(ContentCache, ProcessesShareOneStore) {
   testsupport::TempDir dir;
   const std::string folder = dir / "c";
