@@ -76,6 +76,9 @@ size_t threadsNow() {
 
 TEST(Parallel, ThePoolKeepsItsThreadsForAScopeAndEndsThemAfter) {
   // Kept threads would make every later fork a fork of a threaded process.
+  // A thread first, so that one a sanitizer starts with the first is counted
+  // in before.
+  std::thread([] {}).join();
   const size_t before = threadsNow();
   {
     engine::detail::PoolScope scope;
