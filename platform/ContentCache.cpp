@@ -13,9 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <shared_mutex>
+#include <vector>
 
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -82,6 +84,44 @@ StoredKey storedKey(const ContentCacheKey& k) {
 }
 
 MDB_val valOf(const void* p, size_t n) { return MDB_val{n, const_cast<void*>(p)}; }
+
+// The store's own files in a cache folder: the file, its lock, and pairs
+// set aside as untrusted.
+bool isStoreFile(const char* name) {
+  const size_t n = sizeof kFileName - 1;
+  if (std::strncmp(name, kFileName, n) != 0) return false;
+  const char* rest = name + n;
+  return !*rest || !std::strcmp(rest, "-lock") || !std::strncmp(rest, ".broken-", 8);
+}
+
+// Deletes the regular files of folder whose names `remove` picks, by
+// descriptor: a link or a folder of such a name is not ours. The first
+// failure goes to error.
+bool removeStoreFiles(const std::string& folder, const std::function<bool(const char*)>& remove, std::string& error) {
+  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dirFd < 0) {
+    if (errno == ENOENT) return true;
+    error = displayText(folder) + ": " + std::strerror(errno);
+    return false;
+  }
+  DIR* dir = ::fdopendir(dirFd);
+  if (!dir) {
+    error = displayText(folder) + ": " + std::strerror(errno);
+    ::close(dirFd);
+    return false;
+  }
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(dir))
+    if (isStoreFile(e->d_name) && remove(e->d_name)) names.emplace_back(e->d_name);
+  for (const auto& name : names) {
+    struct stat st;
+    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlinkat(dirFd, name.c_str(), 0) != 0 && errno != ENOENT && error.empty())
+      error = displayText(joinPath(folder, name)) + ": " + std::strerror(errno);
+  }
+  ::closedir(dir);
+  return error.empty();
+}
 
 class LmdbContentCache final : public ContentCache {
  public:
@@ -263,6 +303,15 @@ class LmdbContentCache final : public ContentCache {
          aside.c_str());
     std::rename(path().c_str(), aside.c_str());
     std::rename((path() + "-lock").c_str(), (aside + "-lock").c_str());
+    // The newest one is kept for a look; older ones would pile up for good.
+    const std::string kept = lastPathComponent(aside);
+    std::string error;
+    removeStoreFiles(
+        folder_,
+        [&](const char* name) {
+          return std::strstr(name, ".broken-") && name != kept && name != kept + "-lock";
+        },
+        error);
   }
 
   void markBroken(const char* why) {
@@ -407,15 +456,6 @@ SharedStore& sharedStore() {
   return store;
 }
 
-// The store's own files in a cache folder: the file, its lock, and pairs
-// set aside as untrusted.
-bool isStoreFile(const char* name) {
-  const size_t n = sizeof kFileName - 1;
-  if (std::strncmp(name, kFileName, n) != 0) return false;
-  const char* rest = name + n;
-  return !*rest || !std::strcmp(rest, "-lock") || !std::strncmp(rest, ".broken-", 8);
-}
-
 }  // namespace
 
 std::shared_ptr<ContentCache> sharedContentCache() {
@@ -437,31 +477,7 @@ bool clearContentCache(std::string& error) {
   // A scan still holding the store keeps its own (now nameless) pair of
   // files, as other processes do; the next open begins a new one.
   store.open.reset();
-  const std::string folder = contentCacheFolder();
-  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (dirFd < 0) {
-    if (errno == ENOENT) return true;
-    error = displayText(folder) + ": " + std::strerror(errno);
-    return false;
-  }
-  DIR* dir = ::fdopendir(dirFd);
-  if (!dir) {
-    error = displayText(folder) + ": " + std::strerror(errno);
-    ::close(dirFd);
-    return false;
-  }
-  std::vector<std::string> names;
-  while (const dirent* e = ::readdir(dir))
-    if (isStoreFile(e->d_name)) names.emplace_back(e->d_name);
-  for (const auto& name : names) {
-    // Only regular files: a link or a folder of that name is not ours.
-    struct stat st;
-    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (::unlinkat(dirFd, name.c_str(), 0) != 0 && errno != ENOENT && error.empty())
-      error = displayText(joinPath(folder, name)) + ": " + std::strerror(errno);
-  }
-  ::closedir(dir);
-  return error.empty();
+  return removeStoreFiles(contentCacheFolder(), [](const char*) { return true; }, error);
 }
 
 }  // namespace platform

@@ -234,6 +234,25 @@ TEST(ContentCache, BeginsAnewOverItsOwnOlderFormat) {
   EXPECT_TRUE(logged);
 }
 
+TEST(ContentCache, KeepsOnlyTheNewestFileItSetAside) {
+  testsupport::TempDir dir;
+  const std::string folder = dir / "c";
+  platform::openContentCache(folder, noSettling())->record(Entries{{keyOf(2), entryOf(2, true)}});
+  // A link of such a name is not the store's: it stays, and so does what it names.
+  testsupport::writeFile(dir / "elsewhere", "keep");
+  ASSERT_EQ(symlink((dir / "elsewhere").c_str(), (folder + "/content.mdb.broken-0-0-0").c_str()), 0);
+  for (int round = 0; round < 3; ++round) {
+    testsupport::writeFile(folder + "/content.mdb", std::string(64 * 1024, 'x'));
+    auto cache = platform::openContentCache(folder, noSettling());
+    ASSERT_TRUE(cache);
+    cache->record(Entries{{keyOf(3), entryOf(3, true)}});
+    EXPECT_EQ(found(*cache, 3, 4), 1u);
+  }
+  EXPECT_EQ(filesNamed(folder, "content.mdb.broken-"), 2u) << "the newest and the link";
+  EXPECT_TRUE(std::filesystem::is_symlink(folder + "/content.mdb.broken-0-0-0"));
+  EXPECT_EQ(testsupport::readFile(dir / "elsewhere"), "keep");
+}
+
 TEST(ContentCache, ProcessesShareOneStore) {
   testsupport::TempDir dir;
   const std::string folder = dir / "c";
