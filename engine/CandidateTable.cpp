@@ -38,6 +38,7 @@ uint16_t DeviceList::indexOf(uint64_t device) {
 }  // namespace detail
 
 void CandidateTable::Impl::clear() {
+  finishCacheWrite();
   nodes.clear();
   devices.clear();
   names.clear();

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/ScanErrors.h"
@@ -220,8 +221,16 @@ struct CandidateTable::Impl {
   // by node; NaN where none was read, empty when none was.
   std::vector<double> created;
 
+  // What the content pass learnt, written to the content cache on a thread
+  // of its own while the grouping runs; clear() waits for it.
+  std::thread cacheWrite;
+
   Impl() { clear(); }
+  ~Impl() { finishCacheWrite(); }
   void clear();
+  void finishCacheWrite() {
+    if (cacheWrite.joinable()) cacheWrite.join();
+  }
   uint32_t root() const { return 0; }
   std::string_view nameOf(const detail::Node& n) const { return names.get(n.name, n.nameLen); }
   uint64_t deviceOf(const detail::Node& n) const { return devices.at(n.device); }

@@ -37,6 +37,8 @@
 #include <limits>
 #include <mutex>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <tuple>
 
 #include "engine/Parallel.h"
@@ -214,7 +216,9 @@ platform::ContentCacheKey cacheKeyOf(const Identities& c, const Identity& id) {
 std::pair<platform::ContentCacheKey, platform::ContentCacheEntry> learnt(Identities& c, const Identity& id) {
   platform::ContentCacheEntry e;
   e.quick = id.quick;
-  if (id.digested || id.state == Identity::Final) e.md5 = c.keyOf(id).digest;
+  // Only a digest of the content: a file alone with its fast hash is final
+  // under its inode's key.
+  if ((id.digested || id.state == Identity::Final) && c.keyOf(id).form == KeyForm::File) e.md5 = c.keyOf(id).digest;
   if (!std::isnan(id.created)) e.created = id.created;
   return std::make_pair(cacheKeyOf(c, id), e);
 }
@@ -265,15 +269,28 @@ std::vector<uint32_t> lookUpCache(const Pass& pass, Identities& c) {
   return toRead;
 }
 
-// One write for all the lists given.
-void storeInCache(const Pass& pass, Identities& c, std::initializer_list<std::span<const uint32_t>> lists,
-                  bool (*worth)(const Identities&, const Identity&)) {
+// What the pass learnt, in one write: a write transaction ends with a sync
+// of the file. It runs on a thread of its own while the grouping goes on
+// (the table waits for it when cleared); where no thread can start, here.
+void storeInCache(const Pass& pass, Identities& c, const std::vector<uint32_t>& firstRead, const Split& split) {
   if (!pass.cache) return;
   std::vector<std::pair<platform::ContentCacheKey, platform::ContentCacheEntry>> entries;
-  for (const auto which : lists)
-    for (uint32_t i : which)
-      if (worth(c, c.ids[i])) entries.push_back(learnt(c, c.ids[i]));
-  pass.cache->record(entries);
+  for (uint32_t i : firstRead) {
+    const Identity& id = c.ids[i];
+    if (id.state != Identity::Failed && c.sizeOf(id) > 0) entries.push_back(learnt(c, id));
+  }
+  // Those the cache answered in the first read, now with their digest.
+  for (const auto& digested : {std::span<const uint32_t>(split.toRead), std::span<const uint32_t>(split.followers)})
+    for (uint32_t i : digested)
+      if (c.ids[i].cached && c.ids[i].state == Identity::Final) entries.push_back(learnt(c, c.ids[i]));
+  if (entries.empty()) return;
+  auto write = [cache = pass.cache, entries = std::move(entries)] { cache->record(entries); };
+  c.table->finishCacheWrite();
+  try {
+    c.table->cacheWrite = std::thread(write);
+  } catch (const std::system_error&) {
+    write();
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -494,18 +511,16 @@ class FirstReader {
 };
 
 // The cache first; what it does not answer for is read.
-void firstRead(const Pass& pass, Identities& c) {
-  const std::vector<uint32_t> toRead = lookUpCache(pass, c);
+// Returns the identities it read: what the cache did not answer for.
+std::vector<uint32_t> firstRead(const Pass& pass, Identities& c) {
+  std::vector<uint32_t> toRead = lookUpCache(pass, c);
   const Batches b = batchesOf(c, toRead);
   onWorkers(pass, b.batches, [&](auto&& nextBatch) {
     FirstReader reader(pass, c);
     while (const Batch* batch = nextBatch()) reader.batch(b, *batch);
     reader.finish();
   });
-  if (pass.stopped()) return;
-  storeInCache(pass, c, {toRead}, [](const Identities& c, const Identity& id) {
-    return id.state != Identity::Failed && c.sizeOf(id) > 0;
-  });
+  return toRead;
 }
 
 // Files alone with their fast hash need no full digest. Classes are split
@@ -781,9 +796,8 @@ void shareDescriptors(Pass& pass) {
 // The keys go to the nodes of every path of each file; the files that may
 // form groups keep their birth times for the records, which need not look
 // every member up again.
-void storeResults(const Pass& pass, Identities& c, const Split& split) {
-  storeInCache(pass, c, {split.toRead, split.followers},
-               [](const Identities&, const Identity& id) { return id.state == Identity::Final; });
+void storeResults(const Pass& pass, Identities& c, const std::vector<uint32_t>& firstRead, const Split& split) {
+  storeInCache(pass, c, firstRead, split);
   auto& table = *c.table;
   auto birthKnown = [&](const Identity& id) { return id.state == Identity::Final && !std::isnan(id.created); };
   const bool anyBirth = std::any_of(split.full.begin(), split.full.end(), [&](uint32_t i) { return birthKnown(c.ids[i]); });
@@ -815,11 +829,11 @@ void makeContentKeys(CandidateTable::Impl& table, std::vector<uint32_t>&& pendin
 
   shareDescriptors(pass);
   Identities files = sizeClasses(table, std::move(pending), pass.threads);
-  firstRead(pass, files);
+  const std::vector<uint32_t> read = firstRead(pass, files);
   if (pass.stopped()) return;
   const Split split = quickHashSplit(pass, files);
   fullDigests(pass, files, split.toRead, &split);
-  storeResults(pass, files, split);
+  storeResults(pass, files, read, split);
 }
 
 }  // namespace engine::detail
