@@ -510,8 +510,7 @@ class FirstReader {
   std::vector<std::string> names_;
 };
 
-// The cache first; what it does not answer for is read.
-// Returns the identities it read: what the cache did not answer for.
+// The cache first; what it does not answer for is read, and returned.
 std::vector<uint32_t> firstRead(const Pass& pass, Identities& c) {
   std::vector<uint32_t> toRead = lookUpCache(pass, c);
   const Batches b = batchesOf(c, toRead);
