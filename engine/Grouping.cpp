@@ -344,7 +344,7 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
     unmeasured.emplace_back(static_cast<uint32_t>(formed.size()), byKey[k]);
     return kNotMeasured;
   };
-  std::vector<uint32_t> members, memberAt;
+  std::vector<uint32_t> members;
   std::vector<std::pair<uint64_t, uint64_t>> seenFiles;
   struct FileHash {
     size_t operator()(const std::pair<uint64_t, uint64_t>& f) const { return std::hash<uint64_t>()(f.first * 0x9E3779B97F4A7C15ull ^ f.second); }
@@ -362,36 +362,33 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
     const uint32_t e = visit[at];
     if ((at & 1023) == 0 && stop.load(std::memory_order_relaxed)) return false;
     if (!gone(e)) {
+      // The run's members still in the table, by their place in byKey.
       members.clear();
-      memberAt.clear();
       const auto [from, to] = runs[runOf[e]];
       for (uint32_t k = from; k < to; ++k)
-        if (!gone(byKey[k])) {
-          members.push_back(byKey[k]);
-          memberAt.push_back(k);
-        }
+        if (!gone(byKey[k])) members.push_back(k);
       // One file under several names is one copy.
       distinct.clear();
       seenFiles.clear();
-      for (size_t x = 0; x < members.size(); ++x) {
-        const MemberFile& f = memberFiles[memberAt[x]];
+      for (uint32_t k : members) {
+        const MemberFile& f = memberFiles[k];
         const std::pair<uint64_t, uint64_t> file{f.device(), f.inode};
         if (!f.known()) {
-          distinct.push_back(members[x]);
+          distinct.push_back(byKey[k]);
         } else if (members.size() > 32 ? seenMany.insert(file).second
                                         : std::find(seenFiles.begin(), seenFiles.end(), file) == seenFiles.end()) {
           seenFiles.push_back(file);
-          distinct.push_back(members[x]);
+          distinct.push_back(byKey[k]);
         }
       }
       // Clearing costs the set's whole table: only after it was used.
       if (members.size() > 32) seenMany.clear();
       if (distinct.size() < 2) {
-        for (uint32_t m : members) remove(m);
+        for (uint32_t k : members) remove(byKey[k]);
       } else {
-        const int64_t size = measureLater(memberAt[0]);
-        for (uint32_t m : members) removeBelow(m);
-        for (uint32_t m : members) remove(m);
+        const int64_t size = measureLater(members[0]);
+        for (uint32_t k : members) removeBelow(byKey[k]);
+        for (uint32_t k : members) remove(byKey[k]);
         if (size == kNotMeasured || nub <= size) {
           formed.push_back({static_cast<uint32_t>(memberNodes.size()), static_cast<uint32_t>(distinct.size()), size});
           for (uint32_t m : distinct) memberNodes.push_back(entries[m].node);
@@ -564,14 +561,14 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
       // The lists first, then the texts: the lists are freed when the records
       // take the texts, and lists made between texts would leave holes.
       for (size_t i = 0; i < formed.size(); ++i) groups[i].paths.reserve(formed[i].count);
+      auto textLength = [&](uint32_t member) -> size_t { return member == detail::kNoNode ? 1 : tree.length[member]; };
       size_t textBytes = 0;  // as the allocator will take them: a header word, 16-byte steps
-      for (uint32_t member : memberNodes)
-        textBytes += ((member == detail::kNoNode ? 1 : tree.length[member]) + 1 + 8 + 15) & ~size_t{15};
+      for (uint32_t member : memberNodes) textBytes += (textLength(member) + 1 + 8 + 15) & ~size_t{15};
       platform::makeHeapRoom(textBytes);
       for (size_t i = 0; i < formed.size(); ++i) {
         FoundGroup& g = groups[i];
         for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k)
-          g.paths.emplace_back(memberNodes[k] == detail::kNoNode ? 1 : tree.length[memberNodes[k]], '/');
+          g.paths.emplace_back(textLength(memberNodes[k]), '/');
       }
       detail::parallelForBlocks(formed.size(), kBlock, detail::threadsFor(formed.size(), kBlock), [&](size_t i) {
         for (uint32_t k = 0; k < formed[i].count; ++k) {

@@ -139,8 +139,9 @@ class LmdbContentCache final : public ContentCache {
     if (rc == kOurOlderFormat) {
       // Nothing to look into later: a cache, begun anew.
       logf("content cache: %s is in an older format; starting a new one", path().c_str());
-      unlink(path().c_str());
-      unlink((path() + "-lock").c_str());
+      std::string error;
+      removeStoreFiles(
+          folder_, [](const char* name) { return std::strstr(name, ".broken-") == nullptr; }, error);
     } else {
       setAside(rc == MDB_VERSION_MISMATCH ? "written in another format" : mdb_strerror(rc));
     }
