@@ -74,18 +74,30 @@ size_t threadsNow() {
   return n;
 }
 
+// A joined thread may linger in /proc for a moment after it is gone: the
+// count once it has held for 50 ms.
+size_t settledThreads() {
+  size_t n = threadsNow();
+  for (int same = 0, wait = 0; same < 5 && wait < 500; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const size_t now = threadsNow();
+    same = now == n ? same + 1 : 0;
+    n = now;
+  }
+  return n;
+}
+
 TEST(Parallel, ThePoolKeepsItsThreadsForAScopeAndEndsThemAfter) {
   // Kept threads would make every later fork a fork of a threaded process.
   // A thread first, so that one a sanitizer starts with the first is counted
   // in before.
   std::thread([] {}).join();
-  const size_t before = threadsNow();
+  const size_t before = settledThreads();
   {
     engine::detail::PoolScope scope;
     for (int step = 0; step < 3; ++step) parallelFor(4, 4, [](size_t) {});
     EXPECT_EQ(threadsNow(), before + 3);
   }
-  // A joined thread may linger in /proc for a moment after it is gone.
   for (int wait = 0; wait < 500 && threadsNow() != before; ++wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(threadsNow(), before);

@@ -28,10 +28,24 @@ std::string makeTemp(const char* prefix) {
   if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
   return buf.data();
 }
+
+// Each test program makes its temporary roots once; they go when it exits,
+// but not when a forked child does.
+void removeAtExit(const std::string& path) {
+  static std::vector<std::string> roots;
+  static const pid_t owner = ::getpid();
+  if (roots.empty())
+    std::atexit([] {
+      if (::getpid() != owner) return;
+      for (const auto& root : roots) removeTree(root);
+    });
+  roots.push_back(path);
+}
 }  // namespace
 
 std::string isolateEnvironment() {
   const std::string root = makeTemp("twinsweep-test-home-");
+  removeAtExit(root);
   const std::string home = root + "/home";
   for (const char* sub : {"/home", "/home/.config", "/home/.local/share", "/home/.cache", "/home/Pictures", "/runtime"})
     fs::create_directories(root + sub);
@@ -49,7 +63,9 @@ std::string isolateEnvironment() {
 bool useLargeOffscreenScreen() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform && std::string(platform) != "offscreen") return false;
-  const std::string config = makeTemp("twinsweep-screen-") + "/screens.json";
+  const std::string folder = makeTemp("twinsweep-screen-");
+  removeAtExit(folder);
+  const std::string config = folder + "/screens.json";
   writeFile(config,
             R"({"screens":[{"name":"big","x":0,"y":0,"width":1600,"height":1000,)"
             R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
