@@ -330,76 +330,164 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
     return r;
   };
   auto remove = [&](uint32_t i) { next[i] = i + 1; };
-  auto removeBelow = [&](uint32_t i) {
-    for (uint32_t k = alive(i + 1); k < entries[i].end; k = alive(k)) remove(k);
+
+  // A run of leaves (files, mostly) removes nothing but its own members: what
+  // it keeps depends only on which of them a folder's group took before its
+  // turn. The visits go in order for the other runs and only note each run of
+  // leaves' turn; what those keep is worked out after, on the pool, from when
+  // each of their members left. Leaf runs are 1, and 2 once their turn came.
+  std::vector<uint8_t> leafRun(runs.size());
+  detail::parallelForBlocks(runs.size(), 4096, detail::threadsFor(runs.size(), 4096), [&](size_t r) {
+    bool leaves = true;
+    for (uint32_t k = runs[r].first; k < runs[r].second && leaves; ++k) leaves = entries[byKey[k]].end == byKey[k] + 1;
+    leafRun[r] = leaves;
+  });
+  std::vector<std::pair<uint32_t, uint32_t>> leftAt;  // a leaf run's member, the visit its folder's group took it at
+  auto removeBelow = [&](uint32_t i, uint32_t at) {
+    for (uint32_t k = alive(i + 1); k < entries[i].end; k = alive(k)) {
+      if (runOf[k] != kNoRun && leafRun[runOf[k]]) leftAt.emplace_back(k, at);
+      remove(k);
+    }
   };
 
   // A regular file measures as the walk saw it; a folder's total needs
   // everything below it, also what the walk does not keep: those are read
   // from the disk after the visits, on a pool (the size decides only whether
   // a group is kept, never what the visits remove).
-  std::vector<std::pair<uint32_t, uint32_t>> unmeasured;  // group in `formed`, entry to measure
-  auto measureLater = [&](uint32_t k) -> int64_t {
-    if (const int64_t size = memberFiles[k].size(); size != kNotMeasured) return size;
-    unmeasured.emplace_back(static_cast<uint32_t>(formed.size()), byKey[k]);
-    return kNotMeasured;
+  struct Turn {
+    uint32_t at;           // in visit
+    uint32_t run;          // a leaf run's
+    uint32_t count = 0;    // copies kept, none when the group is not
+    uint32_t measure = 0;  // the member measured, by its place in byKey
+    uint32_t first = 0;    // its copies' first in folderNodes, then in memberNodes
   };
-  std::vector<uint32_t> members;
-  std::vector<std::pair<uint64_t, uint64_t>> seenFiles;
-  struct FileHash {
-    size_t operator()(const std::pair<uint64_t, uint64_t>& f) const { return std::hash<uint64_t>()(f.first * 0x9E3779B97F4A7C15ull ^ f.second); }
+  std::vector<Turn> leafTurns, folderTurns;
+  std::vector<uint32_t> folderNodes;
+  auto keeps = [&](uint32_t measured) {
+    const int64_t size = memberFiles[measured].size();
+    return size == kNotMeasured || nub <= size;
   };
-  std::unordered_set<std::pair<uint64_t, uint64_t>, FileHash> seenMany;
+  // One file under several names is one copy: the members (places in byKey)
+  // whose file comes first.
+  class Distinct {
+   public:
+    const std::vector<uint32_t>& of(const std::vector<uint32_t>& members, const std::vector<MemberFile>& files) {
+      distinct_.clear();
+      seen_.clear();
+      for (uint32_t k : members) {
+        const MemberFile& f = files[k];
+        const std::pair<uint64_t, uint64_t> file{f.device(), f.inode};
+        if (!f.known()) {
+          distinct_.push_back(k);
+        } else if (members.size() > 32 ? many_.insert(file).second
+                                        : std::find(seen_.begin(), seen_.end(), file) == seen_.end()) {
+          seen_.push_back(file);
+          distinct_.push_back(k);
+        }
+      }
+      // Clearing costs the set's whole table: only after it was used.
+      if (members.size() > 32) many_.clear();
+      return distinct_;
+    }
+
+   private:
+    struct FileHash {
+      size_t operator()(const std::pair<uint64_t, uint64_t>& f) const {
+        return std::hash<uint64_t>()(f.first * 0x9E3779B97F4A7C15ull ^ f.second);
+      }
+    };
+    std::vector<uint32_t> distinct_;
+    std::vector<std::pair<uint64_t, uint64_t>> seen_;
+    std::unordered_set<std::pair<uint64_t, uint64_t>, FileHash> many_;
+  };
   // A path whose key no other path has leaves the table at its visit, and
   // nothing before then looks for it: it can leave now, in one sweep.
   for (uint32_t e = 0; e < n; ++e)
     if (runOf[e] == kNoRun) remove(e);
-  std::vector<uint32_t> distinct;
-  uint64_t visited = 0;
-  uint32_t depth = 0;
-  for (uint32_t at = 0; at < visit.size(); ++at) {
-    for (; at == depthEnd[depth]; ++depth) visited += unsharedAt[depth];
-    const uint32_t e = visit[at];
-    if ((at & 1023) == 0 && stop.load(std::memory_order_relaxed)) return false;
-    if (!gone(e)) {
-      // The run's members still in the table, by their place in byKey.
-      members.clear();
-      const auto [from, to] = runs[runOf[e]];
-      for (uint32_t k = from; k < to; ++k)
-        if (!gone(byKey[k])) members.push_back(k);
-      // One file under several names is one copy.
-      distinct.clear();
-      seenFiles.clear();
-      for (uint32_t k : members) {
-        const MemberFile& f = memberFiles[k];
-        const std::pair<uint64_t, uint64_t> file{f.device(), f.inode};
-        if (!f.known()) {
-          distinct.push_back(byKey[k]);
-        } else if (members.size() > 32 ? seenMany.insert(file).second
-                                        : std::find(seenFiles.begin(), seenFiles.end(), file) == seenFiles.end()) {
-          seenFiles.push_back(file);
-          distinct.push_back(byKey[k]);
+  {
+    Distinct distinct;
+    std::vector<uint32_t> members;
+    uint64_t visited = 0;
+    uint32_t depth = 0;
+    for (uint32_t at = 0; at < visit.size(); ++at) {
+      for (; at == depthEnd[depth]; ++depth) visited += unsharedAt[depth];
+      const uint32_t e = visit[at];
+      if ((at & 1023) == 0 && stop.load(std::memory_order_relaxed)) return false;
+      const uint32_t r = runOf[e];
+      if (!gone(e) && leafRun[r]) {
+        if (leafRun[r] == 1) leafTurns.push_back({at, r});
+        leafRun[r] = 2;
+      } else if (!gone(e)) {
+        // The run's members still in the table, by their place in byKey.
+        members.clear();
+        for (uint32_t k = runs[r].first; k < runs[r].second; ++k)
+          if (!gone(byKey[k])) members.push_back(k);
+        const auto& copies = distinct.of(members, memberFiles);
+        if (copies.size() >= 2)
+          for (uint32_t k : members) removeBelow(byKey[k], at);
+        for (uint32_t k : members) remove(byKey[k]);
+        if (copies.size() >= 2 && keeps(members[0])) {
+          folderTurns.push_back({at, r, static_cast<uint32_t>(copies.size()), members[0],
+                                 static_cast<uint32_t>(folderNodes.size())});
+          for (uint32_t k : copies) folderNodes.push_back(entries[byKey[k]].node);
         }
       }
-      // Clearing costs the set's whole table: only after it was used.
-      if (members.size() > 32) seenMany.clear();
-      if (distinct.size() < 2) {
-        for (uint32_t k : members) remove(byKey[k]);
-      } else {
-        const int64_t size = measureLater(members[0]);
-        for (uint32_t k : members) removeBelow(byKey[k]);
-        for (uint32_t k : members) remove(byKey[k]);
-        if (size == kNotMeasured || nub <= size) {
-          formed.push_back({static_cast<uint32_t>(memberNodes.size()), static_cast<uint32_t>(distinct.size()), size});
-          for (uint32_t m : distinct) memberNodes.push_back(entries[m].node);
-        }
-      }
+      ++visited;
+      if (progress.visited) progress.visited(visited);
     }
-    ++visited;
+    for (; depth < unsharedAt.size(); ++depth) visited += unsharedAt[depth];
     if (progress.visited) progress.visited(visited);
   }
-  for (; depth < unsharedAt.size(); ++depth) visited += unsharedAt[depth];
-  if (progress.visited) progress.visited(visited);
+
+  // Each run of leaves at its turn: its members that no folder's group had
+  // taken yet. A member gone now left with a folder's group, at leftAt.
+  detail::parallelSort(leftAt.begin(), leftAt.end(), 0, std::less<>());
+  auto leftBefore = [&](uint32_t entry, uint32_t at) {
+    if (!gone(entry)) return false;
+    const auto it = std::lower_bound(leftAt.begin(), leftAt.end(), std::pair{entry, 0u});
+    return it == leftAt.end() || it->first != entry || it->second < at;
+  };
+  std::vector<uint8_t> chosen(byKey.size());
+  constexpr size_t kTurns = 1024;
+  detail::parallelFor((leafTurns.size() + kTurns - 1) / kTurns, detail::threadsFor(leafTurns.size(), kTurns), [&](size_t b) {
+    Distinct distinct;
+    std::vector<uint32_t> members;
+    for (size_t t = b * kTurns; t < std::min(leafTurns.size(), (b + 1) * kTurns); ++t) {
+      Turn& turn = leafTurns[t];
+      members.clear();
+      for (uint32_t k = runs[turn.run].first; k < runs[turn.run].second; ++k)
+        if (!leftBefore(byKey[k], turn.at)) members.push_back(k);
+      const auto& copies = distinct.of(members, memberFiles);
+      if (copies.size() < 2 || !keeps(members[0])) continue;
+      turn.count = static_cast<uint32_t>(copies.size());
+      turn.measure = members[0];
+      for (uint32_t k : copies) chosen[k] = 1;
+    }
+  });
+
+  // The groups in the order of their turns; the leaves' copies written after.
+  std::vector<std::pair<uint32_t, uint32_t>> unmeasured;  // group in `formed`, entry to measure
+  for (size_t f = 0, l = 0; f < folderTurns.size() || l < leafTurns.size();) {
+    const bool folder = l == leafTurns.size() || (f < folderTurns.size() && folderTurns[f].at < leafTurns[l].at);
+    Turn& turn = folder ? folderTurns[f++] : leafTurns[l++];
+    if (turn.count == 0) continue;
+    const int64_t size = memberFiles[turn.measure].size();
+    if (size == kNotMeasured) unmeasured.emplace_back(static_cast<uint32_t>(formed.size()), byKey[turn.measure]);
+    formed.push_back({static_cast<uint32_t>(memberNodes.size()), turn.count, size});
+    if (folder) {
+      const auto from = folderNodes.begin() + turn.first;
+      memberNodes.insert(memberNodes.end(), from, from + turn.count);
+    } else {
+      turn.first = static_cast<uint32_t>(memberNodes.size());
+      memberNodes.resize(memberNodes.size() + turn.count);
+    }
+  }
+  detail::parallelForBlocks(leafTurns.size(), kTurns, detail::threadsFor(leafTurns.size(), kTurns), [&](size_t t) {
+    const Turn& turn = leafTurns[t];
+    uint32_t to = turn.first;
+    for (uint32_t k = runs[turn.run].first; k < runs[turn.run].second && turn.count; ++k)
+      if (chosen[k]) memberNodes[to++] = entries[byKey[k]].node;
+  });
 
   // A folder's walk on the disk is slow: a thread for every few of them.
   detail::parallelFor(unmeasured.size(), detail::threadsFor(unmeasured.size(), 4), [&](size_t i) {
