@@ -467,6 +467,16 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
 
   // The groups in the order of their turns; the leaves' copies written after.
   std::vector<std::pair<uint32_t, uint32_t>> unmeasured;  // group in `formed`, entry to measure
+  {
+    size_t groups = 0, copies = 0;
+    for (const auto* turns : {&folderTurns, &leafTurns})
+      for (const Turn& turn : *turns) {
+        groups += turn.count != 0;
+        copies += turn.count;
+      }
+    formed.reserve(groups);
+    memberNodes.reserve(copies);
+  }
   for (size_t f = 0, l = 0; f < folderTurns.size() || l < leafTurns.size();) {
     const bool folder = l == leafTurns.size() || (f < folderTurns.size() && folderTurns[f].at < leafTurns[l].at);
     Turn& turn = folder ? folderTurns[f++] : leafTurns[l++];
