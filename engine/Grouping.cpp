@@ -438,6 +438,11 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
     for (; depth < unsharedAt.size(); ++depth) visited += unsharedAt[depth];
     if (progress.visited) progress.visited(visited);
   }
+  // The visits' own arrays go before the groups are laid out: the grouping's
+  // peak is near.
+  std::vector<uint32_t>().swap(visit);
+  std::vector<uint32_t>().swap(runOf);
+  std::vector<uint8_t>().swap(leafRun);
 
   // Each run of leaves at its turn: its members that no folder's group had
   // taken yet. A member gone now left with a folder's group, at leftAt.
