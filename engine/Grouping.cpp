@@ -356,7 +356,7 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
   // a group is kept, never what the visits remove).
   struct Turn {
     uint32_t at;           // in visit
-    uint32_t run;          // a leaf run's
+    uint32_t run;          // in runs
     uint32_t count = 0;    // copies kept, none when the group is not
     uint32_t measure = 0;  // the member measured, by its place in byKey
     uint32_t first = 0;    // its copies' first in folderNodes, then in memberNodes
