@@ -354,15 +354,17 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
   // everything below it, also what the walk does not keep: those are read
   // from the disk after the visits, on a pool (the size decides only whether
   // a group is kept, never what the visits remove).
+  // Each run's turn, in the visits' order; the copies a group keeps are
+  // marked in chosen, by their place in byKey.
   struct Turn {
     uint32_t at;           // in visit
     uint32_t run;          // in runs
     uint32_t count = 0;    // copies kept, none when the group is not
     uint32_t measure = 0;  // the member measured, by its place in byKey
-    uint32_t first = 0;    // its copies' first in folderNodes, then in memberNodes
+    uint32_t first = 0;    // its copies' first in memberNodes
   };
-  std::vector<Turn> leafTurns, folderTurns;
-  std::vector<uint32_t> folderNodes;
+  std::vector<Turn> turns;
+  std::vector<uint8_t> chosen(byKey.size());
   auto keeps = [&](uint32_t measured) {
     const int64_t size = memberFiles[measured].size();
     return size == kNotMeasured || nub <= size;
@@ -414,10 +416,12 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
       const uint32_t e = visit[at];
       if ((at & 1023) == 0 && stop.load(std::memory_order_relaxed)) return false;
       const uint32_t r = runOf[e];
-      if (!gone(e) && leafRun[r]) {
-        if (leafRun[r] == 1) leafTurns.push_back({at, r});
+      if (gone(e)) {
+        // Taken with a folder's group or by its own run's visit.
+      } else if (leafRun[r]) {
+        if (leafRun[r] == 1) turns.push_back({at, r});
         leafRun[r] = 2;
-      } else if (!gone(e)) {
+      } else {
         // The run's members still in the table, by their place in byKey.
         members.clear();
         for (uint32_t k = runs[r].first; k < runs[r].second; ++k)
@@ -427,9 +431,8 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
           for (uint32_t k : members) removeBelow(byKey[k], at);
         for (uint32_t k : members) remove(byKey[k]);
         if (copies.size() >= 2 && keeps(members[0])) {
-          folderTurns.push_back({at, r, static_cast<uint32_t>(copies.size()), members[0],
-                                 static_cast<uint32_t>(folderNodes.size())});
-          for (uint32_t k : copies) folderNodes.push_back(entries[byKey[k]].node);
+          turns.push_back({at, r, static_cast<uint32_t>(copies.size()), members[0]});
+          for (uint32_t k : copies) chosen[k] = 1;
         }
       }
       ++visited;
@@ -452,13 +455,13 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
     const auto it = std::lower_bound(leftAt.begin(), leftAt.end(), std::pair{entry, 0u});
     return it == leftAt.end() || it->first != entry || it->second < at;
   };
-  std::vector<uint8_t> chosen(byKey.size());
   constexpr size_t kTurns = 1024;
-  detail::parallelFor((leafTurns.size() + kTurns - 1) / kTurns, detail::threadsFor(leafTurns.size(), kTurns), [&](size_t b) {
+  detail::parallelFor((turns.size() + kTurns - 1) / kTurns, detail::threadsFor(turns.size(), kTurns), [&](size_t b) {
     Distinct distinct;
     std::vector<uint32_t> members;
-    for (size_t t = b * kTurns; t < std::min(leafTurns.size(), (b + 1) * kTurns); ++t) {
-      Turn& turn = leafTurns[t];
+    for (size_t t = b * kTurns; t < std::min(turns.size(), (b + 1) * kTurns); ++t) {
+      Turn& turn = turns[t];
+      if (turn.count) continue;  // a folder's group, made in the visits
       members.clear();
       for (uint32_t k = runs[turn.run].first; k < runs[turn.run].second; ++k)
         if (!leftBefore(byKey[k], turn.at)) members.push_back(k);
@@ -470,35 +473,26 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
     }
   });
 
-  // The groups in the order of their turns; the leaves' copies written after.
+  // The groups in the order of their turns; their copies written after.
   std::vector<std::pair<uint32_t, uint32_t>> unmeasured;  // group in `formed`, entry to measure
   {
     size_t groups = 0, copies = 0;
-    for (const auto* turns : {&folderTurns, &leafTurns})
-      for (const Turn& turn : *turns) {
-        groups += turn.count != 0;
-        copies += turn.count;
-      }
+    for (const Turn& turn : turns) {
+      groups += turn.count != 0;
+      copies += turn.count;
+    }
     formed.reserve(groups);
-    memberNodes.reserve(copies);
+    memberNodes.resize(copies);
   }
-  for (size_t f = 0, l = 0; f < folderTurns.size() || l < leafTurns.size();) {
-    const bool folder = l == leafTurns.size() || (f < folderTurns.size() && folderTurns[f].at < leafTurns[l].at);
-    Turn& turn = folder ? folderTurns[f++] : leafTurns[l++];
+  for (Turn& turn : turns) {
     if (turn.count == 0) continue;
     const int64_t size = memberFiles[turn.measure].size();
     if (size == kNotMeasured) unmeasured.emplace_back(static_cast<uint32_t>(formed.size()), byKey[turn.measure]);
-    formed.push_back({static_cast<uint32_t>(memberNodes.size()), turn.count, size});
-    if (folder) {
-      const auto from = folderNodes.begin() + turn.first;
-      memberNodes.insert(memberNodes.end(), from, from + turn.count);
-    } else {
-      turn.first = static_cast<uint32_t>(memberNodes.size());
-      memberNodes.resize(memberNodes.size() + turn.count);
-    }
+    turn.first = formed.empty() ? 0 : formed.back().first + formed.back().count;
+    formed.push_back({turn.first, turn.count, size});
   }
-  detail::parallelForBlocks(leafTurns.size(), kTurns, detail::threadsFor(leafTurns.size(), kTurns), [&](size_t t) {
-    const Turn& turn = leafTurns[t];
+  detail::parallelForBlocks(turns.size(), kTurns, detail::threadsFor(turns.size(), kTurns), [&](size_t t) {
+    const Turn& turn = turns[t];
     uint32_t to = turn.first;
     for (uint32_t k = runs[turn.run].first; k < runs[turn.run].second && turn.count; ++k)
       if (chosen[k]) memberNodes[to++] = entries[byKey[k]].node;
