@@ -153,7 +153,11 @@ std::shared_ptr<duplicates> duplicates::initWithURL(std::vector<std::string> pat
   group->listAll = std::move(entries);
   group->sizeFile = size;
   orderCopies(*group, DateBasis::Created);
-  if (!group->listAll.empty()) group->type = kindCodeFor(group->original, fs);
+  // The kind the scan saw, like each copy's; read now only for an original it did not see.
+  if (!group->listAll.empty()) {
+    const duplicateFile& original = *group->listAll.front();
+    group->type = original.seen.known ? kinds.of(original.urlFile, original.seen.kind) : kindCodeFor(group->original, fs);
+  }
   return group;
 }
 

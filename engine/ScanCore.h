@@ -131,8 +131,8 @@ bool pathLess(const std::string& a, const std::string& b);
 std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, const GroupingProgress& progress,
                                         const std::atomic<bool>& stop);
 
-// The records of found groups, built in parallel (creation dates and kinds
-// are read now), in the order of groups.
+// The records of found groups, built in parallel (the dates and kinds the
+// scan did not read are read now), in the order of groups.
 GroupList makeGroupRecords(std::vector<FoundGroup>&& groups, const std::atomic<bool>& stop);
 
 // The allocated size of a file, or the summed allocated size of everything
