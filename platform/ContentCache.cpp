@@ -154,20 +154,47 @@ class LmdbContentCache final : public ContentCache {
     if (!env_ || broken_) return out;
     MDB_txn* txn = nullptr;
     if (mdb_txn_begin(env_, nullptr, MDB_RDONLY, &txn) != 0) return out;
+    MDB_cursor* cursor = nullptr;
+    if (mdb_cursor_open(txn, files_, &cursor) != 0) {
+      mdb_txn_abort(txn);
+      return out;
+    }
     const uint32_t now = today();
     std::vector<StoredKey> stale;
+    // A scan asks in the order the keys sort, and mostly for keys next to
+    // each other in the file: a few steps of one cursor find most of them,
+    // where a lookup from the root would search every level again. The
+    // cursor rests on the first stored key at or after the last one asked.
+    MDB_val at{}, atData{};
+    int atRc = MDB_NOTFOUND;
+    StoredKey last{};
     for (size_t i = 0; i < keys.size(); ++i) {
       const StoredKey k = storedKey(keys[i]);
-      MDB_val key = valOf(&k, sizeof k), data{};
-      const int rc = mdb_get(txn, files_, &key, &data);
-      if (rc == MDB_NOTFOUND) continue;
-      if (rc != 0 || data.mv_size != sizeof(StoredValue)) {
-        markBroken(rc != 0 ? mdb_strerror(rc) : "a record of the wrong size");
+      MDB_val key = valOf(&k, sizeof k);
+      // Out of order, or too far ahead: from the root.
+      bool seek = i == 0 || std::memcmp(&last, &k, sizeof k) > 0;
+      for (int steps = 0; !seek && atRc == 0 && mdb_cmp(txn, files_, &at, &key) < 0; ++steps) {
+        if (steps == 8) seek = true;
+        else atRc = mdb_cursor_get(cursor, &at, &atData, MDB_NEXT);
+      }
+      if (seek) {
+        at = key;
+        atRc = mdb_cursor_get(cursor, &at, &atData, MDB_SET_RANGE);
+      }
+      last = k;
+      if (atRc != 0 && atRc != MDB_NOTFOUND) {
+        markBroken(mdb_strerror(atRc));
+        out.assign(keys.size(), std::nullopt);
+        break;
+      }
+      if (atRc == MDB_NOTFOUND || mdb_cmp(txn, files_, &at, &key) != 0) continue;
+      if (atData.mv_size != sizeof(StoredValue)) {
+        markBroken("a record of the wrong size");
         out.assign(keys.size(), std::nullopt);
         break;
       }
       StoredValue v;
-      std::memcpy(&v, data.mv_data, sizeof v);
+      std::memcpy(&v, atData.mv_data, sizeof v);
       ContentCacheEntry e;
       e.quick = v.quick;
       if (v.flags & kHasMd5) {
@@ -178,6 +205,7 @@ class LmdbContentCache final : public ContentCache {
       out[i] = e;
       if (v.day + kRestampDays <= now) stale.push_back(k);
     }
+    mdb_cursor_close(cursor);
     mdb_txn_abort(txn);
     if (!stale.empty()) {
       std::lock_guard staleLock(staleMutex_);

@@ -109,22 +109,27 @@ TEST(ContentCache, AnswersWhatWasStoredUnderTheSameFactsOnly) {
 }
 
 // Answers come back in the order asked, whatever order the store looks them
-// up in (256 sorts before 1 byte by byte), misses between hits.
+// up in (256 sorts before 1 byte by byte): out of order, repeated, in runs
+// that step over a few stored keys or many, and past the last one stored.
 TEST(ContentCache, AnswersInTheOrderAsked) {
   testsupport::TempDir dir;
   auto cache = platform::openContentCache(dir / "c", noSettling());
   ASSERT_TRUE(cache);
-  const uint64_t stored[] = {1, 2, 256, 65536 + 2};
+  std::vector<uint64_t> stored = {256, 65536 + 2};
+  for (uint64_t i = 1; i <= 40; ++i)
+    if (i % 7 != 0) stored.push_back(i);
   Entries entries;
   for (uint64_t i : stored) entries.push_back({keyOf(i), entryOf(i, i % 2 == 0)});
   cache->record(entries);
-  const uint64_t asked[] = {3, 65536 + 2, 2, 512, 256, 1, 65536 + 2};
+  const uint64_t asked[] = {3, 65536 + 2, 2, 512, 256, 1, 65536 + 2,           // out of order
+                            1, 2, 4, 7, 8, 8, 20, 21, 39, 40, 41, 256, 257,    // ascending, gaps, a repeat
+                            65536 + 2, 65536 + 3, 70000, 1, 14, 15};           // past the last, then back
   std::vector<ContentCacheKey> keys;
   for (uint64_t i : asked) keys.push_back(keyOf(i));
   const auto got = cache->lookup(keys);
   ASSERT_EQ(got.size(), keys.size());
   for (size_t k = 0; k < keys.size(); ++k) {
-    const bool known = std::find(std::begin(stored), std::end(stored), asked[k]) != std::end(stored);
+    const bool known = std::find(stored.begin(), stored.end(), asked[k]) != stored.end();
     ASSERT_EQ(got[k].has_value(), known) << asked[k];
     if (known) {
       EXPECT_EQ(got[k]->quick, entryOf(asked[k], false).quick) << asked[k];
