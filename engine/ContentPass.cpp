@@ -24,7 +24,9 @@
 //
 // Each pool generation hands out batches of a few files of one folder,
 // largest first, and joins before the next begins. A stop ends every
-// generation at its next batch; nothing is stored then.
+// generation at its next batch. After a stop in the first read nothing is
+// stored; after one in the full digests, what was learnt by then is (every
+// stored digest is of a whole file's content).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
