@@ -349,7 +349,7 @@ Identities sizeClasses(CandidateTable::Impl& table, std::vector<uint32_t>&& pend
   // Counted first, so that the identities take no more room than they need.
   size_t count = 0;
   for (size_t i = 0; i < n; ++i) count += !alone(i) && (starts[i] & kNewFile);
-  c.ids.reserve(count);
+  reserveTouched(c.ids, count);
   size_t kept = 0;
   for (size_t i = 0; i < n;) {
     size_t j = i + 1;

@@ -188,6 +188,22 @@ void parallelForBlocks(size_t n, size_t block, unsigned threads, F&& body) {
   });
 }
 
+// Room for n elements in v, its pages made present side by side on the
+// pool: each first touch of a page is a fault in the kernel, and an array of
+// many megabytes filled on one thread would take them one after another.
+// Only the room is touched; the caller still constructs the elements.
+template <typename T>
+void reserveTouched(std::vector<T>& v, size_t n) {
+  v.reserve(n);
+  if (n <= v.size()) return;
+  constexpr size_t kPage = 4096;
+  auto* room = reinterpret_cast<volatile char*>(v.data() + v.size());
+  const size_t bytes = (n - v.size()) * sizeof(T);
+  if (bytes < (size_t(4) << 20)) return;
+  const size_t pages = (bytes + kPage - 1) / kPage;
+  parallelForBlocks(pages, 256, threadsFor(pages, 256), [&](size_t page) { room[page * kPage] = 0; });
+}
+
 // Sorts [first, last) by less, which must be a total order (the result is
 // then the same whatever the split). The range is split in place around the
 // elements that belong at the parts' bounds, each part halved in turn, and
