@@ -156,7 +156,8 @@ class duplicates {
   CopyList listAll;            // oldest first, by orderedBy
   int64_t sizeFile = 0;        // size of one copy
   CopyPath original;           // urlFile of listAll's first entry
-  std::optional<int64_t> type; // kind code of the original as the scan saw it; empty when it was gone
+  std::optional<int64_t> type; // kind code of the original as the scan saw it (read now for one it
+                               // did not see: empty when that one was gone)
   MatchedBy matchedBy = MatchedBy::Size;
   // The date asked for, and the one used: a group in which some copy has no
   // birth time is ordered by modification time, since a birth time and a

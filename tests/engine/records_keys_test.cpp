@@ -24,11 +24,17 @@ TEST(Records, KindCodes) {
       {{"/a/Lib.framework", ItemKind::Folder}, kKindOther}, {{"/a/Tool.app", ItemKind::Package}, kKindOther},
       {{"/a/fifo", ItemKind::Other}, std::nullopt},
   };
+  const FakeFacts nothing;  // the scan's facts alone, nothing looked up
   for (const auto& [item, code] : cases) {
     fs.add(item.first, item.second, 1);
     fs.add(std::string(item.first) + "2", item.second, 2);
     auto g = duplicates::initWithURL({item.first, std::string(item.first) + "2"}, 10, fs);
     EXPECT_EQ(g->type, code) << item.first;
+    FileIdentity seen;
+    seen.kind = item.second;
+    seen.known = true;
+    auto scanned = duplicates::initWithURL({item.first, std::string(item.first) + "2"}, 10, {seen, seen}, {1.0, 2.0}, nothing);
+    EXPECT_EQ(scanned->type, code) << item.first << " as the scan saw it";
   }
   auto gone = duplicates::initWithURL({"/nowhere/a.jpg", "/nowhere/b.jpg"}, 10, fs);
   EXPECT_FALSE(gone->type) << "an original that disappeared has no kind";
