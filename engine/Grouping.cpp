@@ -168,9 +168,7 @@ SharedKeys sharedKeys(uint32_t n, const std::function<const Key&(uint32_t)>& key
     at[b + 1] = count;
   });
   for (size_t b = 0; b < blocks; ++b) at[b + 1] += at[b];
-  std::vector<Keyed> keyed;
-  detail::reserveTouched(keyed, at[blocks]);
-  keyed.resize(at[blocks]);
+  std::vector<Keyed> keyed = detail::touchedVector<Keyed>(at[blocks]);
   detail::parallelFor(blocks, 0, [&](size_t b) {
     size_t to = at[b];
     for (uint32_t e = static_cast<uint32_t>(b * kBlock), end = std::min<uint32_t>(n, e + kBlock); e < end; ++e) {
@@ -278,17 +276,13 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
   detail::SharedKeys shared = detail::sharedKeys(n, keyOf);
   const std::vector<uint32_t>& byKey = shared.members;
   const auto& runs = shared.runs;
-  std::vector<uint32_t> runOf;
-  detail::reserveTouched(runOf, n);
-  runOf.assign(n, kNoRun);
+  std::vector<uint32_t> runOf = detail::touchedVector(n, kNoRun);
   for (uint32_t r = 0; r < runs.size(); ++r)
     for (uint32_t k = runs[r].first; k < runs[r].second; ++k) runOf[byKey[k]] = r;
   // What the visits ask of each member's node, read once on the pool and laid
   // out in key order: the visits then read a run's members side by side
   // instead of the table at random.
-  std::vector<MemberFile> memberFiles;
-  detail::reserveTouched(memberFiles, byKey.size());
-  memberFiles.resize(byKey.size());
+  std::vector<MemberFile> memberFiles = detail::touchedVector<MemberFile>(byKey.size());
   detail::parallelForBlocks(byKey.size(), 4096, detail::threadsFor(byKey.size(), 4096), [&](size_t k) {
     const Node& node = t.nodes[entries[byKey[k]].node];
     const bool known = (node.flags & detail::kFactsKnown) != 0;
@@ -322,9 +316,7 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
 
   // Removal from the table; next[] skips runs of removed entries.
   // An entry is gone when it no longer leads to itself.
-  std::vector<uint32_t> next;
-  detail::reserveTouched(next, n + 1);
-  next.resize(n + 1);
+  std::vector<uint32_t> next = detail::touchedVector<uint32_t>(n + 1);
   std::iota(next.begin(), next.end(), 0u);
   auto gone = [&](uint32_t i) { return next[i] != i; };
   auto alive = [&](uint32_t i) {
@@ -561,9 +553,7 @@ MemberTree memberTree(const CandidateTable::Impl& t, std::vector<uint32_t>& memb
   // the taken nodes are numbered in node order, so every folder comes before
   // what lies in it.
   constexpr uint32_t kTaken = detail::kNoNode - 1;
-  std::vector<uint32_t> indexOf;
-  detail::reserveTouched(indexOf, t.nodes.size());
-  indexOf.assign(t.nodes.size(), detail::kNoNode);
+  std::vector<uint32_t> indexOf = detail::touchedVector(t.nodes.size(), detail::kNoNode);
   for (uint32_t node : memberNodes)
     for (uint32_t at = node; at != 0 && at != detail::kNoNode && indexOf[at] == detail::kNoNode;
          at = t.nodes[at].parent)
@@ -633,8 +623,7 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
     std::vector<Formed> formed;
     if (formGroups(t, nub, progress, stop, memberNodes, formed)) {
       // The lists are made here and only filled on the pool.
-      detail::reserveTouched(groups, formed.size());
-      groups.resize(formed.size());
+      groups = detail::touchedVector<FoundGroup>(formed.size());
       for (size_t i = 0; i < formed.size(); ++i) {
         FoundGroup& g = groups[i];
         g.size = formed[i].size;

@@ -204,6 +204,15 @@ void reserveTouched(std::vector<T>& v, size_t n) {
   parallelForBlocks(pages, 256, threadsFor(pages, 256), [&](size_t page) { room[page * kPage] = 0; });
 }
 
+// n copies of value, their pages made present on the pool first.
+template <typename T>
+std::vector<T> touchedVector(size_t n, const T& value = T{}) {
+  std::vector<T> v;
+  reserveTouched(v, n);
+  v.assign(n, value);
+  return v;
+}
+
 // Sorts [first, last) by less, which must be a total order (the result is
 // then the same whatever the split). The range is split in place around the
 // elements that belong at the parts' bounds, each part halved in turn, and
