@@ -1,10 +1,12 @@
 #include "removal/RemovalSummary.h"
 
 #include <algorithm>
+#include <numeric>
 #include <set>
 #include <unordered_set>
 #include <utility>
 
+#include "engine/Parallel.h"
 
 namespace removal {
 namespace {
@@ -13,6 +15,32 @@ bool leavesACopy(RemovalMethod m) { return m != RemovalMethod::MoveToTrash && m 
 
 bool sameItem(const engine::FileIdentity& a, const engine::FileIdentity& b) {
   return a.known && b.known && a.device == b.device && a.inode == b.inode;
+}
+
+// Copies that are not a hard link or clone of a copy before them.
+uint64_t distinctStorages(const engine::CopyList& copies) {
+  // Most groups are a few copies, looked at pairwise with nothing allocated.
+  constexpr size_t kPairwise = 32;
+  uint64_t distinct = 0;
+  if (copies.size() <= kPairwise) {
+    for (size_t i = 0; i < copies.size(); ++i) {
+      const auto& c = *copies[i];
+      distinct += std::none_of(copies.begin(), copies.begin() + static_cast<std::ptrdiff_t>(i), [&](const auto& e) {
+        return (c.storageId != 0 && e->storageId == c.storageId) || sameItem(e->seen, c.seen);
+      });
+    }
+    return distinct;
+  }
+  std::unordered_set<uint32_t> storages;
+  std::set<std::pair<dev_t, ino_t>> items;
+  for (const auto& c : copies) {
+    const bool seenStorage = c->storageId != 0 && storages.count(c->storageId);
+    const bool seenItem = c->seen.known && items.count({c->seen.device, c->seen.inode});
+    if (!seenStorage && !seenItem) ++distinct;
+    if (c->storageId != 0) storages.insert(c->storageId);
+    if (c->seen.known) items.insert({c->seen.device, c->seen.inode});
+  }
+  return distinct;
 }
 
 }  // namespace
@@ -49,23 +77,21 @@ RemovalFigures removalFigures(RemovalMethod method, const engine::GroupList& gro
 }
 
 uint64_t reclaimableBytes(const engine::GroupList& groups) {
-  uint64_t bytes = 0;
-  for (const auto& g : groups) {
-    // Hard links and clones are one storage: keeping one of each storage
-    // frees the rest, not one per name.
-    std::unordered_set<uint32_t> storages;
-    std::set<std::pair<dev_t, ino_t>> items;
-    uint64_t distinct = 0;
-    for (const auto& c : g->listAll) {
-      const bool seenStorage = c->storageId != 0 && storages.count(c->storageId);
-      const bool seenItem = c->seen.known && items.count({c->seen.device, c->seen.inode});
-      if (!seenStorage && !seenItem) ++distinct;
-      if (c->storageId != 0) storages.insert(c->storageId);
-      if (c->seen.known) items.insert({c->seen.device, c->seen.inode});
+  // Summed again with every list the screen shows, over every copy: in
+  // blocks on the pool, each block's sum its own.
+  constexpr size_t kBlock = 2048;
+  std::vector<uint64_t> sums((groups.size() + kBlock - 1) / kBlock, 0);
+  engine::detail::parallelFor(sums.size(), engine::detail::threadsFor(groups.size(), 4 * kBlock), [&](size_t b) {
+    uint64_t bytes = 0;
+    for (size_t i = b * kBlock; i < std::min(groups.size(), (b + 1) * kBlock); ++i) {
+      // Hard links and clones are one storage: keeping one of each storage
+      // frees the rest, not one per name.
+      const uint64_t distinct = distinctStorages(groups[i]->listAll);
+      if (distinct > 1) bytes += static_cast<uint64_t>(std::max<int64_t>(groups[i]->sizeFile, 0)) * (distinct - 1);
     }
-    if (distinct > 1) bytes += static_cast<uint64_t>(std::max<int64_t>(g->sizeFile, 0)) * (distinct - 1);
-  }
-  return bytes;
+    sums[b] = bytes;
+  });
+  return std::accumulate(sums.begin(), sums.end(), uint64_t{0});
 }
 
 RunSummary summarizeRun(const std::vector<RemovalOutcome>& outcomes) {

@@ -62,4 +62,33 @@ TEST(RemovalFigures, CountBytesThatLeaveTheDiskOnly) {
   EXPECT_EQ(removal::reclaimableBytes(groups), 1000u + 5000u + 700u);
 }
 
+TEST(RemovalFigures, ReclaimableCountsEachStorageOnceInSmallAndLargeGroups) {
+  // The same mix of hard links, clones and an unknown identity, in a group of
+  // a few copies and in one of many.
+  for (const size_t repeats : {1, 20}) {
+    engine::CopyList copies;
+    for (size_t r = 0; r < repeats; ++r) {
+      const auto base = static_cast<ino_t>(10 * r);
+      auto a = copy("/a" + std::to_string(r), base + 1);
+      auto link = copy("/l" + std::to_string(r), base + 1);      // a hard link of a
+      auto clone = copy("/c" + std::to_string(r), base + 2);     // a clone of a
+      auto unknown = copy("/u" + std::to_string(r), base + 3);   // nothing known: its own storage
+      clone->storageId = a->storageId = static_cast<uint32_t>(r + 1);
+      unknown->seen.known = false;
+      copies.insert(copies.end(), {a, link, clone, unknown});
+    }
+    const auto g = group(engine::kKindOther, 100, std::move(copies));
+    EXPECT_EQ(removal::reclaimableBytes({g}), 100u * (2 * repeats - 1)) << repeats << " repeats";
+  }
+  // Enough groups to be summed in parts: every third a hard-linked pair.
+  engine::GroupList many;
+  uint64_t expected = 0;
+  for (ino_t i = 0; i < 30000; ++i) {
+    const bool linked = i % 3 == 0;
+    many.push_back(group(engine::kKindOther, static_cast<int64_t>(i), {copy("/x", 2 * i), copy("/y", linked ? 2 * i : 2 * i + 1)}));
+    expected += linked ? 0 : i;
+  }
+  EXPECT_EQ(removal::reclaimableBytes(many), expected);
+}
+
 }  // namespace
