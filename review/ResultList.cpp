@@ -6,6 +6,7 @@
 #include <atomic>
 #include <unordered_set>
 
+#include "engine/Parallel.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
@@ -130,10 +131,16 @@ class ResultList::KeyCache {
   // no current rank. False when `list` holds a group outside `all`.
   bool rankNames(const engine::GroupList& list, const engine::GroupList& all) {
     auto current = [&](const std::shared_ptr<engine::duplicates>& g) {
-      const Keys& k = of(g);
-      return k.rankedIn == ranking_ && ranking_ != 0 && !k.name.isNull() && k.nameOf == g->original;
+      const auto* k = static_cast<const Keys*>(g->viewKeys.get());
+      return k && k->owner == g.get() && k->rankedIn == ranking_ && ranking_ != 0 && !k->name.isNull() &&
+             k->nameOf == g->original;
     };
-    if (std::all_of(list.begin(), list.end(), current)) return true;
+    // Looked at on the pool: a walk over every group's memory, which changes nothing.
+    std::atomic<bool> stale{false};
+    engine::detail::parallelForBlocks(list.size(), 4096, engine::detail::threadsFor(list.size(), 8192), [&](size_t i) {
+      if (!stale.load(std::memory_order_relaxed) && !current(list[i])) stale.store(true, std::memory_order_relaxed);
+    });
+    if (!stale.load()) return true;
     std::vector<std::pair<const QString*, Keys*>> names;
     names.reserve(all.size());
     for (const auto& g : all) names.emplace_back(&name(g), &of(g));
@@ -228,20 +235,22 @@ void ResultList::sortedDuplicateArray(engine::GroupList& list) const {
     return;
   }
   const bool descending = typesortorder == static_cast<uint64_t>(kDescending);
-  // Keys are computed once per group; equal keys keep the main-list order.
-  struct Keyed {
-    std::shared_ptr<engine::duplicates> group;
-    const QString* name = nullptr;
-    int64_t number = 0;
-  };
-
   // By name: integer ranks made once for the whole result, else (a list
   // from elsewhere) the folded names themselves.
   const bool ranked = typesort == kSortName && keys_->rankNames(list, state_.duplicateMainArray);
-  std::vector<Keyed> keyed;
-  keyed.reserve(list.size());
-  for (auto& g : list) {
-    Keyed k{g, nullptr, 0};
+  const bool byText = typesort == kSortName && !ranked;
+  // Keys are computed once per group and sorted with the group's place in
+  // the list, which keeps equal keys in main-list order.
+  struct Keyed {
+    int64_t number = 0;
+    const QString* name = nullptr;
+    size_t index = 0;
+  };
+  std::vector<Keyed> keyed(list.size());
+  auto keyOf = [&](size_t i) {
+    const auto& g = list[i];
+    Keyed& k = keyed[i];
+    k.index = i;
     switch (typesort) {
       case kSortName:
         if (ranked) k.number = keys_->rankOf(g);
@@ -260,17 +269,22 @@ void ResultList::sortedDuplicateArray(engine::GroupList& list) const {
         k.number = state_.duplicateSelectedArray.countIn(*g);
         break;
     }
-    keyed.push_back(std::move(k));
-  }
-  auto compare = [&](const Keyed& a, const Keyed& b) {
-    if (typesort == kSortName && !ranked) return a.name->compare(*b.name);  // folded: case is ignored
-    return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
   };
-  std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-    const int c = compare(a, b);
-    return descending ? c > 0 : c < 0;
+  // Reading the keys is a walk over every group's memory; the folded names
+  // and the selected counts are made on first use, on this thread alone.
+  const bool readOnly = !byText && typesort != kSortSelected;
+  const unsigned threads = readOnly ? engine::detail::threadsFor(list.size(), 8192) : 1;
+  engine::detail::parallelForBlocks(list.size(), 4096, threads, keyOf);
+  engine::detail::parallelSort(keyed.begin(), keyed.end(), threads, [&](const Keyed& a, const Keyed& b) {
+    const int c = byText ? a.name->compare(*b.name)  // folded: case is ignored
+                         : (a.number < b.number ? -1 : (a.number > b.number ? 1 : 0));
+    if (c != 0) return descending ? c > 0 : c < 0;
+    return a.index < b.index;
   });
-  for (size_t i = 0; i < keyed.size(); ++i) list[i] = std::move(keyed[i].group);
+  engine::GroupList sorted;
+  sorted.reserve(list.size());
+  for (const Keyed& k : keyed) sorted.push_back(std::move(list[k.index]));
+  list = std::move(sorted);
 }
 
 bool ResultList::filterUsingTypeAction(int64_t tag) {
