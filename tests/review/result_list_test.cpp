@@ -169,6 +169,32 @@ TEST_F(ResultListTest, SearchMatchesWholeDisplayedPathsIgnoringCase) {
   EXPECT_EQ(shownOriginals(), (std::vector<std::string>{"/home/u/docs/Report.TXT"}));
 }
 
+TEST_F(ResultListTest, LargeListsSortLikeAStableSortOfTheirKeys) {
+  // Enough groups for the keys to be read on several threads, and few
+  // distinct keys, so that most of the order is the ties' main-list order.
+  for (int i = 0; i < 20000; ++i) {
+    const std::string name = "/" + std::to_string(i) + "/" + std::string(1, char('a' + i % 7));
+    addGroup({name + "1", name + "2"}, (i * 37) % 11);
+  }
+  const GroupList main = state.duplicateMainArray;
+  auto keyOf = [](uint64_t key, const std::shared_ptr<duplicates>& g) -> int64_t {
+    if (key == review::kSortName) return g->original.str().end()[-2];  // the letter of "…/c1"
+    return g->sizeFile * 2;
+  };
+  for (const uint64_t key : {review::kSortName, review::kSortTotalSize}) {
+    for (const uint64_t order : {review::kAscending, review::kDescending}) {
+      GroupList expected = main;
+      std::stable_sort(expected.begin(), expected.end(), [&](const auto& x, const auto& y) {
+        return order == review::kAscending ? keyOf(key, x) < keyOf(key, y) : keyOf(key, x) > keyOf(key, y);
+      });
+      list.typesort = key;
+      list.typesortorder = order;
+      list.getDiplayListAndReloadMainList();
+      EXPECT_TRUE(state.duplicateDisplayArray == expected) << "key " << key << ", order " << order;
+    }
+  }
+}
+
 TEST_F(ResultListTest, SortKeysBothDirections) {
   // Each key orders the groups differently. Main-list order: b, C, a, d.
   auto b = addGroup({"/1/b.txt", "/2/b.txt", "/3/b.txt"}, 100);          // total 300, 3 copies, text
