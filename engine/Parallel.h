@@ -217,13 +217,13 @@ std::vector<T> touchedVector(size_t n, const T& value = T{}) {
 // then the same whatever the split). The range is split in place around the
 // elements that belong at the parts' bounds, each part halved in turn, and
 // the parts sorted side by side: no buffer of the range's size, as a merge
-// would need. Small ranges sort on the caller's thread alone.
+// would need. Ranges under two parts of `leastPart` sort on the caller's
+// thread alone (a smaller part pays for costly comparisons).
 template <typename It, typename Less>
-void parallelSort(It first, It last, unsigned threads, Less less) {
-  constexpr size_t kLeastPart = size_t(1) << 16;
+void parallelSort(It first, It last, unsigned threads, Less less, size_t leastPart = size_t(1) << 16) {
   const size_t n = static_cast<size_t>(last - first);
   size_t parts = 1;
-  while (parts * 2 <= std::min<size_t>(poolSize(threads), n / kLeastPart)) parts *= 2;
+  while (parts * 2 <= std::min<size_t>(poolSize(threads), n / std::max<size_t>(leastPart, 1))) parts *= 2;
   if (parts < 2) {
     std::sort(first, last, less);
     return;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <numeric>
 #include <unordered_set>
 
 #include "engine/Parallel.h"
@@ -98,11 +99,17 @@ class ResultList::KeyCache {
     }
     return *k;
   }
+  static QString foldedName(const std::string& path) {
+    return QString::fromUtf8(platform::displayText(platform::lastPathComponent(path))).toCaseFolded();
+  }
+  static bool nameCurrent(const Keys* k, const engine::duplicates& g) {
+    return k && k->owner == &g && !k->name.isNull() && k->nameOf == g.original;
+  }
   const QString& name(const std::shared_ptr<engine::duplicates>& g) {
     Keys& k = of(g);
-    if (k.name.isNull() || k.nameOf != g->original) {
+    if (!nameCurrent(&k, *g)) {
       k.nameOf = g->original;
-      k.name = QString::fromUtf8(platform::displayText(platform::lastPathComponent(g->original))).toCaseFolded();
+      k.name = foldedName(g->original);
     }
     return k.name;
   }
@@ -126,35 +133,65 @@ class ResultList::KeyCache {
     }
     return k;
   }
+  static bool listedOnce(const engine::GroupList& all) {
+    std::vector<const engine::duplicates*> groups(all.size());
+    for (size_t i = 0; i < all.size(); ++i) groups[i] = all[i].get();
+    engine::detail::parallelSort(groups.begin(), groups.end(), engine::detail::threadsFor(groups.size(), 8192),
+                                 std::less<>(), 16384);
+    return std::adjacent_find(groups.begin(), groups.end()) == groups.end();
+  }
   // The name order as integers: every group of `all` ranked by its folded
   // name (equal names share a rank), remade only when a group of `list` has
   // no current rank. False when `list` holds a group outside `all`.
   bool rankNames(const engine::GroupList& list, const engine::GroupList& all) {
     auto current = [&](const std::shared_ptr<engine::duplicates>& g) {
       const auto* k = static_cast<const Keys*>(g->viewKeys.get());
-      return k && k->owner == g.get() && k->rankedIn == ranking_ && ranking_ != 0 && !k->name.isNull() &&
-             k->nameOf == g->original;
+      return nameCurrent(k, *g) && k->rankedIn == ranking_ && ranking_ != 0;
     };
     // Looked at on the pool: a walk over every group's memory, which changes nothing.
-    std::atomic<bool> stale{false};
-    engine::detail::parallelForBlocks(list.size(), 4096, engine::detail::threadsFor(list.size(), 8192), [&](size_t i) {
-      if (!stale.load(std::memory_order_relaxed) && !current(list[i])) stale.store(true, std::memory_order_relaxed);
+    auto allCurrent = [&] {
+      std::atomic<bool> stale{false};
+      engine::detail::parallelForBlocks(list.size(), 4096, engine::detail::threadsFor(list.size(), 8192), [&](size_t i) {
+        if (!stale.load(std::memory_order_relaxed) && !current(list[i])) stale.store(true, std::memory_order_relaxed);
+      });
+      return !stale.load();
+    };
+    if (allCurrent()) return true;
+    // The first ranking of a result folds every name and makes every
+    // group's keys: a walk over every group's memory, on the pool unless a
+    // group is listed twice (two threads would make its keys at once).
+    const size_t n = all.size();
+    const unsigned threads = engine::detail::threadsFor(n, 2048);
+    const unsigned makers = listedOnce(all) ? threads : 1;
+    std::vector<Keys*> keys(n);
+    std::vector<size_t> at(n + 1, 0);
+    engine::detail::parallelForBlocks(n, 1024, makers, [&](size_t i) {
+      at[i + 1] = static_cast<size_t>(name(all[i]).size());  // folded now unless current
+      keys[i] = &of(all[i]);
     });
-    if (!stale.load()) return true;
-    std::vector<std::pair<const QString*, Keys*>> names;
-    names.reserve(all.size());
-    for (const auto& g : all) names.emplace_back(&name(g), &of(g));
-    std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first->compare(*b.first) < 0; });
+    // The names side by side in one text, which the sort then reads from
+    // the cache instead of every group's own.
+    std::partial_sum(at.begin(), at.end(), at.begin());
+    std::vector<char16_t> text(at[n]);
+    engine::detail::parallelForBlocks(n, 1024, threads, [&](size_t i) {
+      std::copy_n(keys[i]->name.utf16(), at[i + 1] - at[i], text.data() + at[i]);
+    });
+    auto nameAt = [&](uint32_t i) { return QStringView(text.data() + at[i], static_cast<qsizetype>(at[i + 1] - at[i])); };
+    std::vector<uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    // Equal names share a rank, so their order among themselves is free.
+    engine::detail::parallelSort(order.begin(), order.end(), threads,
+                                 [&](uint32_t x, uint32_t y) { return nameAt(x).compare(nameAt(y)) < 0; }, 8192);
     // Unique across lists: keys live in the groups, which lists may share.
     static std::atomic<uint64_t> rankings{0};
     ranking_ = ++rankings;
-    int64_t rank = 0;
-    for (size_t i = 0; i < names.size(); ++i) {
-      if (i > 0 && names[i].first->compare(*names[i - 1].first) != 0) ++rank;
-      names[i].second->rank = rank;
-      names[i].second->rankedIn = ranking_;
-    }
-    return std::all_of(list.begin(), list.end(), current);
+    std::vector<int64_t> rankAt(n, 0);
+    for (size_t i = 1; i < n; ++i) rankAt[i] = rankAt[i - 1] + (nameAt(order[i]) != nameAt(order[i - 1]));
+    engine::detail::parallelForBlocks(n, 1024, makers, [&](size_t i) {
+      keys[order[i]]->rank = rankAt[i];
+      keys[order[i]]->rankedIn = ranking_;
+    });
+    return allCurrent();
   }
   int64_t rankOf(const std::shared_ptr<engine::duplicates>& g) { return of(g).rank; }
 
@@ -272,15 +309,15 @@ void ResultList::sortedDuplicateArray(engine::GroupList& list) const {
   };
   // Reading the keys is a walk over every group's memory; the folded names
   // and the selected counts are made on first use, on this thread alone.
+  const unsigned threads = engine::detail::threadsFor(list.size(), 8192);
   const bool readOnly = !byText && typesort != kSortSelected;
-  const unsigned threads = readOnly ? engine::detail::threadsFor(list.size(), 8192) : 1;
-  engine::detail::parallelForBlocks(list.size(), 4096, threads, keyOf);
+  engine::detail::parallelForBlocks(list.size(), 4096, readOnly ? threads : 1, keyOf);
   engine::detail::parallelSort(keyed.begin(), keyed.end(), threads, [&](const Keyed& a, const Keyed& b) {
     const int c = byText ? a.name->compare(*b.name)  // folded: case is ignored
                          : (a.number < b.number ? -1 : (a.number > b.number ? 1 : 0));
     if (c != 0) return descending ? c > 0 : c < 0;
     return a.index < b.index;
-  });
+  }, 16384);
   engine::GroupList sorted;
   sorted.reserve(list.size());
   for (const Keyed& k : keyed) sorted.push_back(std::move(list[k.index]));

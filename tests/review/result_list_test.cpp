@@ -193,6 +193,16 @@ TEST_F(ResultListTest, LargeListsSortLikeAStableSortOfTheirKeys) {
       EXPECT_TRUE(state.duplicateDisplayArray == expected) << "key " << key << ", order " << order;
     }
   }
+  // A new group listed twice gets one set of keys, made on one thread, and
+  // is shown twice.
+  const auto twin = addGroup({"/twin/a1", "/twin/a2"}, 3);
+  state.duplicateMainArray.insert(state.duplicateMainArray.begin(), twin);  // far from the other
+  list.typesort = review::kSortName;
+  list.typesortorder = review::kAscending;
+  list.getDiplayListAndReloadMainList();
+  const auto& shown = state.duplicateDisplayArray;
+  ASSERT_EQ(shown.size(), main.size() + 2);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), twin), 2);
 }
 
 TEST_F(ResultListTest, SortKeysBothDirections) {
