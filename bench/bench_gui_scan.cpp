@@ -1,0 +1,104 @@
+// A scan through the real application, offscreen, as a user waits for it:
+// from Scan to "Scan complete", then from Next to the results screen shown
+// and painted. With --cache=DIR the content cache of that folder is used
+// (a warm rescan); without it the cache starts empty.
+//
+//   bench_gui_scan [--runs=N] [--cache=DIR] [--no-cache] FOLDER
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "engine/ScanEngine.h"
+#include "platform/UserDefaults.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+void drain() {
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 3;
+  std::string cache, folder;
+  bool useCache = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("--runs=", 0) == 0) runs = std::max(1, std::atoi(a.c_str() + 7));
+    else if (a.rfind("--cache=", 0) == 0) cache = a.substr(8);
+    else if (a == "--no-cache") useCache = false;
+    else if (a.rfind("-", 0) != 0) folder = a;
+  }
+  if (folder.empty()) {
+    std::fprintf(stderr, "usage: %s [--runs=N] [--cache=DIR] [--no-cache] FOLDER\n", argv[0]);
+    return 2;
+  }
+  testsupport::isolateEnvironment();
+  if (!cache.empty()) setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  testsupport::useLargeOffscreenScreen();
+  QApplication qapp(argc, argv);
+  AppDelegate app(std::make_unique<platform::MemoryUserDefaults>());
+  app.launch();
+  if (!QTest::qWaitForWindowExposed(app.window())) {
+    std::fprintf(stderr, "the window was never shown\n");
+    return 1;
+  }
+  // What the command line's benchmark scans: everything, however small.
+  app.scanEngine().setSnapshotAdjustment([useCache](engine::PreferenceSnapshot& s) {
+    s.nub = 0;
+    s.checkHdn = "y";
+    s.checkPKG = "y";
+    s.checkSubDir = "y";
+    s.ignoreFileTypeList.clear();
+    s.ignoreFolderList.clear();
+    s.useContentCache = useCache;
+  });
+
+  std::vector<double> scans, reviews;
+  for (int r = 0; r < runs; ++r) {
+    app.startOver();
+    drain();
+    QElapsedTimer t;
+    t.start();
+    if (!app.beginScan({folder})) {
+      std::fprintf(stderr, "the scan did not start\n");
+      return 1;
+    }
+    while (app.isScanRunning() || app.typetoolbar != 4) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+      if (t.elapsed() > 600000) {
+        std::fprintf(stderr, "the scan did not end with results\n");
+        return 1;
+      }
+    }
+    drain();
+    scans.push_back(t.nsecsElapsed() / 1e9);
+    t.restart();
+    app.nextButtonAction_toolbar();
+    drain();
+    app.window()->repaint();
+    reviews.push_back(t.nsecsElapsed() / 1e9);
+  }
+  std::printf("%s: %zu groups; median of %d runs: scan to \"Scan complete\" %.3f s, Next to the results shown %.3f s\n",
+              folder.c_str(), app.scanState().duplicateMainArray.size(), runs, median(scans), median(reviews));
+  return 0;
+}
