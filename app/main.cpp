@@ -52,6 +52,7 @@ bool handOverToRunningCopy(const std::vector<std::string>& folders) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::fixLargeAllocations();
   platform::ignoreRelativeXdgFolders();
   platform::raiseDescriptorLimit();
   if (const auto status = commandline::answerWithoutWindow(argc, argv)) return *status;

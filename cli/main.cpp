@@ -1,5 +1,3 @@
-#include <malloc.h>
-
 #include <cstdio>
 #include <string>
 
@@ -11,10 +9,7 @@
 #include "Version.h"
 
 int main(int argc, char** argv) {
-  // A fixed threshold: large arrays of the scan stay mapped on their own and
-  // go back to the system when freed, instead of leaving holes in the heap
-  // once a freed one has raised the threshold.
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  platform::fixLargeAllocations();
   platform::ignoreRelativeXdgFolders();
   platform::raiseDescriptorLimit();
   const cli::ParseResult parsed = cli::parseArguments(argc, argv);

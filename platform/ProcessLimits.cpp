@@ -1,5 +1,6 @@
 #include "platform/ProcessLimits.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace platform {
@@ -10,5 +11,7 @@ void raiseDescriptorLimit() {
   limit.rlim_cur = limit.rlim_max;
   setrlimit(RLIMIT_NOFILE, &limit);
 }
+
+void fixLargeAllocations() { mallopt(M_MMAP_THRESHOLD, 256 * 1024); }
 
 }  // namespace platform

@@ -9,4 +9,11 @@ namespace platform {
 // out of the results.
 void raiseDescriptorLimit();
 
+// Fixes glibc's mmap threshold at 256 KiB: a scan's large arrays then stay
+// mapped on their own and go back to the system when freed. Left to itself
+// the threshold rises with the first large array freed, and the next
+// scans' arrays come from the heap and leave holes there, so that a
+// process that scans again and again keeps growing.
+void fixLargeAllocations();
+
 }  // namespace platform
