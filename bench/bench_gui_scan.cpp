@@ -1,7 +1,9 @@
 // A scan through the real application, offscreen, as a user waits for it:
 // from Scan to "Scan complete", then from Next to the results screen shown
-// and painted. With --cache=DIR the content cache of that folder is used
-// (a warm rescan); without it the cache starts empty.
+// and painted, each run a new scan in the same process. Prints the medians,
+// the resident memory after each run and the peak. With --cache=DIR the
+// content cache of that folder is used (a warm rescan); without it the
+// cache starts empty.
 //
 //   bench_gui_scan [--runs=N] [--cache=DIR] [--no-cache] FOLDER
 #include <QApplication>
@@ -18,6 +20,7 @@
 
 #include "app/AppDelegate.h"
 #include "engine/ScanEngine.h"
+#include "platform/ProcessLimits.h"
 #include "platform/UserDefaults.h"
 #include "support/TestEnv.h"
 
@@ -28,6 +31,18 @@ void drain() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
   }
+}
+
+// VmRSS or VmHWM of this process, in MiB.
+double statusMiB(const char* key) {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, key, std::strlen(key)) == 0) kb = std::atof(line + std::strlen(key));
+  std::fclose(f);
+  return kb / 1024;
 }
 
 double median(std::vector<double> v) {
@@ -52,6 +67,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [--runs=N] [--cache=DIR] [--no-cache] FOLDER\n", argv[0]);
     return 2;
   }
+  platform::fixLargeAllocations();  // as the application's main does
   testsupport::isolateEnvironment();
   if (!cache.empty()) setenv("XDG_CACHE_HOME", cache.c_str(), 1);
   testsupport::useLargeOffscreenScreen();
@@ -74,6 +90,7 @@ int main(int argc, char** argv) {
   });
 
   std::vector<double> scans, reviews;
+  std::string resident;
   for (int r = 0; r < runs; ++r) {
     app.startOver();
     drain();
@@ -97,8 +114,12 @@ int main(int argc, char** argv) {
     drain();
     app.window()->repaint();
     reviews.push_back(t.nsecsElapsed() / 1e9);
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%s%.0f", r ? ", " : "", statusMiB("VmRSS:"));
+    resident += figure;
   }
   std::printf("%s: %zu groups; median of %d runs: scan to \"Scan complete\" %.3f s, Next to the results shown %.3f s\n",
               folder.c_str(), app.scanState().duplicateMainArray.size(), runs, median(scans), median(reviews));
+  std::printf("resident after each run: %s MiB; peak %.0f MiB\n", resident.c_str(), statusMiB("VmHWM:"));
   return 0;
 }
