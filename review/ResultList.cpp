@@ -113,9 +113,22 @@ class ResultList::KeyCache {
     }
     return k.name;
   }
+  static bool pathsCurrent(const Keys* k, const engine::duplicates& g) {
+    return k && k->owner == &g && k->hasPaths && k->pathsOf == g.listAll.size() && k->pathsData == g.listAll.data();
+  }
+  // Whether every group of `list` has its paths made: looked at on the pool.
+  static bool allPathsCurrent(const engine::GroupList& list) {
+    std::atomic<bool> stale{false};
+    engine::detail::parallelForBlocks(list.size(), 4096, engine::detail::threadsFor(list.size(), 8192), [&](size_t i) {
+      if (!stale.load(std::memory_order_relaxed) &&
+          !pathsCurrent(static_cast<const Keys*>(list[i]->viewKeys.get()), *list[i]))
+        stale.store(true, std::memory_order_relaxed);
+    });
+    return !stale.load();
+  }
   const Keys& paths(const std::shared_ptr<engine::duplicates>& g) {
     Keys& k = of(g);
-    if (!k.hasPaths || k.pathsOf != g->listAll.size() || k.pathsData != g->listAll.data()) {
+    if (!pathsCurrent(&k, *g)) {
       k.asciiPaths.clear();
       k.otherPaths.clear();
       for (const auto& c : g->listAll) {
@@ -260,10 +273,19 @@ void ResultList::filteredDuplicateArray(engine::GroupList& list) const {
   }
   if (searchText.empty() || list.empty()) return;
   const PathMatcher matcher(searchText);
-  std::erase_if(list, [&](const auto& g) {
-    const auto& k = keys_->paths(g);
-    return !matcher.matches(k.asciiPaths, k.otherPaths);
+  // Matched on the pool; a group's paths are made on first use, on one
+  // thread when a group is listed twice.
+  const unsigned threads = engine::detail::threadsFor(list.size(), 4096);
+  const bool ready = KeyCache::allPathsCurrent(list);
+  std::vector<char> kept(list.size());
+  engine::detail::parallelForBlocks(list.size(), 1024, ready || KeyCache::listedOnce(list) ? threads : 1, [&](size_t i) {
+    const auto& k = keys_->paths(list[i]);
+    kept[i] = matcher.matches(k.asciiPaths, k.otherPaths);
   });
+  size_t to = 0;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (kept[i] && to++ != i) list[to - 1] = std::move(list[i]);
+  list.resize(to);
 }
 
 void ResultList::sortedDuplicateArray(engine::GroupList& list) const {

@@ -193,6 +193,17 @@ TEST_F(ResultListTest, LargeListsSortLikeAStableSortOfTheirKeys) {
       EXPECT_TRUE(state.duplicateDisplayArray == expected) << "key " << key << ", order " << order;
     }
   }
+  // A search over them matches on several threads and keeps the order.
+  list.typesort = review::kSortTotalSize;
+  list.typesortorder = review::kAscending;
+  list.searchFilterAction("7/");
+  GroupList expected;
+  for (size_t i = 0; i < main.size(); ++i)
+    if (i % 10 == 7) expected.push_back(main[i]);
+  std::stable_sort(expected.begin(), expected.end(), [&](const auto& x, const auto& y) { return x->sizeFile < y->sizeFile; });
+  EXPECT_TRUE(state.duplicateDisplayArray == expected) << state.duplicateDisplayArray.size() << " shown";
+  list.searchFilterAction("");
+
   // A new group listed twice gets one set of keys, made on one thread, and
   // is shown twice.
   const auto twin = addGroup({"/twin/a1", "/twin/a2"}, 3);
@@ -203,6 +214,10 @@ TEST_F(ResultListTest, LargeListsSortLikeAStableSortOfTheirKeys) {
   const auto& shown = state.duplicateDisplayArray;
   ASSERT_EQ(shown.size(), main.size() + 2);
   EXPECT_EQ(std::count(shown.begin(), shown.end(), twin), 2);
+  const auto twin2 = addGroup({"/twin2/b1", "/twin2/b2"}, 4);
+  state.duplicateMainArray.insert(state.duplicateMainArray.begin(), twin2);
+  list.searchFilterAction("twin2/");
+  EXPECT_EQ(shown, (GroupList{twin2, twin2}));
 }
 
 TEST_F(ResultListTest, SortKeysBothDirections) {
