@@ -76,7 +76,7 @@ class ResultList::KeyCache {
  public:
   struct Keys {
     const engine::duplicates* owner = nullptr;
-    std::string nameOf;  // the original the name was made from
+    engine::CopyPath nameOf;  // the original the name was made from (its path is never changed)
     QString name;
     size_t pathsOf = 0;  // the copy count the paths were made from
     const void* pathsData = nullptr;
@@ -103,7 +103,7 @@ class ResultList::KeyCache {
     return QString::fromUtf8(platform::displayText(platform::lastPathComponent(path))).toCaseFolded();
   }
   static bool nameCurrent(const Keys* k, const engine::duplicates& g) {
-    return k && k->owner == &g && !k->name.isNull() && k->nameOf == g.original;
+    return k && k->owner == &g && !k->name.isNull() && &k->nameOf.str() == &g.original.str();
   }
   const QString& name(const std::shared_ptr<engine::duplicates>& g) {
     Keys& k = of(g);

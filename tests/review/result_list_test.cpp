@@ -169,6 +169,20 @@ TEST_F(ResultListTest, SearchMatchesWholeDisplayedPathsIgnoringCase) {
   EXPECT_EQ(shownOriginals(), (std::vector<std::string>{"/home/u/docs/Report.TXT"}));
 }
 
+TEST_F(ResultListTest, NameSortFollowsANewOriginal) {
+  auto z = addGroup({"/1/zeta", "/2/alpha"}, 10);
+  auto b = addGroup({"/1/beta", "/2/beta"}, 10);
+  list.typesort = review::kSortName;
+  list.typesortorder = review::kAscending;
+  list.getDiplayListAndReloadMainList();
+  EXPECT_EQ(state.duplicateDisplayArray, (GroupList{b, z}));
+  // The original went, as a removal leaves it: the group is named by its new first copy.
+  z->listAll.erase(z->listAll.begin());
+  z->original = z->listAll.front();
+  list.getDiplayListAndReloadMainList();
+  EXPECT_EQ(state.duplicateDisplayArray, (GroupList{z, b}));
+}
+
 TEST_F(ResultListTest, LargeListsSortLikeAStableSortOfTheirKeys) {
   // Enough groups for the keys to be read on several threads, and few
   // distinct keys, so that most of the order is the ties' main-list order.
