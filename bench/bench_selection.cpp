@@ -11,6 +11,7 @@
 #include "LargeResults.h"
 #include "classic/ClassicModel.h"
 #include "platform/UserDefaults.h"
+#include "removal/RemovalSummary.h"
 #include "review/ResultList.h"
 #include "review/ui/ResultCells.h"
 
@@ -52,6 +53,22 @@ void SelectedCountOfBigGroup(benchmark::State& s) {
   for (auto _ : s) benchmark::DoNotOptimize(r.list.selectedCountIn(*r.big));
 }
 BENCHMARK(SelectedCountOfBigGroup)->Unit(benchmark::kMillisecond);
+
+// The removal sheet's figures for the selection, and the notes line's space
+// that keeping one copy of each frees (summed with every rebuild).
+void RemovalSheetFigures(benchmark::State& s) {
+  auto& r = results();
+  for (auto _ : s)
+    benchmark::DoNotOptimize(removal::removalFigures(removal::RemovalMethod::MoveToTrash, r.state.duplicateMainArray,
+                                                     r.state.duplicateSelectedArray));
+}
+BENCHMARK(RemovalSheetFigures)->Unit(benchmark::kMillisecond);
+
+void ReclaimableSpace(benchmark::State& s) {
+  auto& r = results();
+  for (auto _ : s) benchmark::DoNotOptimize(removal::reclaimableBytes(r.state.duplicateMainArray));
+}
+BENCHMARK(ReclaimableSpace)->Unit(benchmark::kMillisecond);
 
 void KeepOldestEverywhere(benchmark::State& s) {
   auto& r = results();

@@ -45,35 +45,83 @@ uint64_t distinctStorages(const engine::CopyList& copies) {
 
 }  // namespace
 
+namespace {
+
+// The figures over every group, chosen(copy) telling the selected copies.
+// The sheet asks again whenever its method changes: the groups are summed
+// in blocks on the pool, and a group's copies that stay are looked at one
+// by one when they are few, through sets when they are many.
+template <typename Chosen>
+RemovalFigures figuresOf(RemovalMethod method, const engine::GroupList& groups, const Chosen& chosen) {
+  constexpr size_t kBlock = 1024;
+  constexpr size_t kOneByOne = 32;
+  std::vector<RemovalFigures> sums((groups.size() + kBlock - 1) / kBlock);
+  engine::detail::parallelFor(sums.size(), engine::detail::threadsFor(groups.size(), 4 * kBlock), [&](size_t b) {
+    RemovalFigures f;
+    std::vector<const engine::duplicateFile*> going, staying;
+    std::unordered_set<uint32_t> counted, stayingStorages;
+    std::set<std::pair<dev_t, ino_t>> stayingItems;
+    for (size_t i = b * kBlock; i < std::min(groups.size(), (b + 1) * kBlock); ++i) {
+      const engine::duplicates& g = *groups[i];
+      going.clear();
+      staying.clear();
+      for (const auto& c : g.listAll) (chosen(*c) ? going : staying).push_back(c.get());
+      if (going.empty()) continue;
+      // The link methods keep the original when nothing else would stay.
+      if (staying.empty() && leavesACopy(method)) {
+        const auto kept = std::find_if(going.begin(), going.end(), [&](auto* c) { return c->urlFile == g.original; });
+        staying.push_back(kept != going.end() ? *kept : going.front());
+        going.erase(kept != going.end() ? kept : going.begin());
+      }
+      const bool many = staying.size() > kOneByOne;
+      if (many) {
+        stayingStorages.clear();
+        stayingItems.clear();
+        for (const auto* s : staying) {
+          if (s->storageId != 0) stayingStorages.insert(s->storageId);
+          if (s->seen.known) stayingItems.insert({s->seen.device, s->seen.inode});
+        }
+      }
+      auto sharedWithStaying = [&](const engine::duplicateFile& c) {
+        if (!many) {
+          return std::any_of(staying.begin(), staying.end(),
+                             [&](auto* s) { return sameItem(s->seen, c.seen) || engine::sharesStorage(*s, c); });
+        }
+        return (c.seen.known && stayingItems.count({c.seen.device, c.seen.inode})) ||
+               (c.storageId != 0 && stayingStorages.count(c.storageId));
+      };
+      const bool folder = g.type == engine::kKindFolder;
+      // Clones among the copies going free their one storage once, and none
+      // when a copy that stays shares it too.
+      counted.clear();
+      for (const auto* c : going) {
+        ++f.copies;
+        if (folder) ++f.folders;
+        if (!sharedWithStaying(*c) && (c->storageId == 0 || counted.insert(c->storageId).second))
+          f.bytes += static_cast<uint64_t>(std::max<int64_t>(g.sizeFile, 0));
+      }
+    }
+    sums[b] = f;
+  });
+  RemovalFigures total;
+  for (const RemovalFigures& f : sums) {
+    total.copies += f.copies;
+    total.folders += f.folders;
+    total.bytes += f.bytes;
+  }
+  return total;
+}
+
+}  // namespace
+
 RemovalFigures removalFigures(RemovalMethod method, const engine::GroupList& groups, const engine::CopyList& selected) {
   std::unordered_set<const engine::duplicateFile*> chosen;
   for (const auto& c : selected) chosen.insert(c.get());
-  RemovalFigures f;
-  for (const auto& g : groups) {
-    std::vector<const engine::duplicateFile*> going, staying;
-    for (const auto& c : g->listAll) (chosen.count(c.get()) ? going : staying).push_back(c.get());
-    if (going.empty()) continue;
-    // The link methods keep the original when nothing else would stay.
-    if (staying.empty() && leavesACopy(method)) {
-      const auto kept = std::find_if(going.begin(), going.end(), [&](auto* c) { return c->urlFile == g->original; });
-      staying.push_back(kept != going.end() ? *kept : going.front());
-      going.erase(kept != going.end() ? kept : going.begin());
-    }
-    const bool folder = g->type == engine::kKindFolder;
-    // Clones among the copies going free their one storage once, and none
-    // when a copy that stays shares it too.
-    std::unordered_set<uint32_t> counted;
-    for (const auto* c : going) {
-      ++f.copies;
-      if (folder) ++f.folders;
-      const bool shared = std::any_of(staying.begin(), staying.end(), [&](auto* s) {
-        return sameItem(s->seen, c->seen) || engine::sharesStorage(*s, *c);
-      });
-      if (!shared && (c->storageId == 0 || counted.insert(c->storageId).second))
-        f.bytes += static_cast<uint64_t>(std::max<int64_t>(g->sizeFile, 0));
-    }
-  }
-  return f;
+  return figuresOf(method, groups, [&](const engine::duplicateFile& c) { return chosen.count(&c) != 0; });
+}
+
+RemovalFigures removalFigures(RemovalMethod method, const engine::GroupList& groups, const engine::Selection& selected) {
+  return figuresOf(method, groups, [&](const engine::duplicateFile& c) { return selected.contains(c); });
 }
 
 uint64_t reclaimableBytes(const engine::GroupList& groups) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Records.h"
+#include "engine/Selection.h"
 #include "removal/Remover.h"
 
 namespace removal {
@@ -21,6 +22,7 @@ struct RemovalFigures {
 // cloning it frees nothing), and the link methods keep one copy of a group
 // whose copies are all selected.
 RemovalFigures removalFigures(RemovalMethod method, const engine::GroupList& groups, const engine::CopyList& selected);
+RemovalFigures removalFigures(RemovalMethod method, const engine::GroupList& groups, const engine::Selection& selected);
 
 // The space every group would free if all but one of its copies went.
 uint64_t reclaimableBytes(const engine::GroupList& groups);

@@ -62,6 +62,25 @@ TEST(RemovalFigures, CountBytesThatLeaveTheDiskOnly) {
   EXPECT_EQ(removal::reclaimableBytes(groups), 1000u + 5000u + 700u);
 }
 
+TEST(RemovalFigures, ManyCopiesStayingAreLookedUpAlike) {
+  // Forty copies, thirty-six of them staying: a hard link of one that stays
+  // and a clone of another free nothing; two clones of each other free once.
+  engine::CopyList copies;
+  for (ino_t i = 0; i < 40; ++i) copies.push_back(copy("/m/" + std::to_string(i), 100 + i));
+  copies[36]->seen.inode = copies[0]->seen.inode;
+  copies[37]->storageId = copies[1]->storageId = 7;
+  copies[38]->storageId = copies[39]->storageId = 8;
+  const engine::GroupList groups{group(engine::kKindOther, 50, copies)};
+  const engine::CopyList going(copies.begin() + 36, copies.end());
+  engine::Selection selection;
+  for (const auto& c : going) selection.push_back(c);
+  for (const auto& f : {removal::removalFigures(RemovalMethod::MoveToTrash, groups, going),
+                        removal::removalFigures(RemovalMethod::MoveToTrash, groups, selection)}) {
+    EXPECT_EQ(f.copies, 4u);
+    EXPECT_EQ(f.bytes, 50u);
+  }
+}
+
 TEST(RemovalFigures, ReclaimableCountsEachStorageOnceInSmallAndLargeGroups) {
   // The same mix of hard links, clones and an unknown identity, in a group of
   // a few copies and in one of many.
