@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -144,6 +145,26 @@ int main(int argc, char** argv) {
   figures.push_back({"group check box", median(makeBigCurrent, [&] {
     QTest::mouseClick(view->checkBoxAllDuplicates, Qt::LeftButton);
   }), "10,000-copy group current"});
+
+  // Auto Select over every group, from its menu, and Deselect All.
+  QAction* keepOldest = nullptr;
+  QAction* keepNewest = nullptr;
+  for (QAction* a : view->autoSelectMenu->actions()) {
+    if (a->text() == review::resultView::tr("keep Oldest")) keepOldest = a;
+    if (a->text() == review::resultView::tr("keep Newest")) keepNewest = a;
+  }
+  if (!keepOldest || !keepNewest) {
+    std::fprintf(stderr, "no Auto Select rules\n");
+    return 1;
+  }
+  figures.push_back({"Auto Select keep Newest", median([&] { keepOldest->trigger(); }, [&] { keepNewest->trigger(); }),
+                     "every group"});
+  figures.push_back({"Auto Select keep Oldest", median([&] { keepNewest->trigger(); }, [&] { keepOldest->trigger(); }),
+                     "every group"});
+  figures.push_back({"Deselect All", median([&] { keepOldest->trigger(); },
+                                            [&] { QTest::mouseClick(view->deselectAllBtn, Qt::LeftButton); }),
+                     "130,000 copies selected before"});
+  keepOldest->trigger();
 
   QToolButton* photos = nullptr;
   QToolButton* all = nullptr;

@@ -55,15 +55,20 @@ void appendRange(engine::Selection& selection, const engine::CopyList& copies, s
 // Every copy but the newest (the last) when keepNewest, else every copy but
 // the original (the first); clones of the kept copy only when asked, since
 // removing them frees nothing.
-void appendAllButKept(engine::Selection& selection, const engine::duplicates& group, bool keepNewest,
-                      bool includeShared = false) {
+template <typename F>
+void eachAllButKept(const engine::duplicates& group, bool keepNewest, bool includeShared, F&& f) {
   const size_t n = group.listAll.size();
   if (n == 0) return;
   const size_t kept = keepNewest ? n - 1 : 0;
   const bool skipClones = !includeShared && group.listAll[kept]->storageId != 0;
   for (size_t i = 0; i < n; ++i)
     if (i != kept && !(skipClones && engine::sharesStorage(*group.listAll[i], *group.listAll[kept])))
-      selection.push_back(group.listAll[i]);
+      f(group.listAll[i]);
+}
+
+void appendAllButKept(engine::Selection& selection, const engine::duplicates& group, bool keepNewest,
+                      bool includeShared = false) {
+  eachAllButKept(group, keepNewest, includeShared, [&](const auto& copy) { selection.push_back(copy); });
 }
 
 }  // namespace
@@ -387,10 +392,22 @@ void ResultList::searchFilterAction(const std::string& text) {
 void ResultList::AutoSelectAction(bool keepNewest) {
   auto& selection = state_.duplicateSelectedArray;
   selection.clear();
-  size_t copies = 0;
-  for (const auto& g : state_.duplicateDisplayArray) copies += g->listAll.size();
-  selection.reserve(copies);
-  for (const auto& g : state_.duplicateDisplayArray) appendAllButKept(selection, *g, keepNewest, includeShared);
+  // The copies each shown group gives are found and listed side by side on
+  // the pool (a walk over every copy); the selection then takes them in order.
+  const auto& groups = state_.duplicateDisplayArray;
+  const unsigned threads = engine::detail::threadsFor(groups.size(), 4096);
+  std::vector<size_t> at(groups.size() + 1, 0);
+  engine::detail::parallelForBlocks(groups.size(), 1024, threads, [&](size_t i) {
+    eachAllButKept(*groups[i], keepNewest, includeShared, [&](const auto&) { ++at[i + 1]; });
+  });
+  std::partial_sum(at.begin(), at.end(), at.begin());
+  engine::CopyList chosen(at.back());
+  engine::detail::parallelForBlocks(groups.size(), 1024, threads, [&](size_t i) {
+    size_t k = at[i];
+    eachAllButKept(*groups[i], keepNewest, includeShared, [&](const auto& copy) { chosen[k++] = copy; });
+  });
+  selection.reserve(chosen.size());
+  for (auto& copy : chosen) selection.push_back(std::move(copy));
   afterAutoSelect();
 }
 
