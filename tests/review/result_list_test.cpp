@@ -207,6 +207,14 @@ TEST_F(ResultListTest, LargeListsSortLikeAStableSortOfTheirKeys) {
       EXPECT_TRUE(state.duplicateDisplayArray == expected) << "key " << key << ", order " << order;
     }
   }
+  // Auto Select finds each group's copies on several threads: the
+  // selection is every copy but the original, in the shown order.
+  list.AutoSelectAction(false);
+  engine::CopyList all;
+  for (const auto& g : state.duplicateDisplayArray) all.insert(all.end(), g->listAll.begin() + 1, g->listAll.end());
+  EXPECT_TRUE(state.duplicateSelectedArray.list() == all) << state.duplicateSelectedArray.size() << " selected";
+  list.deselectAll();
+
   // A search over them matches on several threads and keeps the order.
   list.typesort = review::kSortTotalSize;
   list.typesortorder = review::kAscending;
