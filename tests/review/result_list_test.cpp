@@ -77,6 +77,12 @@ class ResultListTest : public ::testing::Test {
     state.duplicateMainArray.push_back(g);
     return g;
   }
+  // Rebuilds the shown list sorted by key in order.
+  void showSorted(uint64_t key, uint64_t order) {
+    list.typesort = key;
+    list.typesortorder = order;
+    list.getDiplayListAndReloadMainList();
+  }
   std::vector<std::string> shownOriginals() const {
     std::vector<std::string> out;
     for (auto& g : state.duplicateDisplayArray) out.push_back(g->original);
@@ -172,9 +178,7 @@ TEST_F(ResultListTest, SearchMatchesWholeDisplayedPathsIgnoringCase) {
 TEST_F(ResultListTest, NameSortFollowsANewOriginal) {
   auto z = addGroup({"/1/zeta", "/2/alpha"}, 10);
   auto b = addGroup({"/1/beta", "/2/beta"}, 10);
-  list.typesort = review::kSortName;
-  list.typesortorder = review::kAscending;
-  list.getDiplayListAndReloadMainList();
+  showSorted(review::kSortName, review::kAscending);
   EXPECT_EQ(state.duplicateDisplayArray, (GroupList{b, z}));
   // The original went, as a removal leaves it: the group is named by its new first copy.
   z->listAll.erase(z->listAll.begin());
@@ -201,9 +205,7 @@ TEST_F(ResultListTest, LargeListsSortLikeAStableSortOfTheirKeys) {
       std::stable_sort(expected.begin(), expected.end(), [&](const auto& x, const auto& y) {
         return order == review::kAscending ? keyOf(key, x) < keyOf(key, y) : keyOf(key, x) > keyOf(key, y);
       });
-      list.typesort = key;
-      list.typesortorder = order;
-      list.getDiplayListAndReloadMainList();
+      showSorted(key, order);
       EXPECT_TRUE(state.duplicateDisplayArray == expected) << "key " << key << ", order " << order;
     }
   }
@@ -230,9 +232,7 @@ TEST_F(ResultListTest, LargeListsSortLikeAStableSortOfTheirKeys) {
   // is shown twice.
   const auto twin = addGroup({"/twin/a1", "/twin/a2"}, 3);
   state.duplicateMainArray.insert(state.duplicateMainArray.begin(), twin);  // far from the other
-  list.typesort = review::kSortName;
-  list.typesortorder = review::kAscending;
-  list.getDiplayListAndReloadMainList();
+  showSorted(review::kSortName, review::kAscending);
   const auto& shown = state.duplicateDisplayArray;
   ASSERT_EQ(shown.size(), main.size() + 2);
   EXPECT_EQ(std::count(shown.begin(), shown.end(), twin), 2);
@@ -263,9 +263,7 @@ TEST_F(ResultListTest, SortKeysBothDirections) {
       {review::kSortSelected, {b, d, c, a}},
   };
   for (const auto& cs : cases) {
-    list.typesort = cs.key;
-    list.typesortorder = review::kAscending;
-    list.getDiplayListAndReloadMainList();
+    showSorted(cs.key, review::kAscending);
     EXPECT_EQ(state.duplicateDisplayArray, cs.ascending) << "key " << cs.key;
     list.typesortorder = review::kDescending;
     list.getDiplayListAndReloadMainList();
@@ -368,9 +366,7 @@ TEST_F(ResultListTest, DelayedRebuildSkippedWhenListGoneOrScanRunning) {
 TEST_F(ResultListTest, SortBySelectedCountUsesTheSelectionAtRebuild) {
   auto g1 = addGroup({"/a/1", "/b/1"}, 10);
   auto g2 = addGroup({"/a/2", "/b/2"}, 10);
-  list.typesort = review::kSortSelected;
-  list.typesortorder = review::kDescending;
-  list.getDiplayListAndReloadMainList();
+  showSorted(review::kSortSelected, review::kDescending);
   EXPECT_EQ(state.duplicateDisplayArray, (GroupList{g1, g2}));
   list.selectGroupRow(1);
   list.checkBoxActionFromTableRow(0);
