@@ -1,6 +1,7 @@
 #pragma once
-// The result set the results-screen benchmarks share: 60,000 groups of two to
-// four copies across four kinds, and one group of 10,000 copies in the middle.
+// The result set the results-screen benchmarks share: 60,000 groups (or as
+// many as asked) of two to four copies across four kinds, and one group of
+// 10,000 copies in the middle.
 #include <memory>
 #include <string>
 
@@ -9,11 +10,11 @@
 namespace bench {
 
 // Fills state.duplicateMainArray; returns the 10,000-copy group.
-inline std::shared_ptr<engine::duplicates> fillLargeResults(engine::ScanState& state) {
+inline std::shared_ptr<engine::duplicates> fillLargeResults(engine::ScanState& state, int groups = 60000) {
   const char* kinds[] = {".jpg", ".txt", ".mov", ".zip"};
   const int64_t codes[] = {engine::kKindPhoto, engine::kKindText, engine::kKindMedia, engine::kKindArchive};
   double date = 1.5e9;
-  for (int g = 0; g < 60000; ++g) {
+  for (int g = 0; g < groups; ++g) {
     auto group = std::make_shared<engine::duplicates>();
     const int copies = 2 + g % 3;
     const std::string name = "IMG_" + std::to_string(g * 7919 % 100000) + kinds[g % 4];
@@ -32,7 +33,7 @@ inline std::shared_ptr<engine::duplicates> fillLargeResults(engine::ScanState& s
   big->original = big->listAll.front()->urlFile;
   big->sizeFile = 512;
   big->type = engine::kKindPhoto;
-  state.duplicateMainArray.insert(state.duplicateMainArray.begin() + 30000, big);
+  state.duplicateMainArray.insert(state.duplicateMainArray.begin() + groups / 2, big);
   return big;
 }
 

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,6 +79,11 @@ double median(const std::function<void()>& setup, const std::function<void()>& s
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --groups=N: a result of N groups instead of 60,000 (a million-file
+  // scan gives about 110,000).
+  int groupCount = 60000;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--groups=", 9) == 0) groupCount = std::max(1, std::atoi(argv[i] + 9));
   testsupport::isolateEnvironment();
   testsupport::useLargeOffscreenScreen();
   QApplication qapp(argc, argv);
@@ -91,7 +98,7 @@ int main(int argc, char** argv) {
   engine::ScanState& s = app.scanState();
   review::ResultList& list = app.resultList();
   app.resetViewState();
-  auto big = bench::fillLargeResults(s);
+  auto big = bench::fillLargeResults(s, groupCount);
   list.getDiplayListAndReloadMainList();
   app.makeWindowFor(2);
   list.AutoSelectAction(false);
@@ -163,7 +170,7 @@ int main(int argc, char** argv) {
                      "every group"});
   figures.push_back({"Deselect All", median([&] { keepOldest->trigger(); },
                                             [&] { QTest::mouseClick(view->deselectAllBtn, Qt::LeftButton); }),
-                     "130,000 copies selected before"});
+                     "all but one copy of every group selected before"});
   keepOldest->trigger();
 
   QToolButton* photos = nullptr;
