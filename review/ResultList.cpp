@@ -395,19 +395,17 @@ void ResultList::AutoSelectAction(bool keepNewest) {
   // The copies each shown group gives are found and listed side by side on
   // the pool (a walk over every copy); the selection then takes them in order.
   const auto& groups = state_.duplicateDisplayArray;
-  const unsigned threads = engine::detail::threadsFor(groups.size(), 4096);
-  std::vector<size_t> at(groups.size() + 1, 0);
-  engine::detail::parallelForBlocks(groups.size(), 1024, threads, [&](size_t i) {
-    eachAllButKept(*groups[i], keepNewest, includeShared, [&](const auto&) { ++at[i + 1]; });
+  constexpr size_t kBlock = 1024;
+  std::vector<engine::CopyList> parts((groups.size() + kBlock - 1) / kBlock);
+  engine::detail::parallelFor(parts.size(), engine::detail::threadsFor(groups.size(), 4 * kBlock), [&](size_t b) {
+    for (size_t i = b * kBlock; i < std::min(groups.size(), (b + 1) * kBlock); ++i)
+      eachAllButKept(*groups[i], keepNewest, includeShared, [&](const auto& copy) { parts[b].push_back(copy); });
   });
-  std::partial_sum(at.begin(), at.end(), at.begin());
-  engine::CopyList chosen(at.back());
-  engine::detail::parallelForBlocks(groups.size(), 1024, threads, [&](size_t i) {
-    size_t k = at[i];
-    eachAllButKept(*groups[i], keepNewest, includeShared, [&](const auto& copy) { chosen[k++] = copy; });
-  });
-  selection.reserve(chosen.size());
-  for (auto& copy : chosen) selection.push_back(std::move(copy));
+  size_t chosen = 0;
+  for (const auto& part : parts) chosen += part.size();
+  selection.reserve(chosen);
+  for (auto& part : parts)
+    for (auto& copy : part) selection.push_back(std::move(copy));
   afterAutoSelect();
 }
 
