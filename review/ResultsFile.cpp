@@ -15,6 +15,7 @@
 #include "engine/ScanCore.h"
 #include "platform/Hex.h"
 #include "platform/Paths.h"
+#include "platform/TypeClassifier.h"
 
 namespace review {
 namespace {
@@ -577,57 +578,83 @@ LoadedResults loadResults(const ResultsDocument& doc, const platform::FactsSourc
   LoadedResults out;
   out.totals.totalCount = doc.totals.totalCount;
 
-  struct Candidate {
-    std::string path;
-    platform::FileFacts facts;
+  // Every copy looked at on disk (and a folder's total walked), side by side
+  // on the pool: a large document is hundreds of thousands of deep paths.
+  // What is kept is then decided here in the document's order.
+  struct Looked {
+    std::optional<platform::FileFacts> facts;
+    bool fits = false;
   };
+  std::vector<size_t> firstOf(doc.groups.size() + 1, 0);
+  for (size_t gi = 0; gi < doc.groups.size(); ++gi) firstOf[gi + 1] = firstOf[gi] + doc.groups[gi].copies.size();
+  std::vector<size_t> groupOf(firstOf.back());
+  for (size_t gi = 0; gi < doc.groups.size(); ++gi)
+    std::fill(groupOf.begin() + static_cast<std::ptrdiff_t>(firstOf[gi]),
+              groupOf.begin() + static_cast<std::ptrdiff_t>(firstOf[gi + 1]), gi);
+  std::vector<Looked> looked(firstOf.back());
+  engine::detail::parallelForBlocks(looked.size(), 256, engine::detail::threadsFor(looked.size(), 256), [&](size_t k) {
+    const auto& g = doc.groups[groupOf[k]];
+    const std::string& p = g.copies[k - firstOf[groupOf[k]]];
+    Looked& l = looked[k];
+    l.facts = fs.facts(p);
+    if (!l.facts) return;
+    const bool folderGroup = g.kind == engine::kKindFolder || (!g.kind && l.facts->isFolderLike());
+    if (folderGroup) l.fits = l.facts->isFolderLike() && static_cast<int64_t>(engine::allocatedSizeOf(p)) == g.size;
+    else l.fits = l.facts->kind == platform::ItemKind::Regular && static_cast<int64_t>(l.facts->allocatedSize) == g.size;
+  });
+
   // Copies are told apart by the item they are: one file listed twice (by two
   // paths, or in two groups) would let removal take what it thinks is another copy.
   std::set<std::pair<dev_t, ino_t>> seenItems;
-  std::vector<std::vector<Candidate>> kept(doc.groups.size());
   std::set<std::string> folderCopies;
-  for (size_t gi = 0; gi < doc.groups.size(); ++gi) {
-    const auto& g = doc.groups[gi];
-    for (const std::string& p : g.copies) {
-      auto f = fs.facts(p);
-      bool fits = f.has_value();
-      if (fits) {
-        const bool folderGroup = g.kind == engine::kKindFolder || (!g.kind && f->isFolderLike());
-        if (folderGroup) fits = f->isFolderLike() && static_cast<int64_t>(engine::allocatedSizeOf(p)) == g.size;
-        else fits = f->kind == platform::ItemKind::Regular && static_cast<int64_t>(f->allocatedSize) == g.size;
-      }
-      if (fits) fits = seenItems.insert({f->device, f->inode}).second;
-      if (!fits) {
-        ++out.droppedCopies;
-        continue;
-      }
-      if (f->isFolderLike()) folderCopies.insert(p);
-      kept[gi].push_back({p, *f});
-    }
-  }
-
-  std::unordered_set<std::string> selectedPaths(doc.selected.begin(), doc.selected.end());
-  for (size_t gi = 0; gi < doc.groups.size(); ++gi) {
-    std::vector<std::string> paths;
-    std::vector<engine::FileIdentity> seen;
-    for (auto& c : kept[gi]) {
-      // Something inside a folder copy of another group goes with that folder.
-      if (liesBelowAny(c.path, folderCopies)) {
-        ++out.droppedCopies;
-        continue;
-      }
-      paths.push_back(c.path);
-      seen.push_back(engine::FileIdentity::of(c.facts));
-    }
-    if (paths.size() < 2) {
-      ++out.droppedGroups;
+  for (size_t k = 0; k < looked.size(); ++k) {
+    Looked& l = looked[k];
+    if (l.fits) l.fits = seenItems.insert({l.facts->device, l.facts->inode}).second;
+    if (!l.fits) {
+      ++out.droppedCopies;
       continue;
     }
-    auto group = engine::duplicates::initWithURL(paths, doc.groups[gi].size, seen, fs);
+    if (l.facts->isFolderLike()) folderCopies.insert(doc.groups[groupOf[k]].copies[k - firstOf[groupOf[k]]]);
+  }
+
+  // Each group made from its kept copies, on the pool; something inside a
+  // folder copy of another group goes with that folder. The type database
+  // is asked first here: it binds helpers to the thread that first asks it.
+  platform::classifyExtension("txt");
+  std::vector<std::shared_ptr<engine::duplicates>> made(doc.groups.size());
+  std::vector<size_t> belowFolders(doc.groups.size(), 0);
+  engine::detail::parallelForBlocks(doc.groups.size(), 64, engine::detail::threadsFor(doc.groups.size(), 64), [&](size_t gi) {
     const auto& g = doc.groups[gi];
+    std::vector<std::string> paths;
+    std::vector<engine::FileIdentity> seen;
+    std::vector<std::optional<double>> created;
+    for (size_t k = firstOf[gi]; k < firstOf[gi + 1]; ++k) {
+      if (!looked[k].fits) continue;
+      const std::string& path = g.copies[k - firstOf[gi]];
+      if (liesBelowAny(path, folderCopies)) {
+        ++belowFolders[gi];
+        continue;
+      }
+      paths.push_back(path);
+      seen.push_back(engine::FileIdentity::of(*looked[k].facts));
+      created.push_back(looked[k].facts->creationSeconds);
+    }
+    if (paths.size() < 2) return;
+    auto group = engine::duplicates::initWithURL(std::move(paths), g.size, seen, created, fs);
     group->type = g.kind ? g.kind : engine::kindCodeFor(group->original, fs);
     // A file says nothing the scan proved: every method compares its copies first.
     group->matchedBy = engine::MatchedBy::Size;
+    made[gi] = std::move(group);
+  });
+
+  std::unordered_set<std::string> selectedPaths(doc.selected.begin(), doc.selected.end());
+  for (size_t gi = 0; gi < doc.groups.size(); ++gi) {
+    out.droppedCopies += belowFolders[gi];
+    if (!made[gi]) {
+      ++out.droppedGroups;
+      continue;
+    }
+    auto& group = made[gi];
     for (const auto& c : group->listAll)
       if (selectedPaths.count(c->urlFile)) out.selected.push_back(c);
     out.totals.totalDuplicateCount += group->listAll.size();

@@ -151,6 +151,30 @@ TEST(ResultsFile, OneItemNeverCountsAsTwoCopies) {
   EXPECT_EQ(kept.groups[0]->type, engine::kKindFolder);
 }
 
+TEST(ResultsFile, ALargeDocumentIsLoadedInItsOwnOrder) {
+  // Enough copies to be looked at on several threads: the first listing of
+  // an item keeps it, however far apart the two listings are.
+  testsupport::TempDir tree;
+  ResultsDocument doc;
+  int64_t size = 0;
+  for (int i = 0; i < 600; ++i) {
+    const std::string a = tree / ("a" + std::to_string(i)), b = tree / ("b" + std::to_string(i));
+    testsupport::writeFile(a, std::string(3000, 'x'));
+    testsupport::writeFile(b, std::string(3000, 'x'));
+    size = static_cast<int64_t>(engine::allocatedSizeOf(a));
+    doc.groups.push_back({engine::kKindText, size, a, {a, b}});
+  }
+  testsupport::writeFile(tree / "late", std::string(3000, 'x'));
+  doc.groups.push_back({engine::kKindText, size, tree / "a0", {tree / "late", tree / "a0", tree / "b7"}});
+  const LoadedResults loaded = review::loadResults(doc);
+  ASSERT_EQ(loaded.groups.size(), 600u);  // the last group keeps only "late"
+  EXPECT_EQ(loaded.droppedCopies, 2u);
+  EXPECT_EQ(loaded.droppedGroups, 1u);
+  for (size_t i = 0; i < loaded.groups.size(); ++i)
+    EXPECT_EQ(loaded.groups[i]->listAll.size(), 2u) << i;
+  EXPECT_EQ(loaded.groups[0]->original.str(), tree / "a0");
+}
+
 TEST(ResultsFile, MalformedOrUnboundedInputIsRefusedWithAReason) {
   const std::string deep = std::string(100, '[') + std::string(100, ']');
   const struct {
