@@ -165,9 +165,18 @@ class Parser {
   bool string(std::string& out) {
     if (pos_ >= s_.size() || s_[pos_] != '"') return fail("expected a string");
     ++pos_;
+    auto plain = [](unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; };
     while (true) {
       if (pos_ >= s_.size()) return fail("unterminated string");
       const auto b = static_cast<unsigned char>(s_[pos_]);
+      if (plain(b)) {
+        // A run of plain characters (most of a path) in one append.
+        size_t end = pos_ + 1;
+        while (end < s_.size() && plain(static_cast<unsigned char>(s_[end]))) ++end;
+        out.append(s_.substr(pos_, end - pos_));
+        pos_ = end;
+        continue;
+      }
       if (b == '"') {
         ++pos_;
         return true;
