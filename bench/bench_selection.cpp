@@ -70,6 +70,19 @@ void ReclaimableSpace(benchmark::State& s) {
 }
 BENCHMARK(ReclaimableSpace)->Unit(benchmark::kMillisecond);
 
+// Keep copies in folder…: every group has a copy in the chosen folder.
+void KeepInFolderEverywhere(benchmark::State& s) {
+  auto& r = results();
+  for (auto _ : s) {
+    s.PauseTiming();
+    r.list.AutoSelectAction(false);
+    s.ResumeTiming();
+    r.list.keepInFolders({"/home/user/Backup"});
+  }
+  r.list.AutoSelectAction(false);
+}
+BENCHMARK(KeepInFolderEverywhere)->Unit(benchmark::kMillisecond);
+
 void KeepOldestEverywhere(benchmark::State& s) {
   auto& r = results();
   for (auto _ : s) r.list.AutoSelectAction(false);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <numeric>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/Parallel.h"
@@ -458,21 +459,49 @@ void ResultList::checkBoxActionFromTableRow(int64_t row) {
 
 void ResultList::keepInFolders(const std::vector<std::string>& folders) {
   auto& selection = state_.duplicateSelectedArray;
-  for (const auto& g : state_.duplicateDisplayArray) {
-    const auto at = firstFolderHolding(*g, folders);
-    if (!at) continue;
-    selection.removeAllOf(*g);
+  const auto& groups = state_.duplicateDisplayArray;
+  // What each shown group keeps and gives, found side by side on the pool.
+  struct Change {
+    bool held = false;  // a copy lies in one of the folders
+    engine::CopyList chosen;
+  };
+  std::vector<Change> changes(groups.size());
+  engine::detail::parallelForBlocks(groups.size(), 256, engine::detail::threadsFor(groups.size(), 1024), [&](size_t i) {
+    const engine::duplicates& g = *groups[i];
+    const auto at = firstFolderHolding(g, folders);
+    if (!at) return;
+    changes[i].held = true;
     std::vector<const engine::duplicateFile*> kept;
-    for (const auto& c : g->listAll)
+    for (const auto& c : g.listAll)
       if (isInsideFolder(c->urlFile, folders[*at])) kept.push_back(c.get());
-    for (const auto& c : g->listAll) {
+    for (const auto& c : g.listAll) {
       if (isInsideFolder(c->urlFile, folders[*at])) continue;
       if (!includeShared &&
           std::any_of(kept.begin(), kept.end(), [&](const auto* k) { return engine::sharesStorage(*c, *k); }))
         continue;
-      selection.push_back(c);
+      changes[i].chosen.push_back(c);
     }
-  }
+  });
+  // Those groups' copies leave the selection in one pass, and each group's
+  // choice comes after, in the list's order. A copy two of them list is
+  // decided by the later one, as going one group after another decides it.
+  engine::PointerSet leaving;
+  size_t listed = 0;
+  for (size_t i = 0; i < groups.size(); ++i) listed += changes[i].held ? groups[i]->listAll.size() : 0;
+  leaving.reserve(listed);
+  bool listedTwice = false;
+  for (size_t i = 0; i < groups.size(); ++i)
+    if (changes[i].held)
+      for (const auto& c : groups[i]->listAll) listedTwice |= !leaving.insert(c.get());
+  selection.removeIf([&](const auto& c) { return leaving.contains(c.get()); });
+  std::unordered_map<const engine::duplicateFile*, size_t> lastListing;
+  if (listedTwice)
+    for (size_t i = 0; i < groups.size(); ++i)
+      if (changes[i].held)
+        for (const auto& c : groups[i]->listAll) lastListing[c.get()] = i;
+  for (size_t i = 0; i < groups.size(); ++i)
+    for (const auto& c : changes[i].chosen)
+      if (!listedTwice || lastListing[c.get()] == i) selection.push_back(c);
   afterAutoSelect();
 }
 

@@ -66,6 +66,42 @@ TEST_F(KeepRulesList, KeepInFolderKeepsItsCopiesAndLeavesOtherGroupsAlone) {
       << "the first folder holding a copy decides; a group with none keeps the earlier rule's choice";
 }
 
+TEST_F(KeepRulesList, KeepInFolderLetsTheLaterGroupDecideACopyBothList) {
+  auto first = group({"/keep/x", "/other/x"});
+  auto second = group({"/third/x", "/fourth/x"});
+  second->listAll[1] = first->listAll[1];  // "/other/x" in both, as a copied record lists it
+  list.getDiplayListAndReloadMainList();
+  // The first group gives "/other/x"; the second keeps it (its folder holds
+  // it) and gives "/third/x".
+  list.keepInFolders({"/keep", "/other"});
+  EXPECT_EQ(selected(), (std::vector<std::string>{"/third/x"}));
+}
+
+TEST_F(KeepRulesList, KeepInFolderOverManyGroups) {
+  // Enough groups for the pool; the earlier selection of the groups the
+  // folder holds is replaced, the others' stays where it was, and the new
+  // choices follow in the list's order.
+  for (int i = 0; i < 3000; ++i) {
+    const std::string n = std::to_string(i);
+    if (i % 3 == 0) group({"/else/" + n, "/more/" + n});
+    else group({"/work/" + n, "/keep/" + n, "/spare/" + n});
+  }
+  list.getDiplayListAndReloadMainList();
+  list.AutoSelectAction(false);
+  std::vector<std::string> expected, chosen;
+  for (const auto& g : state.duplicateDisplayArray) {
+    if (g->listAll.size() == 2) {
+      expected.push_back(g->listAll[1]->urlFile);
+    } else {
+      chosen.push_back(g->listAll[0]->urlFile);
+      chosen.push_back(g->listAll[2]->urlFile);
+    }
+  }
+  expected.insert(expected.end(), chosen.begin(), chosen.end());
+  list.keepInFolders({"/keep"});
+  EXPECT_EQ(selected(), expected);
+}
+
 TEST_F(KeepRulesList, KeepByModificationReordersAndIsStored) {
   auto g = group({"/a", "/b", "/c"});  // created a < b < c, modified c < b < a
   platform::MemoryUserDefaults defaults;
