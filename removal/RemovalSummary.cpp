@@ -43,10 +43,6 @@ uint64_t distinctStorages(const engine::CopyList& copies) {
   return distinct;
 }
 
-}  // namespace
-
-namespace {
-
 // The figures over every group, chosen(copy) telling the selected copies.
 // The sheet asks again whenever its method changes: the groups are summed
 // in blocks on the pool, and a group's copies that stay are looked at one

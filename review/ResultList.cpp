@@ -122,15 +122,19 @@ class ResultList::KeyCache {
   static bool pathsCurrent(const Keys* k, const engine::duplicates& g) {
     return k && k->owner == &g && k->hasPaths && k->pathsOf == g.listAll.size() && k->pathsData == g.listAll.data();
   }
-  // Whether every group of `list` has its paths made: looked at on the pool.
-  static bool allPathsCurrent(const engine::GroupList& list) {
+  static const Keys* peek(const std::shared_ptr<engine::duplicates>& g) { return static_cast<const Keys*>(g->viewKeys.get()); }
+  // Whether current(group) holds for every group of list: looked at on the
+  // pool, a walk over every group's memory which changes nothing.
+  template <typename Current>
+  static bool allCurrent(const engine::GroupList& list, Current&& current) {
     std::atomic<bool> stale{false};
     engine::detail::parallelForBlocks(list.size(), 4096, engine::detail::threadsFor(list.size(), 8192), [&](size_t i) {
-      if (!stale.load(std::memory_order_relaxed) &&
-          !pathsCurrent(static_cast<const Keys*>(list[i]->viewKeys.get()), *list[i]))
-        stale.store(true, std::memory_order_relaxed);
+      if (!stale.load(std::memory_order_relaxed) && !current(list[i])) stale.store(true, std::memory_order_relaxed);
     });
     return !stale.load();
+  }
+  static bool allPathsCurrent(const engine::GroupList& list) {
+    return allCurrent(list, [](const auto& g) { return pathsCurrent(peek(g), *g); });
   }
   const Keys& paths(const std::shared_ptr<engine::duplicates>& g) {
     Keys& k = of(g);
@@ -164,18 +168,10 @@ class ResultList::KeyCache {
   // no current rank. False when `list` holds a group outside `all`.
   bool rankNames(const engine::GroupList& list, const engine::GroupList& all) {
     auto current = [&](const std::shared_ptr<engine::duplicates>& g) {
-      const auto* k = static_cast<const Keys*>(g->viewKeys.get());
+      const Keys* k = peek(g);
       return nameCurrent(k, *g) && k->rankedIn == ranking_ && ranking_ != 0;
     };
-    // Looked at on the pool: a walk over every group's memory, which changes nothing.
-    auto allCurrent = [&] {
-      std::atomic<bool> stale{false};
-      engine::detail::parallelForBlocks(list.size(), 4096, engine::detail::threadsFor(list.size(), 8192), [&](size_t i) {
-        if (!stale.load(std::memory_order_relaxed) && !current(list[i])) stale.store(true, std::memory_order_relaxed);
-      });
-      return !stale.load();
-    };
-    if (allCurrent()) return true;
+    if (allCurrent(list, current)) return true;
     // The first ranking of a result folds every name and makes every
     // group's keys: a walk over every group's memory, on the pool unless a
     // group is listed twice (two threads would make its keys at once).
@@ -210,7 +206,7 @@ class ResultList::KeyCache {
       keys[order[i]]->rank = rankAt[i];
       keys[order[i]]->rankedIn = ranking_;
     });
-    return allCurrent();
+    return allCurrent(list, current);
   }
   int64_t rankOf(const std::shared_ptr<engine::duplicates>& g) { return of(g).rank; }
 

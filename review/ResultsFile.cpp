@@ -649,8 +649,9 @@ LoadedResults loadResults(const ResultsDocument& doc, const platform::FactsSourc
       created.push_back(looked[k].facts->creationSeconds);
     }
     if (paths.size() < 2) return;
+    // The group's kind is its original's from the facts just read, unless the document says.
     auto group = engine::duplicates::initWithURL(std::move(paths), g.size, seen, created, fs);
-    group->type = g.kind ? g.kind : engine::kindCodeFor(group->original, fs);
+    if (g.kind) group->type = g.kind;
     // A file says nothing the scan proved: every method compares its copies first.
     group->matchedBy = engine::MatchedBy::Size;
     made[gi] = std::move(group);
