@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -89,7 +90,18 @@ int main(int argc, char** argv) {
     s.useContentCache = useCache;
   });
 
-  std::vector<double> scans, reviews;
+  // The window's longest wait for its event loop while a scan runs: a
+  // timer that should fire every millisecond notes the longest gap.
+  QElapsedTimer sinceTick;
+  qint64 longestGap = 0;
+  QTimer probe;
+  probe.setInterval(1);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    longestGap = std::max(longestGap, sinceTick.nsecsElapsed());
+    sinceTick.restart();
+  });
+
+  std::vector<double> scans, reviews, starts, freezes;
   std::string resident;
   for (int r = 0; r < runs; ++r) {
     app.startOver();
@@ -100,6 +112,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "the scan did not start\n");
       return 1;
     }
+    starts.push_back(t.nsecsElapsed() / 1e9);
+    longestGap = 0;
+    sinceTick.start();
+    probe.start();
     while (app.isScanRunning() || app.typetoolbar != 4) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
       if (t.elapsed() > 600000) {
@@ -107,6 +123,8 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
+    probe.stop();
+    freezes.push_back(longestGap / 1e9);
     drain();
     scans.push_back(t.nsecsElapsed() / 1e9);
     t.restart();
@@ -120,6 +138,8 @@ int main(int argc, char** argv) {
   }
   std::printf("%s: %zu groups; median of %d runs: scan to \"Scan complete\" %.3f s, Next to the results shown %.3f s\n",
               folder.c_str(), app.scanState().duplicateMainArray.size(), runs, median(scans), median(reviews));
+  std::printf("Scan returns after %.3f s; the longest the window waited during a scan %.3f s\n", median(starts),
+              median(freezes));
   std::printf("resident after each run: %s MiB; peak %.0f MiB\n", resident.c_str(), statusMiB("VmHWM:"));
   return 0;
 }
