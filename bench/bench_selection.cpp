@@ -83,6 +83,49 @@ void KeepInFolderEverywhere(benchmark::State& s) {
 }
 BENCHMARK(KeepInFolderEverywhere)->Unit(benchmark::kMillisecond);
 
+// Keep copies in folder… on one group of 10,000 copies, half of them in the
+// folder, each on storage of its own (as on a copy-on-write disk): every copy
+// outside is checked against those inside for shared storage.
+struct SplitGroup {
+  engine::ScanState state;
+  review::NullResultObserver screen;
+  review::ImmediateScheduler scheduler;
+  review::ResultList list{state, screen, scheduler};
+  platform::MemoryUserDefaults defaults;
+  classic::NullClassicObserver classicScreen;
+  classic::ClassicModel classic{state, defaults, classicScreen};
+
+  SplitGroup() {
+    auto g = std::make_shared<engine::duplicates>();
+    double date = 1e9;
+    for (uint32_t c = 0; c < 10000; ++c) {
+      auto copy = engine::duplicateFile::initWithURL((c % 2 ? "/home/user/Keep/" : "/home/user/Other/") +
+                                                         std::to_string(c) + ".jpg",
+                                                     date += 1);
+      copy->storageId = c + 1;
+      g->listAll.push_back(copy);
+    }
+    g->original = g->listAll.front()->urlFile;
+    g->sizeFile = 4096;
+    g->type = engine::kKindPhoto;
+    state.duplicateMainArray.push_back(g);
+    list.getDiplayListAndReloadMainList();
+  }
+};
+
+void KeepInFolderSplitsBigGroup(benchmark::State& s) {
+  static SplitGroup r;
+  for (auto _ : s) r.list.keepInFolders({"/home/user/Keep"});
+}
+BENCHMARK(KeepInFolderSplitsBigGroup)->Unit(benchmark::kMillisecond);
+
+void ClassicKeepInFolderSplitsBigGroup(benchmark::State& s) {
+  static SplitGroup r;
+  r.classic.FilterItemList();
+  for (auto _ : s) r.classic.keepInFoldersAction({"/home/user/Keep"});
+}
+BENCHMARK(ClassicKeepInFolderSplitsBigGroup)->Unit(benchmark::kMillisecond);
+
 void KeepOldestEverywhere(benchmark::State& s) {
   auto& r = results();
   for (auto _ : s) r.list.AutoSelectAction(false);

@@ -245,13 +245,13 @@ void ClassicModel::keepInFoldersAction(const std::vector<std::string>& folders) 
     const auto at = review::firstFolderHolding(g, folders);
     if (!at) return;
     addAll(g, state_.duplicateSelectedArray, drop);
-    std::vector<const engine::duplicateFile*> kept;
-    for (const auto& e : g.listAll)
-      if (review::isInsideFolder(e->urlFile, folders[*at])) kept.push_back(e.get());
-    for (const auto& e : g.listAll)
-      if (std::find(kept.begin(), kept.end(), e.get()) != kept.end() ||
-          (!includeShared && std::any_of(kept.begin(), kept.end(), [&](const auto* k) { return engine::sharesStorage(*e, *k); })))
-        drop.insert(e.get());
+    const engine::CopyList given = review::givenUpForFolder(g, folders[*at], includeShared);
+    // Both lists are in the group's order: one sweep drops what stays.
+    auto next = given.begin();
+    for (const auto& e : g.listAll) {
+      if (next != given.end() && *next == e) ++next;
+      else drop.insert(e.get());
+    }
   });
 }
 

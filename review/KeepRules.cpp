@@ -21,6 +21,26 @@ std::optional<size_t> firstFolderHolding(const engine::duplicates& group, const 
   return std::nullopt;
 }
 
+engine::CopyList givenUpForFolder(const engine::duplicates& group, std::string_view folder, bool includeShared) {
+  const auto& copies = group.listAll;
+  std::vector<uint8_t> inside(copies.size());
+  std::vector<uint32_t> keptStorage;  // sorted, for groups of many copies
+  for (size_t i = 0; i < copies.size(); ++i) {
+    inside[i] = isInsideFolder(copies[i]->urlFile, folder);
+    if (inside[i] && copies[i]->storageId != 0) keptStorage.push_back(copies[i]->storageId);
+  }
+  std::sort(keptStorage.begin(), keptStorage.end());
+  engine::CopyList given;
+  for (size_t i = 0; i < copies.size(); ++i) {
+    if (inside[i]) continue;
+    const uint32_t storage = copies[i]->storageId;
+    if (!includeShared && storage != 0 && std::binary_search(keptStorage.begin(), keptStorage.end(), storage))
+      continue;
+    given.push_back(copies[i]);
+  }
+  return given;
+}
+
 int64_t bytesFreedBy(const engine::GroupList& groups, const engine::CopyList& selection) {
   std::unordered_set<const engine::duplicateFile*> chosen;
   for (const auto& c : selection) chosen.insert(c.get());

@@ -21,6 +21,10 @@ namespace review {
 bool isInsideFolder(std::string_view path, std::string_view folder);
 // The first folder of `folders` that holds a copy of the group, or nothing.
 std::optional<size_t> firstFolderHolding(const engine::duplicates& group, const std::vector<std::string>& folders);
+// The copies of the group that keeping those in `folder` gives up, in the
+// group's order: the copies outside it, less those that share their storage
+// with a copy inside it unless `includeShared` (removing them frees nothing).
+engine::CopyList givenUpForFolder(const engine::duplicates& group, std::string_view folder, bool includeShared);
 
 // The bytes removing the selection would free: a copy that shares its
 // storage with a copy that stays frees nothing, and clones removed together

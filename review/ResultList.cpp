@@ -467,16 +467,7 @@ void ResultList::keepInFolders(const std::vector<std::string>& folders) {
     const auto at = firstFolderHolding(g, folders);
     if (!at) return;
     changes[i].held = true;
-    std::vector<const engine::duplicateFile*> kept;
-    for (const auto& c : g.listAll)
-      if (isInsideFolder(c->urlFile, folders[*at])) kept.push_back(c.get());
-    for (const auto& c : g.listAll) {
-      if (isInsideFolder(c->urlFile, folders[*at])) continue;
-      if (!includeShared &&
-          std::any_of(kept.begin(), kept.end(), [&](const auto* k) { return engine::sharesStorage(*c, *k); }))
-        continue;
-      changes[i].chosen.push_back(c);
-    }
+    changes[i].chosen = givenUpForFolder(g, folders[*at], includeShared);
   });
   // Those groups' copies leave the selection in one pass, and each group's
   // choice comes after, in the list's order. A copy two of them list is

@@ -102,6 +102,26 @@ TEST_F(KeepRulesList, KeepInFolderOverManyGroups) {
   EXPECT_EQ(selected(), expected);
 }
 
+TEST_F(KeepRulesList, KeepInFolderLeavesClonesOfItsCopiesUnlessSharedAreIncluded) {
+  // Storage numbers as the shared-storage pass gives them: c is a clone of a
+  // copy the folder keeps, e and f only of each other.
+  auto g = group({"/keep/a", "/keep/b", "/other/c", "/other/d", "/other/e", "/other/f"});
+  const uint32_t storage[] = {5, 0, 5, 0, 9, 9};
+  for (size_t i = 0; i < g->listAll.size(); ++i) g->listAll[i]->storageId = storage[i];
+  for (const bool includeShared : {false, true}) {
+    std::vector<std::string> expected{"/other/d", "/other/e", "/other/f"};
+    if (includeShared) expected.insert(expected.begin(), "/other/c");
+    std::vector<std::string> given;
+    for (const auto& c : review::givenUpForFolder(*g, "/keep", includeShared)) given.push_back(c->urlFile);
+    EXPECT_EQ(given, expected) << "includeShared " << includeShared;
+
+    list.includeShared = includeShared;
+    list.getDiplayListAndReloadMainList();
+    list.keepInFolders({"/keep"});
+    EXPECT_EQ(selected(), expected) << "includeShared " << includeShared;
+  }
+}
+
 TEST_F(KeepRulesList, KeepByModificationReordersAndIsStored) {
   auto g = group({"/a", "/b", "/c"});  // created a < b < c, modified c < b < a
   platform::MemoryUserDefaults defaults;
