@@ -49,6 +49,7 @@
 #include "platform/Digest.h"
 #include "platform/DirWalk.h"
 #include "platform/FileBatch.h"
+#include "platform/FileFacts.h"
 #include "platform/Md5Lanes.h"
 #include "platform/PageBuffer.h"
 #include "platform/UniqueFd.h"
@@ -181,13 +182,15 @@ platform::UniqueFd openIdentity(const Identities& c, int dir, Identity& id) {
     failed(c, id, errno, "could not be read");
     return fd;
   }
-  // O_NONBLOCK changes nothing for a regular file's reads.
-  struct stat st {};
-  if (fstat(fd.get(), &st) != 0) {
+  // O_NONBLOCK changes nothing for a regular file's reads. What is read must
+  // be the file the walk saw, unchanged: its digest is kept under those facts.
+  const auto facts = platform::factsOfOpen(fd.get());
+  if (!facts) {
     const int error = errno;
     fd.reset();
     failed(c, id, error, "could not be read");
-  } else if (!S_ISREG(st.st_mode)) {
+  } else if (!platform::isAsWalked(*facts, c.table->deviceOf(n), n.inode, n.dataSize, n.modifiedNanos,
+                                   n.changedNanos)) {
     fd.reset();
     failed(c, id, 0, "changed while it was read");
   }
@@ -477,7 +480,12 @@ class FirstReader {
 
   void queue(int dir, uint32_t i, const Identity& id, uint64_t size) {
     platform::FileBatch::Item item;
+    const Node& n = c_.nodeOf(id);
     item.size = size;
+    item.device = c_.table->deviceOf(n);
+    item.inode = n.inode;
+    item.modifiedNanos = n.modifiedNanos;
+    item.changedNanos = n.changedNanos;
     if (size <= kWhole) {
       if (used_ + size > held_) {
         readItems(dir);

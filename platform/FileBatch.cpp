@@ -20,12 +20,13 @@ namespace {
 // O_NONBLOCK: opening a FIFO never waits for a writer.
 constexpr int kOpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 
-// The type is checked on the open descriptor, so nothing can be swapped in
-// between; the birth time comes with it.
+// The type and identity are checked on the open descriptor, so nothing can
+// be swapped in between; the birth time comes with it.
 bool regular(int fd, FileBatch::Item& item) {
   const auto facts = factsOfOpen(fd);
   if (!facts) item.error = errno;
-  if (!facts || facts->kind != ItemKind::Regular) return false;
+  if (!facts || !isAsWalked(*facts, item.device, item.inode, item.size, item.modifiedNanos, item.changedNanos))
+    return false;
   item.creationSeconds = facts->creationSeconds;
   return true;
 }

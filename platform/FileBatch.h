@@ -30,22 +30,30 @@ class FileBatch {
 
   struct Item {
     const char* name = nullptr;  // in the folder; never followed when a link
-    uint64_t size = 0;           // the file's size as the walk saw it
+    // The file as the walk saw it: a descriptor on another file, or on this
+    // one changed since, is never read (another process may have swapped,
+    // edited or mounted over it in between).
+    uint64_t size = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    int64_t modifiedNanos = 0;
+    int64_t changedNanos = 0;
     // The first `headLength` bytes go to head; when tailLength > 0 the last
     // tailLength bytes of `size` go to tail.
     char* head = nullptr;
     size_t headLength = 0;
     char* tail = nullptr;
     size_t tailLength = 0;
-    bool ok = false;  // out: a regular file, and every byte asked for was read
-    // out: why not ok, an errno value; 0 when the item was no regular file
-    // or ended before `size` (it changed since the walk).
+    bool ok = false;  // out: the file the walk saw, and every byte asked for was read
+    // out: why not ok, an errno value; 0 when the item was no longer the
+    // file the walk saw or ended before `size` (it changed since the walk).
     int error = 0;
     std::optional<double> creationSeconds;  // out: its birth time, when ok and known
   };
-  // Reads the items of the open folder dir. Only regular files are read: the
-  // type is checked on the open descriptor before any read, so nothing put
-  // in an item's place (a FIFO, a device) is ever read.
+  // Reads the items of the open folder dir. Only the files the walk saw are
+  // read: the type and identity are checked on the open descriptor before
+  // any read, so nothing put in an item's place (a FIFO, a device, another
+  // file) is ever read.
   void read(int dir, std::span<Item> items);
 
  private:

@@ -38,6 +38,13 @@ std::optional<FileFacts> lstatFacts(const std::string& path);
 std::optional<FileFacts> lstatFactsAt(int dirFd, const char* name);
 // The facts of an open descriptor (kind Regular, Folder or Other).
 std::optional<FileFacts> factsOfOpen(int fd);
+// Whether facts (of an open descriptor) are of the regular file a walk saw
+// with these facts, unchanged since: the same file, size and times.
+inline bool isAsWalked(const FileFacts& facts, uint64_t device, uint64_t inode, uint64_t size, int64_t modifiedNanos,
+                       int64_t changedNanos) {
+  return facts.kind == ItemKind::Regular && facts.device == device && facts.inode == inode &&
+         facts.dataSize == size && facts.modifiedNanos == modifiedNanos && facts.changedNanos == changedNanos;
+}
 
 // macOS bundles met on Linux disks: the extension alone decides, without
 // regard to case. "framework" is not one of them.

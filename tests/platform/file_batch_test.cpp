@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/FileBatch.h"
+#include "platform/FileFacts.h"
 #include "support/TestEnv.h"
 
 using platform::FileBatch;
@@ -35,9 +36,10 @@ class FileBatchTest : public ::testing::TestWithParam<FileBatch::Mode> {};
 
 }  // namespace
 
-// What the walk saw may have changed: only regular files are read, and an
-// item is ok only when every byte asked for was there; when not, its error
-// tells a failed call from an item that is no longer what the walk saw.
+// What the walk saw may have changed: only the regular files it saw, as it
+// saw them, are read, and an item is ok only when every byte asked for was
+// there; when not, its error tells a failed call from an item that is no
+// longer what the walk saw.
 TEST_P(FileBatchTest, ReadsRegularFilesOnly) {
   TempDir dir;
   struct Case {
@@ -59,12 +61,27 @@ TEST_P(FileBatchTest, ReadsRegularFilesOnly) {
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
   ASSERT_EQ(mkdir((dir / "folder").c_str(), 0700), 0);
   writeFile(dir / "shrunk", std::string(5000, 's'));
+  // Same size, but another file (renamed over it) or the same one edited
+  // since the walk.
+  writeFile(dir / "swapped", std::string(300, 'a'));
+  writeFile(dir / "edited", std::string(300, 'b'));
   cases.push_back({"missing", 10, false, false, ENOENT});
   cases.push_back({"link", 3, false, false, ELOOP});
   cases.push_back({"fifo", 10, false, false});
   cases.push_back({"folder", 10, false, false});
   cases.push_back({"shrunk", 9000, true, false});
+  cases.push_back({"swapped", 300, false, false});
+  cases.push_back({"edited", 300, false, false});
   cases.push_back({"f1", 47, false, true});  // the same file twice is fine
+
+  // What the walk saw; then the swap and the edit.
+  std::vector<platform::FileFacts> walked;
+  for (const Case& c : cases)
+    walked.push_back(platform::lstatFacts(dir / c.name).value_or(platform::FileFacts{}));
+  writeFile(dir / "other", std::string(300, 'a'));
+  ASSERT_EQ(rename((dir / "other").c_str(), (dir / "swapped").c_str()), 0);
+  const timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / "edited").c_str(), times, 0), 0);
 
   const size_t before = openDescriptors();
   std::vector<std::vector<char>> heads, tails;
@@ -77,6 +94,10 @@ TEST_P(FileBatchTest, ReadsRegularFilesOnly) {
     FileBatch::Item item;
     item.name = cases[i].name.c_str();
     item.size = cases[i].size;
+    item.device = walked[i].device;
+    item.inode = walked[i].inode;
+    item.modifiedNanos = walked[i].modifiedNanos;
+    item.changedNanos = walked[i].changedNanos;
     item.head = heads[i].data();
     item.headLength = heads[i].size();
     item.tail = tails[i].data();
