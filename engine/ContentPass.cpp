@@ -29,7 +29,6 @@
 // stored digest is of a whole file's content).
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>

@@ -24,7 +24,7 @@ std::optional<size_t> firstFolderHolding(const engine::duplicates& group, const 
 engine::CopyList givenUpForFolder(const engine::duplicates& group, std::string_view folder, bool includeShared) {
   const auto& copies = group.listAll;
   std::vector<uint8_t> inside(copies.size());
-  std::vector<uint32_t> keptStorage;  // sorted, for groups of many copies
+  std::vector<uint32_t> keptStorage;  // sorted: looked up for each copy outside
   for (size_t i = 0; i < copies.size(); ++i) {
     inside[i] = isInsideFolder(copies[i]->urlFile, folder);
     if (inside[i] && copies[i]->storageId != 0) keptStorage.push_back(copies[i]->storageId);
