@@ -656,12 +656,19 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
       // bytes: texts made on many threads stay scattered over their
       // allocators' arenas, which costs more memory than the time it saves.
       // The lists first, then the texts: the lists are freed when the records
-      // take the texts, and lists made between texts would leave holes.
-      for (size_t i = 0; i < formed.size(); ++i) groups[i].paths.reserve(formed[i].count);
+      // take the texts, and lists made between texts would leave holes. Both
+      // go into room made present on the pool: on this thread alone, their
+      // pages' first touches took longer than the rest of the step.
       auto textLength = [&](uint32_t member) -> size_t { return member == detail::kNoNode ? 1 : tree.length[member]; };
-      size_t textBytes = 0;  // as the allocator will take them: a header word, 16-byte steps
-      for (uint32_t member : memberNodes) textBytes += (textLength(member) + 1 + 8 + 15) & ~size_t{15};
-      platform::makeHeapRoom(textBytes);
+      auto taken = [](size_t bytes) { return (bytes + 8 + 15) & ~size_t{15}; };  // a header word, 16-byte steps
+      size_t bytes = 0;
+      for (const Formed& f : formed) bytes += taken(f.count * sizeof(std::string));
+      for (uint32_t member : memberNodes) bytes += taken(textLength(member) + 1);
+      platform::HeapRoom room(bytes);
+      detail::parallelForBlocks(room.blocks().size(), 16, detail::threadsFor(room.blocks().size(), 16),
+                                [&](size_t b) { room.touch(b, b + 1); });
+      room.giveBack();
+      for (size_t i = 0; i < formed.size(); ++i) groups[i].paths.reserve(formed[i].count);
       for (size_t i = 0; i < formed.size(); ++i) {
         FoundGroup& g = groups[i];
         for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k)

@@ -1,6 +1,7 @@
 #pragma once
 // Room made ahead in the calling thread's heap.
 #include <cstddef>
+#include <vector>
 
 namespace platform {
 
@@ -12,5 +13,28 @@ namespace platform {
 // system call. Only a hint: nothing stays allocated, and with another
 // allocator it costs a few allocations and nothing else.
 void makeHeapRoom(size_t bytes);
+
+// The same room with its pages made present first, for one thread that is
+// about to make many small allocations in a row: each first touch of a page
+// is a fault, and on one thread they come one after another. The caller
+// touches blocks() (on as many threads as it likes), then giveBack() frees
+// them into the heap, which keeps their pages until the room is destroyed
+// (glibc would otherwise hand back at once what it got back at once).
+class HeapRoom {
+ public:
+  static constexpr size_t kBlock = 64 * 1024;
+  explicit HeapRoom(size_t bytes);
+  ~HeapRoom();
+  HeapRoom(const HeapRoom&) = delete;
+  HeapRoom& operator=(const HeapRoom&) = delete;
+
+  const std::vector<char*>& blocks() const { return blocks_; }
+  // Writes a byte to every page of the blocks numbered [from, to).
+  void touch(size_t from, size_t to) const;
+  void giveBack();
+
+ private:
+  std::vector<char*> blocks_;
+};
 
 }  // namespace platform
