@@ -2,6 +2,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -549,26 +550,42 @@ struct MemberTree {
 // Copies the members and their folders out of t; memberNodes become indices
 // in the returned tree.
 MemberTree memberTree(const CandidateTable::Impl& t, std::vector<uint32_t>& memberNodes) {
-  // Each folder once: the climb stops at the first one already taken. Then
+  // Each folder once: a climb stops at the first one already taken. Then
   // the taken nodes are numbered in node order, so every folder comes before
-  // what lies in it.
+  // what lies in it. Every step runs on the pool, in blocks of nodes.
   constexpr uint32_t kTaken = detail::kNoNode - 1;
+  constexpr size_t kNodes = 4096;
+  const unsigned threads = detail::threadsFor(std::max(memberNodes.size(), t.nodes.size() / 4), kNodes);
   std::vector<uint32_t> indexOf = detail::touchedVector(t.nodes.size(), detail::kNoNode);
-  for (uint32_t node : memberNodes)
-    for (uint32_t at = node; at != 0 && at != detail::kNoNode && indexOf[at] == detail::kNoNode;
-         at = t.nodes[at].parent)
-      indexOf[at] = kTaken;
-  std::vector<uint32_t> wanted;
-  wanted.reserve(static_cast<size_t>(std::count(indexOf.begin(), indexOf.end(), kTaken)));
-  for (uint32_t node = 0; node < indexOf.size(); ++node)
-    if (indexOf[node] == kTaken) {
-      indexOf[node] = static_cast<uint32_t>(wanted.size());
-      wanted.push_back(node);
+  // Climbs that meet may both mark a folder: the later one only climbs a
+  // few steps further than it had to.
+  detail::parallelForBlocks(memberNodes.size(), kNodes, threads, [&](size_t i) {
+    for (uint32_t at = memberNodes[i]; at != 0 && at != detail::kNoNode; at = t.nodes[at].parent) {
+      const std::atomic_ref<uint32_t> mark(indexOf[at]);
+      if (mark.load(std::memory_order_relaxed) != detail::kNoNode) break;
+      mark.store(kTaken, std::memory_order_relaxed);
     }
+  });
+  // Each block's first number, then its taken nodes numbered.
+  const size_t nodeBlocks = (indexOf.size() + kNodes - 1) / kNodes;
+  std::vector<uint32_t> firstIn(nodeBlocks + 1, 0);
+  detail::parallelFor(nodeBlocks, threads, [&](size_t b) {
+    const auto from = indexOf.begin() + static_cast<std::ptrdiff_t>(b * kNodes);
+    const auto to = indexOf.begin() + static_cast<std::ptrdiff_t>(std::min(indexOf.size(), (b + 1) * kNodes));
+    firstIn[b + 1] = static_cast<uint32_t>(std::count(from, to, kTaken));
+  });
+  std::partial_sum(firstIn.begin(), firstIn.end(), firstIn.begin());
+  std::vector<uint32_t> wanted(firstIn.back());
+  detail::parallelFor(nodeBlocks, threads, [&](size_t b) {
+    uint32_t k = firstIn[b];
+    for (size_t node = b * kNodes, end = std::min(indexOf.size(), node + kNodes); node < end; ++node)
+      if (indexOf[node] == kTaken) {
+        indexOf[node] = k;
+        wanted[k++] = static_cast<uint32_t>(node);
+      }
+  });
   MemberTree tree;
   tree.parent.resize(wanted.size());
-  constexpr size_t kNodes = 4096;
-  const unsigned threads = detail::threadsFor(wanted.size(), kNodes);
   detail::parallelForBlocks(wanted.size(), kNodes, threads, [&](size_t i) {
     const Node& n = t.nodes[wanted[i]];
     tree.parent[i] = n.parent == 0 || n.parent == detail::kNoNode ? detail::kNoNode : indexOf[n.parent];
@@ -580,18 +597,26 @@ MemberTree memberTree(const CandidateTable::Impl& t, std::vector<uint32_t>& memb
   indexOf = {};
   tree.name.resize(wanted.size());
   tree.length.resize(wanted.size());
-  // Each name's place first, then the names copied there on the pool.
-  size_t bytes = 0;
-  for (size_t i = 0; i < wanted.size(); ++i) {
-    const uint8_t len = t.nodes[wanted[i]].nameLen;
-    tree.name[i] = uint64_t{bytes} << 8 | len;
-    tree.length[i] = len + 1u;
-    bytes += len;
-  }
-  tree.names.resize(bytes);
-  detail::parallelForBlocks(wanted.size(), kNodes, threads, [&](size_t i) {
-    const std::string_view name = t.nameOf(t.nodes[wanted[i]]);
-    std::memcpy(tree.names.data() + (tree.name[i] >> 8), name.data(), name.size());
+  // Each name's place, from the bytes of each block before it; then the
+  // names copied there.
+  const size_t wantedBlocks = (wanted.size() + kNodes - 1) / kNodes;
+  std::vector<size_t> bytesBefore(wantedBlocks + 1, 0);
+  detail::parallelFor(wantedBlocks, threads, [&](size_t b) {
+    size_t bytes = 0;
+    for (size_t i = b * kNodes, end = std::min(wanted.size(), i + kNodes); i < end; ++i) bytes += t.nodes[wanted[i]].nameLen;
+    bytesBefore[b + 1] = bytes;
+  });
+  std::partial_sum(bytesBefore.begin(), bytesBefore.end(), bytesBefore.begin());
+  tree.names.resize(bytesBefore.back());
+  detail::parallelFor(wantedBlocks, threads, [&](size_t b) {
+    size_t at = bytesBefore[b];
+    for (size_t i = b * kNodes, end = std::min(wanted.size(), i + kNodes); i < end; ++i) {
+      const std::string_view name = t.nameOf(t.nodes[wanted[i]]);
+      tree.name[i] = uint64_t{at} << 8 | name.size();
+      tree.length[i] = static_cast<uint32_t>(name.size()) + 1u;
+      std::memcpy(tree.names.data() + at, name.data(), name.size());
+      at += name.size();
+    }
   });
   // A parent's length is known before its children's only if parents come
   // first; a climb covers any other order.
