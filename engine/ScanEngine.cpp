@@ -1,9 +1,11 @@
 #include "engine/ScanEngine.h"
 
+#include <malloc.h>
 
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -34,6 +36,13 @@ struct ScanEngine::Impl {
   std::function<void(PreferenceSnapshot&)> adjust;
   std::shared_ptr<platform::ContentCache> cache;
   std::string failure;  // of the scan that is ending
+  // The last result, which the next scan's thread frees before it walks: at
+  // a million files that took the caller (the window) 0.07 s, more than the
+  // rest of starting a scan.
+  struct Retired {
+    GroupList groups, shown;
+  };
+  std::shared_ptr<Retired> retired;
 };
 
 ScanEngine::ScanEngine(ScanSettings& settings, platform::UserDefaults& defaults, ScanState& state, ScanHost& host)
@@ -76,7 +85,12 @@ bool ScanEngine::StartScan(const std::vector<std::string>& items) {
   job.walk.cache = impl_->cache;
   job.counters = &state_.counters;
   const auto start = std::make_shared<Clock::time_point>();
-  job.walkStarting = [this, start](const std::vector<std::string>& list) {
+  job.walkStarting = [this, start, retired = std::move(impl_->retired)](const std::vector<std::string>& list) {
+    if (retired && !(retired->groups.empty() && retired->shown.empty())) {
+      *retired = {};
+      // Its pages go back before the walk grows the table beside them.
+      malloc_trim(0);
+    }
     *start = Clock::now();
     platform::logf("%s", listText(list).c_str());
     platform::logLine("scanInBGThread");
@@ -124,9 +138,9 @@ void ScanEngine::prepareForScannigDirectory() {
   }
   host_.resetViewState();
   impl_->run.table().clear();
-  state_.duplicateDisplayArray.clear();
-  state_.duplicateMainArray.clear();
   state_.duplicateSelectedArray.clear();
+  impl_->retired = std::make_shared<Impl::Retired>(
+      Impl::Retired{std::exchange(state_.duplicateMainArray, {}), std::exchange(state_.duplicateDisplayArray, {})});
   state_.scanFailure.clear();
   state_.counters.reset();
 }

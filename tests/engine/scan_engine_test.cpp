@@ -419,11 +419,14 @@ TEST(ScanRun, ANewScanDropsThePreviousResultAndSelection) {
   ASSERT_EQ(f.groups().size(), 1u);
   f.state.duplicateSelectedArray.push_back(f.state.duplicateMainArray[0]->listAll[1]);
   f.state.duplicateDisplayArray = f.state.duplicateMainArray;
+  const std::weak_ptr<engine::duplicates> previous = f.state.duplicateMainArray[0];
   f.scan({f / "a"});
   EXPECT_TRUE(f.state.duplicateMainArray.empty());
   EXPECT_TRUE(f.state.duplicateSelectedArray.empty());
   EXPECT_TRUE(f.state.duplicateDisplayArray.empty());
   EXPECT_EQ(f.total(), 1);
+  // Freed by the new scan, not kept anywhere beside its result.
+  EXPECT_TRUE(previous.expired());
 }
 
 TEST(ScanRun, CheckForWhiteListCoversTheItemAndEveryFolderAboveIt) {
