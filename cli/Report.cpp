@@ -46,9 +46,13 @@ std::string methodTitle(removal::RemovalMethod method) {
 
 void Output::flush() {
   if (!file_ || buffer_.empty()) return;
-  std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
-  std::fflush(file_);
+  write(buffer_);
   buffer_.clear();
+}
+
+void Output::write(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), file_);
+  std::fflush(file_);
 }
 
 void textReport(const RunReport& r, Output& out) {

@@ -40,6 +40,13 @@ class Output {
   Output& operator=(const Output&) = delete;
 
   Output& operator+=(std::string_view text) {
+    // A large piece (a result's groups come in pieces of tens of KiB) goes
+    // out as it stands, not copied into the buffer first.
+    if (file_ && text.size() >= kChunk / 4) {
+      flush();
+      write(text);
+      return *this;
+    }
     buffer_.append(text);
     if (file_ && buffer_.size() >= kChunk) flush();
     return *this;
@@ -49,6 +56,8 @@ class Output {
   const std::string& text() const { return buffer_; }
 
  private:
+  void write(std::string_view text);
+
   static constexpr size_t kChunk = 64 * 1024;
   FILE* file_;
   std::string buffer_;
