@@ -603,7 +603,8 @@ MemberTree memberTree(const CandidateTable::Impl& t, std::vector<uint32_t>& memb
   std::vector<size_t> bytesBefore(wantedBlocks + 1, 0);
   detail::parallelFor(wantedBlocks, threads, [&](size_t b) {
     size_t bytes = 0;
-    for (size_t i = b * kNodes, end = std::min(wanted.size(), i + kNodes); i < end; ++i) bytes += t.nodes[wanted[i]].nameLen;
+    for (size_t i = b * kNodes, end = std::min(wanted.size(), i + kNodes); i < end; ++i)
+      bytes += t.nodes[wanted[i]].nameLen;
     bytesBefore[b + 1] = bytes;
   });
   std::partial_sum(bytesBefore.begin(), bytesBefore.end(), bytesBefore.begin());
