@@ -10,6 +10,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -213,29 +214,112 @@ std::vector<T> touchedVector(size_t n, const T& value = T{}) {
   return v;
 }
 
+// Moves the elements for which goesLeft holds before the others, in
+// `chunks` pieces side by side: each piece is partitioned on its own, then
+// the elements on the wrong side of the split are swapped pairwise (there
+// are as many of each kind). Returns the split.
+template <typename It, typename Pred>
+It parallelPartition(It first, It last, size_t chunks, Pred goesLeft) {
+  const size_t n = static_cast<size_t>(last - first);
+  if (chunks < 2) return std::partition(first, last, goesLeft);
+  auto at = [&](size_t c) { return first + static_cast<std::ptrdiff_t>(n * c / chunks); };
+  std::vector<It> mids(chunks);
+  parallelFor(chunks, static_cast<unsigned>(chunks),
+              [&](size_t c) { mids[c] = std::partition(at(c), at(c + 1), goesLeft); });
+  size_t leftCount = 0;
+  for (size_t c = 0; c < chunks; ++c) leftCount += static_cast<size_t>(mids[c] - at(c));
+  const It split = first + static_cast<std::ptrdiff_t>(leftCount);
+  // The right-goers before the split and the left-goers after it, in order.
+  std::vector<std::pair<It, It>> wrong[2];
+  for (size_t c = 0; c < chunks; ++c) {
+    if (const It to = std::min(at(c + 1), split); mids[c] < to) wrong[0].emplace_back(mids[c], to);
+    if (const It from = std::max(at(c), split); from < mids[c]) wrong[1].emplace_back(from, mids[c]);
+  }
+  std::vector<size_t> before[2];  // of each list: elements in the ranges before each
+  for (int side = 0; side < 2; ++side) {
+    before[side].push_back(0);
+    for (const auto& [from, to] : wrong[side])
+      before[side].push_back(before[side].back() + static_cast<size_t>(to - from));
+  }
+  const size_t total = before[0].back();
+  const size_t pieces = std::clamp<size_t>(total / 4096, 1, chunks);
+  parallelFor(pieces, static_cast<unsigned>(pieces), [&](size_t piece) {
+    const size_t from = total * piece / pieces, to = total * (piece + 1) / pieces;
+    size_t range[2], offset[2];
+    for (int side = 0; side < 2; ++side) {
+      range[side] = static_cast<size_t>(std::upper_bound(before[side].begin(), before[side].end(), from) -
+                                        before[side].begin()) - 1;
+      offset[side] = from - before[side][range[side]];
+    }
+    for (size_t left = to - from; left > 0;) {
+      size_t k = left;
+      for (int side = 0; side < 2; ++side) {
+        const auto& [rangeFrom, rangeTo] = wrong[side][range[side]];
+        k = std::min(k, static_cast<size_t>(rangeTo - rangeFrom) - offset[side]);
+      }
+      std::swap_ranges(wrong[0][range[0]].first + static_cast<std::ptrdiff_t>(offset[0]),
+                       wrong[0][range[0]].first + static_cast<std::ptrdiff_t>(offset[0] + k),
+                       wrong[1][range[1]].first + static_cast<std::ptrdiff_t>(offset[1]));
+      left -= k;
+      for (int side = 0; side < 2; ++side) {
+        offset[side] += k;
+        const auto& [rangeFrom, rangeTo] = wrong[side][range[side]];
+        if (offset[side] == static_cast<size_t>(rangeTo - rangeFrom) && left > 0) {
+          ++range[side];
+          offset[side] = 0;
+        }
+      }
+    }
+  });
+  return split;
+}
+
 // Sorts [first, last) by less, which must be a total order (the result is
-// then the same whatever the split). The range is split in place around the
-// elements that belong at the parts' bounds, each part halved in turn, and
-// the parts sorted side by side: no buffer of the range's size, as a merge
-// would need. Ranges under two parts of `leastPart` sort on the caller's
-// thread alone (a smaller part pays for costly comparisons).
+// then the same whatever the split). The range is cut in place into one
+// part per thread, each cut at a sampled quantile and made by a partition on
+// the pool, the two sides cut further side by side; then the parts are
+// sorted side by side. No buffer of the range's size, as a merge would need.
+// Ranges under two parts of `leastPart` sort on the caller's thread alone (a
+// smaller part pays for costly comparisons).
 template <typename It, typename Less>
 void parallelSort(It first, It last, unsigned threads, Less less, size_t leastPart = size_t(1) << 16) {
+  using Value = typename std::iterator_traits<It>::value_type;
   const size_t n = static_cast<size_t>(last - first);
-  size_t parts = 1;
-  while (parts * 2 <= std::min<size_t>(poolSize(threads), n / std::max<size_t>(leastPart, 1))) parts *= 2;
+  const size_t parts = std::min<size_t>(poolSize(threads), n / std::max<size_t>(leastPart, 1));
   if (parts < 2) {
     std::sort(first, last, less);
     return;
   }
-  auto bound = [&](size_t part) { return first + static_cast<std::ptrdiff_t>(n * part / parts); };
-  for (size_t width = parts; width > 1; width /= 2) {
-    const size_t splits = parts / width;
-    parallelFor(splits, static_cast<unsigned>(splits), [&](size_t i) {
-      std::nth_element(bound(i * width), bound(i * width + width / 2), bound((i + 1) * width), less);
+  std::vector<It> bound(parts + 1, first);
+  bound[parts] = last;
+  // Cuts [from, to) into the parts [partFrom, partTo), each side in its share.
+  std::function<void(It, It, size_t, size_t)> cut = [&](It from, It to, size_t partFrom, size_t partTo) {
+    const size_t count = partTo - partFrom;
+    if (count < 2) return;
+    const size_t middle = partFrom + count / 2;
+    const size_t m = static_cast<size_t>(to - from);
+    const size_t samples = std::min<size_t>(m, 64 * count);
+    if (samples == 0) {
+      for (size_t p = partFrom + 1; p < partTo; ++p) bound[p] = from;
+      return;
+    }
+    std::vector<Value> sample;
+    sample.reserve(samples);
+    for (size_t k = 0; k < samples; ++k)
+      sample.push_back(from[static_cast<std::ptrdiff_t>(m * k / samples + m / samples / 2)]);
+    const auto pivotAt = sample.begin() + static_cast<std::ptrdiff_t>(samples * (middle - partFrom) / count);
+    std::nth_element(sample.begin(), pivotAt, sample.end(), less);
+    const Value pivot = *pivotAt;
+    sample = {};
+    const It split = parallelPartition(from, to, count, [&](const Value& x) { return less(x, pivot); });
+    bound[middle] = split;
+    parallelFor(2, 2, [&](size_t side) {
+      if (side == 0) cut(from, split, partFrom, middle);
+      else cut(split, to, middle, partTo);
     });
-  }
-  parallelFor(parts, static_cast<unsigned>(parts), [&](size_t i) { std::sort(bound(i), bound(i + 1), less); });
+  };
+  cut(first, last, 0, parts);
+  parallelFor(parts, static_cast<unsigned>(parts), [&](size_t i) { std::sort(bound[i], bound[i + 1], less); });
 }
 
 // A pool that grows while work waits: the caller runs work() and any worker

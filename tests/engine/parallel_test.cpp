@@ -29,18 +29,32 @@ TEST(Parallel, BlocksRunEveryIndexOnce) {
 
 TEST(Parallel, SortMatchesThePlainSortWhateverTheSplit) {
   // Large enough to be split into parts; many equal keys, told apart by
-  // their position as the grouping does.
+  // their position as the grouping does. Sorted and reversed input put the
+  // sampled cuts at the ends of their ranges' values.
   std::mt19937 random(7);
-  std::vector<std::pair<uint32_t, uint32_t>> items(600'000);
-  for (uint32_t i = 0; i < items.size(); ++i) items[i] = {static_cast<uint32_t>(random() % 5000), i};
-  std::shuffle(items.begin(), items.end(), random);
-  auto want = items;
+  std::vector<std::pair<uint32_t, uint32_t>> shuffled(600'000);
+  for (uint32_t i = 0; i < shuffled.size(); ++i) shuffled[i] = {static_cast<uint32_t>(random() % 5000), i};
+  std::shuffle(shuffled.begin(), shuffled.end(), random);
+  auto want = shuffled;
   std::sort(want.begin(), want.end());
-  for (unsigned threads : {1u, 2u, 3u, 8u}) {
-    auto got = items;
-    parallelSort(got.begin(), got.end(), threads, std::less<>());
-    ASSERT_EQ(got, want) << threads << " threads";
-  }
+  const auto reversed = std::vector(want.rbegin(), want.rend());
+  // One key for all but a few: every cut falls inside one run of it.
+  auto nearlyOne = shuffled;
+  for (auto& item : nearlyOne) item.first = item.second % 1000 == 0 ? item.second : 1;
+  auto nearlyOneSorted = nearlyOne;
+  std::sort(nearlyOneSorted.begin(), nearlyOneSorted.end());
+  const struct {
+    const char* name;
+    const std::vector<std::pair<uint32_t, uint32_t>>& items;
+    const std::vector<std::pair<uint32_t, uint32_t>>& sorted;
+  } cases[] = {{"shuffled", shuffled, want}, {"sorted", want, want}, {"reversed", reversed, want},
+               {"nearly one key", nearlyOne, nearlyOneSorted}};
+  for (const auto& c : cases)
+    for (unsigned threads : {1u, 2u, 3u, 8u, 15u}) {
+      auto got = c.items;
+      parallelSort(got.begin(), got.end(), threads, std::less<>(), 1 << 14);
+      ASSERT_EQ(got, c.sorted) << c.name << ", " << threads << " threads";
+    }
 }
 
 TEST(Parallel, StepsFromSeveralThreadsAndFromInsideAStepShareThePool) {
