@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -184,8 +185,8 @@ platform::UniqueFd openIdentity(const Identities& c, int dir, Identity& id) {
   // O_NONBLOCK changes nothing for a regular file's reads. What is read must
   // be the file the walk saw, unchanged: its digest is kept under those facts.
   const auto facts = platform::factsOfOpen(fd.get());
-  if (!facts) {
-    const int error = errno;
+  if (!facts || platform::isDeleted(*facts)) {
+    const int error = facts ? ENOENT : errno;  // deleted since the walk: gone, as if it could not be opened
     fd.reset();
     failed(c, id, error, "could not be read");
   } else if (!platform::isAsWalked(*facts, c.table->deviceOf(n), n.inode, n.dataSize, n.modifiedNanos,

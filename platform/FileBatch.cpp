@@ -25,7 +25,9 @@ constexpr int kOpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NO
 bool regular(int fd, FileBatch::Item& item) {
   const auto facts = factsOfOpen(fd);
   if (!facts) item.error = errno;
-  if (!facts || !isAsWalked(*facts, item.device, item.inode, item.size, item.modifiedNanos, item.changedNanos))
+  else if (isDeleted(*facts)) item.error = ENOENT;
+  if (!facts || item.error ||
+      !isAsWalked(*facts, item.device, item.inode, item.size, item.modifiedNanos, item.changedNanos))
     return false;
   item.creationSeconds = facts->creationSeconds;
   return true;

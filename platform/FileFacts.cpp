@@ -72,7 +72,8 @@ std::optional<FileFacts> lstatFactsAt(int dirFd, const char* name) { return stat
 std::optional<FileFacts> factsOfOpen(int fd) {
   struct statx st {};
   if (statx(fd, "", AT_EMPTY_PATH,
-            STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME, &st) != 0)
+            STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME,
+            &st) != 0)
     return std::nullopt;
   return factsFromStatx(st);
 }

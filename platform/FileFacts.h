@@ -38,6 +38,9 @@ std::optional<FileFacts> lstatFacts(const std::string& path);
 std::optional<FileFacts> lstatFactsAt(int dirFd, const char* name);
 // The facts of an open descriptor (kind Regular, Folder or Other).
 std::optional<FileFacts> factsOfOpen(int fd);
+// Whether an open descriptor's file has been deleted: its last name went
+// (which also moves its change time), so it is gone rather than changed.
+inline bool isDeleted(const FileFacts& facts) { return facts.kind == ItemKind::Regular && facts.linkCount == 0; }
 // Whether facts (of an open descriptor) are of the regular file a walk saw
 // with these facts, unchanged since: the same file, size and times.
 inline bool isAsWalked(const FileFacts& facts, uint64_t device, uint64_t inode, uint64_t size, int64_t modifiedNanos,
