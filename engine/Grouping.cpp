@@ -215,26 +215,42 @@ SharedKeys sharedKeys(uint32_t n, const std::function<const Key&(uint32_t)>& key
     while (j < m && !newKey[j]) ++j;
     return j;
   };
-  // Only keys that two or more paths share are kept.
-  size_t shared = 0;
-  for (size_t i = 0; i < m;) {
-    const size_t j = keyEnd(i);
-    if (j - i > 1) shared += j - i;
-    i = j;
+  // Only keys that two or more paths share are kept: each block counts the
+  // members and runs of the keys that begin in it, then writes them at its
+  // place.
+  struct Counts {
+    size_t members = 0, runs = 0;
+  };
+  std::vector<Counts> before(keyBlocks + 1);
+  auto eachShared = [&](size_t b, auto&& body) {
+    for (size_t i = b * kBlock, last = std::min(m, i + kBlock); i < last; ++i) {
+      if (!newKey[i]) continue;
+      const size_t j = keyEnd(i);
+      if (j - i > 1) body(i, j);
+    }
+  };
+  detail::parallelFor(keyBlocks, 0, [&](size_t b) {
+    Counts& c = before[b + 1];
+    eachShared(b, [&](size_t i, size_t j) {
+      c.members += j - i;
+      ++c.runs;
+    });
+  });
+  for (size_t b = 0; b < keyBlocks; ++b) {
+    before[b + 1].members += before[b].members;
+    before[b + 1].runs += before[b].runs;
   }
   SharedKeys out;
-  std::vector<uint32_t>& byKey = out.members;
-  byKey.reserve(shared);
-  auto& runs = out.runs;
-  for (size_t i = 0; i < m;) {
-    const size_t j = keyEnd(i);
-    if (j - i > 1) {
-      const uint32_t first = static_cast<uint32_t>(byKey.size());
-      for (size_t x = i; x < j; ++x) byKey.push_back(keyed[x].e);
-      runs.emplace_back(first, static_cast<uint32_t>(byKey.size()));
-    }
-    i = j;
-  }
+  out.members.resize(before[keyBlocks].members);
+  out.runs.resize(before[keyBlocks].runs);
+  detail::parallelFor(keyBlocks, 0, [&](size_t b) {
+    size_t member = before[b].members, run = before[b].runs;
+    eachShared(b, [&](size_t i, size_t j) {
+      const auto first = static_cast<uint32_t>(member);
+      for (size_t x = i; x < j; ++x) out.members[member++] = keyed[x].e;
+      out.runs[run++] = {first, static_cast<uint32_t>(member)};
+    });
+  });
   return out;
 }
 
