@@ -47,36 +47,129 @@ bool lies_below(const std::string& folder, const std::string& path) {
   return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
 }
 
-// Table order: the tree in name order, each path before what lies below it.
-std::vector<Entry> treeEntries(const CandidateTable::Impl& t) {
-  std::vector<Entry> out;
-  detail::reserveTouched(out, t.inTable);
+// Where the sweep of the whole table stops and leaves a folder's subtree to
+// be swept on the pool: the folders `depth` levels below a listed item.
+struct SubtreeCuts {
+  uint32_t depth = 2;
+  struct Subtree {
+    uint32_t node, components;
+    uint32_t entriesBefore;  // of the sweep that cut it
+  };
+  std::vector<Subtree> subtrees;
+  // Of each entry of that sweep: the subtrees cut before it was entered and
+  // before it was left.
+  std::vector<uint32_t> cutBeforeEntry, cutBeforeExit;
+};
+
+// Where a sweep puts its entries: a list of its own, a stretch of the final
+// list from a given place, or nowhere (a count).
+struct ListSink {
+  std::vector<Entry>& out;
+  uint32_t size() const { return static_cast<uint32_t>(out.size()); }
+  void add(const Entry& e) { out.push_back(e); }
+  void close(uint32_t at, uint32_t end) { out[at].end = end; }
+};
+struct PlaceSink {
+  Entry* out;  // the stretch
+  uint32_t base, count = 0;  // the stretch's first place in the final list
+  uint32_t size() const { return count; }
+  void add(const Entry& e) { out[count++] = e; }
+  void close(uint32_t at, uint32_t end) { out[at].end = base + end; }
+};
+struct CountSink {
+  uint32_t count = 0;
+  uint32_t size() const { return count; }
+  void add(const Entry&) { ++count; }
+  void close(uint32_t, uint32_t) {}
+};
+
+// Depth first from start in table order; with cuts, the subtrees deep
+// enough are only noted.
+template <typename Sink>
+void sweepEntries(const CandidateTable::Impl& t, uint32_t start, uint32_t components, Sink& sink,
+                  SubtreeCuts* cuts) {
   struct Frame {
     uint32_t node;
     uint32_t components;
+    uint32_t below;  // levels below the nearest listed item
     int64_t exitOf;  // >= 0: closes this entry
   };
-  std::vector<Frame> stack{{t.root(), 0, -1}};
+  std::vector<Frame> stack{{start, components, 0, -1}};
   std::vector<uint32_t> chain;
   while (!stack.empty()) {
     const Frame f = stack.back();
     stack.pop_back();
     if (f.exitOf >= 0) {
-      out[static_cast<size_t>(f.exitOf)].end = static_cast<uint32_t>(out.size());
+      const auto at = static_cast<uint32_t>(f.exitOf);
+      sink.close(at, sink.size());
+      if (cuts) cuts->cutBeforeExit[at] = static_cast<uint32_t>(cuts->subtrees.size());
       continue;
     }
     const Node& n = t.nodes[f.node];
-    if (n.flags & detail::kInTable) {
-      stack.push_back({f.node, 0, static_cast<int64_t>(out.size())});
-      out.push_back(Entry{f.node, std::max<uint32_t>(1, f.components), 0});
+    if (cuts && f.below >= cuts->depth && n.role == Role::Child && n.childCount() > 0) {
+      cuts->subtrees.push_back({f.node, f.components, sink.size()});
+      continue;
     }
-    for (uint32_t c = n.firstChild() + n.childCount(); c-- > n.firstChild();) stack.push_back({c, f.components + 1, -1});
+    if (n.flags & detail::kInTable) {
+      stack.push_back({f.node, 0, 0, static_cast<int64_t>(sink.size())});
+      sink.add(Entry{f.node, std::max<uint32_t>(1, f.components), 0});
+      if (cuts) {
+        cuts->cutBeforeEntry.push_back(static_cast<uint32_t>(cuts->subtrees.size()));
+        cuts->cutBeforeExit.push_back(0);
+      }
+    }
+    const uint32_t below = n.role == Role::Listed ? 1 : n.role == Role::Child ? f.below + 1 : 0;
+    for (uint32_t c = n.firstChild() + n.childCount(); c-- > n.firstChild();)
+      stack.push_back({c, f.components + 1, below, -1});
     chain.clear();
     for (auto it = t.chainChildren.lower_bound({f.node, std::string()});
          it != t.chainChildren.end() && it->first.first == f.node; ++it)
       chain.push_back(it->second);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) stack.push_back({*it, f.components + 1, -1});
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) stack.push_back({*it, f.components + 1, 0, -1});
   }
+}
+
+// Table order: the tree in name order, each path before what lies below it.
+// The top of the tree is swept on this thread; the subtrees below it are
+// counted on the pool, then swept there again into their places.
+std::vector<Entry> treeEntries(const CandidateTable::Impl& t) {
+  const unsigned threads = detail::threadsFor(t.inTable, 1 << 12);
+  std::vector<Entry> top;
+  if (threads < 2) {
+    detail::reserveTouched(top, t.inTable);
+    ListSink all{top};
+    sweepEntries(t, t.root(), 0, all, nullptr);
+    return top;
+  }
+  SubtreeCuts cuts;
+  // Deeper until there are subtrees enough to share out evenly: the top of
+  // the tree is a small part of it.
+  for (uint32_t depth = 2;; ++depth) {
+    top.clear();
+    cuts = SubtreeCuts{depth, {}, {}, {}};
+    ListSink topSink{top};
+    sweepEntries(t, t.root(), 0, topSink, &cuts);
+    if (cuts.subtrees.empty() || cuts.subtrees.size() >= 32 * size_t{threads} || depth == 8) break;
+  }
+  const size_t parts = cuts.subtrees.size();
+  if (parts == 0) return top;
+  std::vector<uint32_t> before(parts + 1, 0);  // entries of the subtrees cut before each
+  detail::parallelFor(parts, threads, [&](size_t k) {
+    CountSink count;
+    sweepEntries(t, cuts.subtrees[k].node, cuts.subtrees[k].components, count, nullptr);
+    before[k + 1] = count.count;
+  });
+  std::partial_sum(before.begin(), before.end(), before.begin());
+  std::vector<Entry> out;
+  detail::reserveTouched(out, top.size() + before.back());
+  out.resize(top.size() + before.back());
+  for (size_t i = 0; i < top.size(); ++i)
+    out[i + before[cuts.cutBeforeEntry[i]]] = {top[i].node, top[i].depth, top[i].end + before[cuts.cutBeforeExit[i]]};
+  detail::parallelFor(parts, threads, [&](size_t k) {
+    const uint32_t base = cuts.subtrees[k].entriesBefore + before[k];
+    PlaceSink place{out.data() + base, base};
+    sweepEntries(t, cuts.subtrees[k].node, cuts.subtrees[k].components, place, nullptr);
+  });
   return out;
 }
 

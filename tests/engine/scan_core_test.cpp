@@ -354,3 +354,49 @@ TEST(ScanCore, SharedKeysAcrossBlocksMatchAPlainGrouping) {
   EXPECT_EQ(expected.size(), runs.size());
   EXPECT_TRUE(runs == expected);
 }
+
+TEST(ScanCore, AWideTreeIsOrderedAndGroupedAsOne) {
+  // Enough entries for the table order to be made in subtrees on the pool:
+  // the order must still be the paths' order, and each folder's range must
+  // still hold what lies below it (a duplicated folder hides its files).
+  testsupport::TempDir dir;
+  auto leaf = [](int a, int b, int c) {
+    return "R/a" + std::to_string(a) + "/b" + std::to_string(b) + "/c" + std::to_string(c);
+  };
+  size_t files = 0;
+  for (int a = 0; a < 10; ++a)
+    for (int b = 0; b < 10; ++b)
+      for (int c = 0; c < 10; ++c)
+        for (int f = 0; f < 8; ++f, ++files) {
+          const bool copied = (a == 1 && b == 2 && c == 3) || (a == 8 && b == 5 && c == 0);
+          const std::string name = leaf(a, b, c) + "/f" + std::to_string(f);
+          writeFile(dir / name, copied ? "copied " + std::to_string(f) : "own " + name);
+        }
+  writeFile(dir / (leaf(0, 0, 0) + "/f0"), "twin");
+  writeFile(dir / (leaf(9, 9, 9) + "/f7"), "twin");
+  // Two equal folders at the top, their insides swept apart from them.
+  for (const char* top : {"R/x", "R/y"})
+    for (const char* name : {"/s/t/g0", "/s/t/g1"}) writeFile(dir / (std::string(top) + name), name);
+
+  PreferenceSnapshot prefs = prefsWith(0);
+  ScanCounters counters;
+  std::atomic<bool> stop{false};
+  CandidateTable table;
+  fillCandidateTable({dir / "R"}, prefs, WalkOptions{}, counters, stop, table);
+  const auto entries = table.entries();
+  ASSERT_EQ(entries.size(), 1 + 10 + 100 + 1000 + files + 2 * 5);
+  for (size_t i = 1; i < entries.size(); ++i)
+    ASSERT_TRUE(pathLess(entries[i - 1].first, entries[i].first)) << entries[i - 1].first << " / " << entries[i].first;
+
+  GroupingProgress progress;
+  std::set<std::set<std::string>> groups;
+  for (const auto& g : groupCandidates(table, prefs.nub, progress, stop)) {
+    std::set<std::string> s;
+    for (const auto& p : g.paths) s.insert(p.substr(dir.path().size() + 1));
+    groups.insert(s);
+  }
+  const std::set<std::set<std::string>> expected{{leaf(1, 2, 3), leaf(8, 5, 0)},
+                                                 {leaf(0, 0, 0) + "/f0", leaf(9, 9, 9) + "/f7"},
+                                                 {"R/x", "R/y"}};
+  EXPECT_EQ(groups, expected);
+}
