@@ -185,14 +185,23 @@ platform::UniqueFd openIdentity(const Identities& c, int dir, Identity& id) {
   // O_NONBLOCK changes nothing for a regular file's reads. What is read must
   // be the file the walk saw, unchanged: its digest is kept under those facts.
   const auto facts = platform::factsOfOpen(fd.get());
-  if (!facts || platform::isDeleted(*facts)) {
-    const int error = facts ? ENOENT : errno;  // deleted since the walk: gone, as if it could not be opened
+  if (!facts) {
+    const int error = errno;
     fd.reset();
     failed(c, id, error, "could not be read");
-  } else if (!platform::isAsWalked(*facts, c.table->deviceOf(n), n.inode, n.dataSize, n.modifiedNanos,
-                                   n.changedNanos)) {
-    fd.reset();
-    failed(c, id, 0, "changed while it was read");
+    return fd;
+  }
+  switch (platform::sinceWalk(*facts, c.table->deviceOf(n), n.inode, n.dataSize, n.modifiedNanos, n.changedNanos)) {
+    case platform::SinceWalk::Unchanged:
+      break;
+    case platform::SinceWalk::Gone:  // as if it could not be opened
+      fd.reset();
+      failed(c, id, ENOENT, "could not be read");
+      break;
+    case platform::SinceWalk::Changed:
+      fd.reset();
+      failed(c, id, 0, "changed while it was read");
+      break;
   }
   return fd;
 }

@@ -24,11 +24,13 @@ constexpr int kOpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NO
 // be swapped in between; the birth time comes with it.
 bool regular(int fd, FileBatch::Item& item) {
   const auto facts = factsOfOpen(fd);
-  if (!facts) item.error = errno;
-  else if (isDeleted(*facts)) item.error = ENOENT;
-  if (!facts || item.error ||
-      !isAsWalked(*facts, item.device, item.inode, item.size, item.modifiedNanos, item.changedNanos))
+  if (!facts) {
+    item.error = errno;
     return false;
+  }
+  const SinceWalk since = sinceWalk(*facts, item.device, item.inode, item.size, item.modifiedNanos, item.changedNanos);
+  if (since == SinceWalk::Gone) item.error = ENOENT;
+  if (since != SinceWalk::Unchanged) return false;
   item.creationSeconds = facts->creationSeconds;
   return true;
 }

@@ -38,15 +38,17 @@ std::optional<FileFacts> lstatFacts(const std::string& path);
 std::optional<FileFacts> lstatFactsAt(int dirFd, const char* name);
 // The facts of an open descriptor (kind Regular, Folder or Other).
 std::optional<FileFacts> factsOfOpen(int fd);
-// Whether an open descriptor's file has been deleted: its last name went
-// (which also moves its change time), so it is gone rather than changed.
-inline bool isDeleted(const FileFacts& facts) { return facts.kind == ItemKind::Regular && facts.linkCount == 0; }
-// Whether facts (of an open descriptor) are of the regular file a walk saw
-// with these facts, unchanged since: the same file, size and times.
-inline bool isAsWalked(const FileFacts& facts, uint64_t device, uint64_t inode, uint64_t size, int64_t modifiedNanos,
-                       int64_t changedNanos) {
-  return facts.kind == ItemKind::Regular && facts.device == device && facts.inode == inode &&
-         facts.dataSize == size && facts.modifiedNanos == modifiedNanos && facts.changedNanos == changedNanos;
+// What the facts of an open descriptor say of the regular file a walk saw
+// with these facts: the same file, size and times; gone (its last name went
+// since, which also moves its change time); or another file, or changed.
+enum class SinceWalk { Unchanged, Gone, Changed };
+inline SinceWalk sinceWalk(const FileFacts& facts, uint64_t device, uint64_t inode, uint64_t size,
+                           int64_t modifiedNanos, int64_t changedNanos) {
+  if (facts.kind != ItemKind::Regular) return SinceWalk::Changed;
+  if (facts.linkCount == 0) return SinceWalk::Gone;
+  const bool same = facts.device == device && facts.inode == inode && facts.dataSize == size &&
+                    facts.modifiedNanos == modifiedNanos && facts.changedNanos == changedNanos;
+  return same ? SinceWalk::Unchanged : SinceWalk::Changed;
 }
 
 // macOS bundles met on Linux disks: the extension alone decides, without
