@@ -596,14 +596,11 @@ LoadedResults loadResults(const ResultsDocument& doc, const platform::FactsSourc
   };
   std::vector<size_t> firstOf(doc.groups.size() + 1, 0);
   for (size_t gi = 0; gi < doc.groups.size(); ++gi) firstOf[gi + 1] = firstOf[gi] + doc.groups[gi].copies.size();
-  std::vector<size_t> groupOf(firstOf.back());
-  for (size_t gi = 0; gi < doc.groups.size(); ++gi)
-    std::fill(groupOf.begin() + static_cast<std::ptrdiff_t>(firstOf[gi]),
-              groupOf.begin() + static_cast<std::ptrdiff_t>(firstOf[gi + 1]), gi);
   std::vector<Looked> looked(firstOf.back());
   engine::detail::parallelForBlocks(looked.size(), 256, engine::detail::threadsFor(looked.size(), 256), [&](size_t k) {
-    const auto& g = doc.groups[groupOf[k]];
-    const std::string& p = g.copies[k - firstOf[groupOf[k]]];
+    const size_t gi = static_cast<size_t>(std::upper_bound(firstOf.begin(), firstOf.end(), k) - firstOf.begin()) - 1;
+    const auto& g = doc.groups[gi];
+    const std::string& p = g.copies[k - firstOf[gi]];
     Looked& l = looked[k];
     l.facts = fs.facts(p);
     if (!l.facts) return;
@@ -616,15 +613,16 @@ LoadedResults loadResults(const ResultsDocument& doc, const platform::FactsSourc
   // paths, or in two groups) would let removal take what it thinks is another copy.
   std::set<std::pair<dev_t, ino_t>> seenItems;
   std::set<std::string> folderCopies;
-  for (size_t k = 0; k < looked.size(); ++k) {
-    Looked& l = looked[k];
-    if (l.fits) l.fits = seenItems.insert({l.facts->device, l.facts->inode}).second;
-    if (!l.fits) {
-      ++out.droppedCopies;
-      continue;
+  for (size_t gi = 0; gi < doc.groups.size(); ++gi)
+    for (size_t k = firstOf[gi]; k < firstOf[gi + 1]; ++k) {
+      Looked& l = looked[k];
+      if (l.fits) l.fits = seenItems.insert({l.facts->device, l.facts->inode}).second;
+      if (!l.fits) {
+        ++out.droppedCopies;
+        continue;
+      }
+      if (l.facts->isFolderLike()) folderCopies.insert(doc.groups[gi].copies[k - firstOf[gi]]);
     }
-    if (l.facts->isFolderLike()) folderCopies.insert(doc.groups[groupOf[k]].copies[k - firstOf[groupOf[k]]]);
-  }
 
   // Each group made from its kept copies, on the pool; something inside a
   // folder copy of another group goes with that folder. The type database
