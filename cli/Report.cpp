@@ -109,14 +109,17 @@ void textReport(const RunReport& r, Output& out) {
            plural(r.groups.size(), "group", "groups") + ", " + sizeText(r.wastedSpaceDuplicates) + " in total.\n";
   }
   if (r.cache)
-    out += "Content cache: " + plural(r.cache->hits, "hit", "hits") + ", " + plural(r.cache->misses, "miss", "misses") + ".\n";
+    out += "Content cache: " + plural(r.cache->hits, "hit", "hits") + ", " + plural(r.cache->misses, "miss", "misses") +
+           (r.cache->resultReused ? "; the result of the last scan of this tree, with these settings, used again.\n"
+                                  : ".\n");
 }
 
 void jsonReport(const RunReport& r, Output& out) {
   const review::TextSink sink = [&out](std::string_view text) { out += text; };
   review::writeResultsHead(r.groups, {r.totalCount, r.totalDuplicateCount, r.wastedSpaceDuplicates}, sink);
   if (r.cache)
-    out += ", \"cache\": {\"hits\": " + std::to_string(r.cache->hits) + ", \"misses\": " + std::to_string(r.cache->misses) + "}";
+    out += ", \"cache\": {\"hits\": " + std::to_string(r.cache->hits) + ", \"misses\": " + std::to_string(r.cache->misses) +
+           ", \"resultReused\": " + (r.cache->resultReused ? "true" : "false") + "}";
 
   auto pathList = [&](const char* name, auto&& pick) {
     out += ",\n\"";

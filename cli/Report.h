@@ -20,6 +20,7 @@ struct RunReport {
   uint64_t wastedSpaceDuplicates = 0;
   struct CacheStats {
     uint64_t hits = 0, misses = 0;
+    bool resultReused = false;
   };
   std::optional<CacheStats> cache;  // --cache-stats
 

@@ -225,7 +225,9 @@ int runScanCommand(const Options& o) {
   report.totalCount = state.counters.totalCount.load();
   report.totalDuplicateCount = state.counters.totalDuplicateCount.load();
   report.wastedSpaceDuplicates = state.counters.wastedSpaceDuplicates.load();
-  if (o.cacheStats) report.cache = RunReport::CacheStats{state.counters.cacheHits.load(), state.counters.cacheMisses.load()};
+  if (o.cacheStats)
+    report.cache = RunReport::CacheStats{state.counters.cacheHits.load(), state.counters.cacheMisses.load(),
+                                         state.counters.resultReused.load()};
 
   if (o.keep || !o.keepIn.empty()) {
     review::NullResultObserver observer;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "engine/CandidateTableImpl.h"
+#include "engine/KeptResult.h"
 
 namespace engine {
 
@@ -37,8 +38,12 @@ uint16_t DeviceList::indexOf(uint64_t device) {
 
 }  // namespace detail
 
+CandidateTable::Impl::Impl() { clear(); }
+CandidateTable::Impl::~Impl() { finishCacheWrite(); }
+
 void CandidateTable::Impl::clear() {
   finishCacheWrite();
+  kept.reset();
   nodes.clear();
   devices.clear();
   names.clear();

@@ -203,6 +203,10 @@ class NameArena {
 
 namespace engine {
 
+namespace detail {
+struct KeptScan;
+}
+
 struct CandidateTable::Impl {
   detail::ChunkedStore<detail::Node, 14> nodes;
   detail::NameArena names;
@@ -224,12 +228,17 @@ struct CandidateTable::Impl {
   // What the content pass learnt, written to the content cache on a thread
   // of its own while the grouping runs; clear() waits for it.
   std::thread cacheWrite;
+  // The scan's dealings with kept results (KeptResult.h), from its walk on;
+  // its result is written on a thread of its own too.
+  std::unique_ptr<detail::KeptScan> kept;
+  std::thread resultWrite;
 
-  Impl() { clear(); }
-  ~Impl() { finishCacheWrite(); }
+  Impl();
+  ~Impl();
   void clear();
   void finishCacheWrite() {
     if (cacheWrite.joinable()) cacheWrite.join();
+    if (resultWrite.joinable()) resultWrite.join();
   }
   uint32_t root() const { return 0; }
   std::string_view nameOf(const detail::Node& n) const { return names.get(n.name, n.nameLen); }

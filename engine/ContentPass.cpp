@@ -840,10 +840,15 @@ void storeResults(const Pass& pass, Identities& c, const std::vector<uint32_t>& 
 
 }  // namespace
 
+std::shared_ptr<platform::ContentCache> contentCacheFor(const PreferenceSnapshot& prefs, const WalkOptions& options) {
+  if (!prefs.useContentCache) return nullptr;
+  return options.cache ? options.cache : platform::sharedContentCache();
+}
+
 void makeContentKeys(CandidateTable::Impl& table, std::vector<uint32_t>&& pending, const PreferenceSnapshot& prefs,
                      const WalkOptions& options, ScanCounters& counters, const std::atomic<bool>& stop) {
   Pass pass{table, counters, stop, poolSize(options.threads), 1, 0, nullptr};
-  if (prefs.useContentCache) pass.cache = options.cache ? options.cache : platform::sharedContentCache();
+  pass.cache = contentCacheFor(prefs, options);
 
   shareDescriptors(pass);
   Identities files = sizeClasses(table, std::move(pending), pass.threads);

@@ -10,9 +10,11 @@
 #include <unordered_set>
 
 #include "engine/CandidateTableImpl.h"
+#include "engine/KeptResult.h"
 #include "engine/Parallel.h"
 #include "engine/ScanCore.h"
 #include "engine/ScanStages.h"
+#include "platform/ContentCache.h"
 #include "platform/HeapRoom.h"
 
 namespace engine {
@@ -21,6 +23,7 @@ using detail::Key;
 using detail::KeyForm;
 using detail::Node;
 using detail::Role;
+using detail::collectEntries;
 
 bool pathLess(const std::string& a, const std::string& b) {
   const size_t n = std::min(a.size(), b.size());
@@ -35,12 +38,7 @@ bool pathLess(const std::string& a, const std::string& b) {
 
 namespace {
 
-struct Entry {
-  uint32_t node;
-  uint32_t depth;  // number of "/" in the path
-  uint32_t end;    // entries in [this + 1, end) lie below this one
-};
-
+using detail::Entry;
 
 bool lies_below(const std::string& folder, const std::string& path) {
   if (folder == "/") return path != "/";
@@ -212,10 +210,6 @@ std::vector<Entry> overlappingEntries(const CandidateTable::Impl& t) {
   return out;
 }
 
-std::vector<Entry> collectEntries(const CandidateTable::Impl& t) {
-  return t.overlapping ? overlappingEntries(t) : treeEntries(t);
-}
-
 FileIdentity identityOf(const CandidateTable::Impl& t, const Node& n) {
   FileIdentity id;
   if (!(n.flags & detail::kFactsKnown)) return id;
@@ -243,6 +237,10 @@ std::vector<std::pair<std::string, std::string>> CandidateTable::entries() const
 }
 
 namespace detail {
+
+std::vector<Entry> collectEntries(const CandidateTable::Impl& t) {
+  return t.overlapping ? overlappingEntries(t) : treeEntries(t);
+}
 
 SharedKeys sharedKeys(uint32_t n, const std::function<const Key&(uint32_t)>& keyOf) {
   // Sorted by a word of the key and checked against the whole key after:
@@ -374,10 +372,13 @@ struct MemberFile {
 static_assert(sizeof(MemberFile) == 16);
 
 // The pass itself; its working arrays are gone when it returns. False when stopped.
+// keep, when given, gets each member's entry and the totals read from the disk.
 bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgress& progress,
-                const std::atomic<bool>& stop, std::vector<uint32_t>& memberNodes, std::vector<Formed>& formed) {
+                const std::atomic<bool>& stop, std::vector<uint32_t>& memberNodes, std::vector<Formed>& formed,
+                detail::KeptResult* keep, uint32_t& entryCount) {
   const std::vector<Entry> entries = collectEntries(t);
   const uint32_t n = static_cast<uint32_t>(entries.size());
+  entryCount = n;
   if (progress.started) progress.started(n);
   auto keyOf = [&](uint32_t e) -> const Key& { return t.nodes[entries[e].node].key; };
 
@@ -593,6 +594,7 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
     }
     formed.reserve(groups);
     memberNodes.resize(copies);
+    if (keep) keep->members.resize(copies);
   }
   for (Turn& turn : turns) {
     if (turn.count == 0) continue;
@@ -604,8 +606,12 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
   detail::parallelForBlocks(turns.size(), kTurns, detail::threadsFor(turns.size(), kTurns), [&](size_t t) {
     const Turn& turn = turns[t];
     uint32_t to = turn.first;
-    for (uint32_t k = runs[turn.run].first; k < runs[turn.run].second && turn.count; ++k)
-      if (chosen[k]) memberNodes[to++] = entries[byKey[k]].node;
+    for (uint32_t k = runs[turn.run].first; k < runs[turn.run].second && turn.count; ++k) {
+      if (!chosen[k]) continue;
+      memberNodes[to] = entries[byKey[k]].node;
+      if (keep) keep->members[to] = byKey[k];
+      ++to;
+    }
   });
 
   // A folder's walk on the disk is slow: a thread for every few of them.
@@ -615,19 +621,64 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
     formed[group].size = static_cast<int64_t>(allocatedSizeOf(t.pathOf(entries[entry].node)));
   });
   if (stop.load()) return false;
+  if (keep)
+    for (const auto& [group, entry] : unmeasured) keep->measured.emplace_back(entry, formed[group].size);
   // Keep the groups large enough, in the order they formed.
   size_t kept = 0, keptNodes = 0;
   for (const Formed& f : formed) {
     if (f.size < nub) continue;
-    if (f.first != keptNodes)
+    if (f.first != keptNodes) {
       std::copy_n(memberNodes.begin() + f.first, f.count, memberNodes.begin() + static_cast<std::ptrdiff_t>(keptNodes));
+      if (keep)
+        std::copy_n(keep->members.begin() + f.first, f.count,
+                    keep->members.begin() + static_cast<std::ptrdiff_t>(keptNodes));
+    }
     formed[kept++] = {static_cast<uint32_t>(keptNodes), f.count, f.size};
     keptNodes += f.count;
     if (progress.formed) progress.formed(f.count, f.size);
   }
   formed.resize(kept);
   memberNodes.resize(keptNodes);
+  if (keep) keep->members.resize(keptNodes);
   return true;
+}
+
+// The groups of a result kept from an earlier scan of the same tree; the
+// table's entries go once their members are found.
+void keptGroups(CandidateTable::Impl& t, detail::KeptScan& kept, const GroupingProgress& progress,
+                std::vector<uint32_t>& memberNodes, std::vector<Formed>& formed) {
+  const detail::KeptResult& k = *kept.found;
+
+  memberNodes.resize(k.members.size());
+  for (size_t i = 0; i < k.members.size(); ++i) memberNodes[i] = kept.entries[k.members[i]].node;
+  const size_t entries = kept.entries.size();
+  std::vector<detail::Entry>().swap(kept.entries);
+  if (std::any_of(k.created.begin(), k.created.end(), [](double c) { return !std::isnan(c); })) {
+    t.created.assign(t.nodes.size(), std::nan(""));
+    for (size_t i = 0; i < k.members.size(); ++i) t.created[memberNodes[i]] = k.created[i];
+  }
+  if (progress.started) progress.started(entries);
+  if (progress.visited) progress.visited(entries);
+  uint32_t first = 0;
+  for (const detail::KeptGroup& g : k.groups) {
+    formed.push_back({first, g.count, g.size});
+    first += g.count;
+    if (progress.formed) progress.formed(g.count, g.size);
+  }
+}
+
+// This scan's result, written to the cache on a thread of its own.
+void keepResult(CandidateTable::Impl& t, detail::KeptResult&& keep, uint32_t entryCount) {
+  const detail::KeptScan& kept = *t.kept;
+  auto write = [cache = kept.cache, question = kept.question, newest = kept.stamp.newestNanos,
+                bytes = std::make_shared<const std::string>(detail::encodeKept(kept.stamp, entryCount, keep))] {
+    cache->recordResult(question, *bytes, newest);
+  };
+  try {
+    t.resultWrite = std::thread(write);
+  } catch (const std::system_error&) {
+    write();
+  }
 }
 
 std::optional<double> createdOf(const CandidateTable::Impl& t, uint32_t node) {
@@ -751,20 +802,37 @@ constexpr size_t kBlock = 256;
 
 std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, const GroupingProgress& progress,
                                         const std::atomic<bool>& stop) {
-  const auto& t = table.impl();
+  auto& t = table.impl();
   std::vector<FoundGroup> groups;
   {
     std::vector<uint32_t> memberNodes;
     std::vector<Formed> formed;
-    if (formGroups(t, nub, progress, stop, memberNodes, formed)) {
+    detail::KeptScan* kept = t.kept.get();
+    const bool reused = kept && kept->found;
+    std::optional<detail::KeptResult> keep;
+    if (kept && kept->keepable && !reused) {
+      keep.emplace();
+      keep->cacheLooked = kept->cacheLooked;
+    }
+    uint32_t entryCount = 0;
+    if (reused) keptGroups(t, *kept, progress, memberNodes, formed);
+    if (reused || formGroups(t, nub, progress, stop, memberNodes, formed, keep ? &*keep : nullptr, entryCount)) {
       // The lists are made here and only filled on the pool.
       groups = detail::touchedVector<FoundGroup>(formed.size());
       for (size_t i = 0; i < formed.size(); ++i) {
         FoundGroup& g = groups[i];
         g.size = formed[i].size;
         const Node& first = t.nodes[memberNodes[formed[i].first]];
-        if (first.key.form == detail::KeyForm::Size || (first.flags & detail::kRestsOnSize))
+        if (reused) g.matchedBy = kept->found->groups[i].matchedBy;
+        else if (first.key.form == detail::KeyForm::Size || (first.flags & detail::kRestsOnSize))
           g.matchedBy = MatchedBy::Size;
+      }
+      if (keep && !stop.load()) {
+        for (size_t i = 0; i < formed.size(); ++i)
+          keep->groups.push_back({formed[i].count, groups[i].matchedBy, formed[i].size});
+        keep->created.reserve(memberNodes.size());
+        for (uint32_t node : memberNodes) keep->created.push_back(createdOf(t, node).value_or(std::nan("")));
+        keepResult(t, std::move(*keep), entryCount);
       }
       // Each group's identities and birth times, read on the pool while the
       // table is here. Made before the texts and mostly on other threads,

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "engine/CandidateTableImpl.h"
+#include "engine/KeptResult.h"
 #include "engine/Parallel.h"
 #include "engine/ScanStages.h"
 #include "platform/HeapRoom.h"
@@ -23,9 +24,8 @@ void fillCandidateTable(const std::vector<std::string>& items, const PreferenceS
   t.itemErrors.reset();
   try {
     std::vector<uint32_t> pending = detail::walk(t, items, prefs, options, counters, stop);
-    if (!stop.load()) detail::makeContentKeys(t, std::move(pending), prefs, options, counters, stop);
-    if (!stop.load()) {
-      if (options.variant != WalkOptions::Variant::Photo) detail::makeFolderKeys(t);
+    {
+      // The table's size, which the sweeps after the walk share out by.
       constexpr size_t kBlock = size_t(1) << 16;
       std::atomic<size_t> inTable{0};
       detail::parallelFor((t.nodes.size() + kBlock - 1) / kBlock, 0, [&](size_t b) {
@@ -35,6 +35,27 @@ void fillCandidateTable(const std::vector<std::string>& items, const PreferenceS
         inTable.fetch_add(n, std::memory_order_relaxed);
       });
       t.inTable = inTable.load();
+    }
+    if (!stop.load())
+      t.kept = detail::findKept(t, items, prefs, options, detail::contentCacheFor(prefs, options), stop);
+    const bool reused = t.kept && t.kept->found;
+    if (reused) {
+      // Every file the result rests on was answered by the cache.
+      counters.cacheHits.fetch_add(t.kept->found->cacheLooked, std::memory_order_relaxed);
+      counters.resultReused.store(true, std::memory_order_relaxed);
+    } else if (!stop.load()) {
+      const uint64_t met = t.itemErrors.met();
+      const uint64_t asked = counters.cacheHits.load() + counters.cacheMisses.load();
+      detail::makeContentKeys(t, std::move(pending), prefs, options, counters, stop);
+      if (t.kept) {
+        // A file that could not be read, changed or vanished would make
+        // another scan of the same tree read it again.
+        t.kept->keepable = t.itemErrors.met() == met;
+        t.kept->cacheLooked = counters.cacheHits.load() + counters.cacheMisses.load() - asked;
+      }
+    }
+    if (!stop.load()) {
+      if (options.variant != WalkOptions::Variant::Photo && !reused) detail::makeFolderKeys(t);
     }
   } catch (const std::exception& e) {
     // Out of memory or table space: the scan ends with nothing to group,

@@ -24,6 +24,7 @@ class ScanErrors {
   // (only called when the line is written).
   template <typename Path>
   void itemFailed(const Path& path, int error, const char* what) {
+    met_.fetch_add(1, std::memory_order_relaxed);
     if (error == ENOENT) return;
     if (failed_.fetch_add(1, std::memory_order_relaxed) >= kLogged) return;
     if constexpr (std::is_invocable_v<const Path&>) write(path(), error, what);
@@ -31,16 +32,22 @@ class ScanErrors {
   }
 
   // A new scan: nothing counted.
-  void reset() { failed_.store(0, std::memory_order_relaxed); }
+  void reset() {
+    failed_.store(0, std::memory_order_relaxed);
+    met_.store(0, std::memory_order_relaxed);
+  }
   // The line for the items not logged one by one, if any.
   void finish() const;
   uint64_t failed() const { return failed_.load(std::memory_order_relaxed); }
+  // Every item met, the vanished ones too.
+  uint64_t met() const { return met_.load(std::memory_order_relaxed); }
 
   static constexpr uint64_t kLogged = 100;
 
  private:
   static void write(std::string_view path, int error, const char* what);
   std::atomic<uint64_t> failed_{0};
+  std::atomic<uint64_t> met_{0};
 };
 
 }  // namespace engine::detail

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <stdexcept>
 #include <string>
@@ -37,6 +38,18 @@ void makeContentKeys(CandidateTable::Impl& table, std::vector<uint32_t>&& pendin
 // Children come after their folder in the table, so one backward sweep
 // finishes every child before its folder.
 void makeFolderKeys(CandidateTable::Impl& table);
+
+// The table in its order (pathLess), each path once.
+struct Entry {
+  uint32_t node;
+  uint32_t depth;  // number of "/" in the path
+  uint32_t end;    // entries in [this + 1, end) lie below this one
+};
+std::vector<Entry> collectEntries(const CandidateTable::Impl& t);
+
+// The content cache a scan with these settings consults; none when it is off
+// or cannot be opened.
+std::shared_ptr<platform::ContentCache> contentCacheFor(const PreferenceSnapshot& prefs, const WalkOptions& options);
 
 // A key's word in the grouping's sort: its first eight bytes mixed with the
 // rest and the form, so that keys agreeing in their first half (inode keys

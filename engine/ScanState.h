@@ -23,8 +23,11 @@ struct ScanCounters {
   // Files whose content facts the content cache answered, and did not.
   std::atomic<uint64_t> cacheHits{0};
   std::atomic<uint64_t> cacheMisses{0};
+  // The last scan of the same tree, with the same settings, gave the result.
+  std::atomic<bool> resultReused{false};
 
   void reset() {
+    resultReused.store(false, std::memory_order_relaxed);
     for (auto* c : {&totalCount, &totalDuplicateCountFiles}) c->store(0, std::memory_order_relaxed);
     for (auto* c : {&totalDuplicateCount, &wastedSpaceDuplicates, &totalDuplicateCountTemp, &bytesToHash, &bytesHashed,
                    &cacheHits, &cacheMisses})

@@ -243,8 +243,68 @@ class LmdbContentCache final : public ContentCache {
     if (statFiles(st) && st.ms_entries > limits_.maxEntries) prune(limits_.maxEntries * 3 / 4);
   }
 
+  std::optional<std::string> lookupResult(std::string_view question) override {
+    std::shared_lock lock(envMutex_);
+    if (!env_ || broken_) return std::nullopt;
+    MDB_txn* txn = nullptr;
+    if (mdb_txn_begin(env_, nullptr, MDB_RDONLY, &txn) != 0) return std::nullopt;
+    MDB_val key = valOf(question.data(), question.size()), data{};
+    std::optional<std::string> out;
+    if (mdb_get(txn, results_, &key, &data) == 0 && data.mv_size >= sizeof(uint64_t))
+      out.emplace(static_cast<const char*>(data.mv_data) + sizeof(uint64_t), data.mv_size - sizeof(uint64_t));
+    mdb_txn_abort(txn);
+    return out;
+  }
+
+  void recordResult(std::string_view question, std::string_view result, int64_t newestNanos) override {
+    timespec clock{};
+    clock_gettime(CLOCK_REALTIME, &clock);
+    const int64_t now = static_cast<int64_t>(clock.tv_sec) * 1'000'000'000 + clock.tv_nsec;
+    if (newestNanos > now - limits_.settleNanos || limits_.maxResults == 0) return;
+    // A result larger than an eighth of the file would crowd out the files' entries.
+    if (result.size() > limits_.mapBytes / 8) return;
+    std::unique_lock lock(envMutex_);
+    if (!env_ || broken_) return;
+    MDB_txn* txn = nullptr;
+    if (mdb_txn_begin(env_, nullptr, 0, &txn) != 0) return;
+    const uint64_t written = static_cast<uint64_t>(now);
+    MDB_val key = valOf(question.data(), question.size()), value{};
+    value.mv_size = sizeof written + result.size();
+    int rc = mdb_put(txn, results_, &key, &value, MDB_RESERVE);
+    if (rc == 0) {
+      std::memcpy(value.mv_data, &written, sizeof written);
+      std::memcpy(static_cast<char*>(value.mv_data) + sizeof written, result.data(), result.size());
+      rc = dropOldResults(txn);
+    }
+    if (rc == 0) rc = mdb_txn_commit(txn);
+    else mdb_txn_abort(txn);
+    if (rc != 0) logf("content cache: cannot store a scan's result: %s", mdb_strerror(rc));
+  }
+
  private:
   std::string path() const { return joinPath(folder_, kFileName); }
+
+  // The results written longest ago, past maxResults.
+  int dropOldResults(MDB_txn* txn) {
+    MDB_cursor* cursor = nullptr;
+    int rc = mdb_cursor_open(txn, results_, &cursor);
+    if (rc != 0) return rc;
+    std::vector<std::pair<uint64_t, std::string>> kept;
+    MDB_val k, v;
+    for (int op = MDB_FIRST; mdb_cursor_get(cursor, &k, &v, static_cast<MDB_cursor_op>(op)) == 0; op = MDB_NEXT) {
+      uint64_t written = 0;
+      if (v.mv_size >= sizeof written) std::memcpy(&written, v.mv_data, sizeof written);
+      kept.emplace_back(written, std::string(static_cast<const char*>(k.mv_data), k.mv_size));
+    }
+    mdb_cursor_close(cursor);
+    if (kept.size() <= limits_.maxResults) return 0;
+    std::sort(kept.begin(), kept.end());
+    for (size_t i = 0; i + limits_.maxResults < kept.size(); ++i) {
+      MDB_val key = valOf(kept[i].second.data(), kept[i].second.size());
+      if ((rc = mdb_del(txn, results_, &key, nullptr)) != 0 && rc != MDB_NOTFOUND) return rc;
+    }
+    return 0;
+  }
 
   int tryOpen() {
     if (mkdir(folder_.c_str(), 0700) != 0 && errno != EEXIST) return errno;
@@ -253,7 +313,7 @@ class LmdbContentCache final : public ContentCache {
       env_ = nullptr;
       return rc;
     }
-    mdb_env_set_maxdbs(env_, 2);
+    mdb_env_set_maxdbs(env_, 3);
     mdb_env_set_mapsize(env_, limits_.mapBytes);
     // NOMETASYNC: a system crash may lose the last transaction, never the file.
     rc = mdb_env_open(env_, path().c_str(), MDB_NOSUBDIR | MDB_NOTLS | MDB_NOMETASYNC | MDB_NORDAHEAD, 0600);
@@ -282,14 +342,14 @@ class LmdbContentCache final : public ContentCache {
     mdb_stat(txn, main, &st);
     const bool fresh = st.ms_entries == 0;
     if (!fresh) {
-      // Only our two named databases may live in the main one.
+      // Only our named databases may live in the main one.
       MDB_cursor* cursor = nullptr;
       if ((rc = mdb_cursor_open(txn, main, &cursor)) != 0) return fail(rc);
       MDB_val k, v;
       bool foreign = false;
       for (int op = MDB_FIRST; mdb_cursor_get(cursor, &k, &v, static_cast<MDB_cursor_op>(op)) == 0; op = MDB_NEXT) {
         const std::string_view name(static_cast<const char*>(k.mv_data), k.mv_size);
-        if (name != "meta" && name != "files") foreign = true;
+        if (name != "meta" && name != "files" && name != "results") foreign = true;
       }
       mdb_cursor_close(cursor);
       if (foreign) return fail(MDB_INVALID);
@@ -298,6 +358,8 @@ class LmdbContentCache final : public ContentCache {
     if ((rc = mdb_dbi_open(txn, "meta", fresh ? MDB_CREATE : 0, &meta)) != 0) return fail(rc == MDB_NOTFOUND ? MDB_INVALID : rc);
     if ((rc = mdb_dbi_open(txn, "files", fresh ? MDB_CREATE : 0, &files_)) != 0)
       return fail(rc == MDB_NOTFOUND ? MDB_INVALID : rc);
+    // Results came after the files: a file without them gets them here.
+    if ((rc = mdb_dbi_open(txn, "results", MDB_CREATE, &results_)) != 0) return fail(rc);
     const FormatRecord want = currentFormat();
     MDB_val key = valOf("format", 6), data{};
     if (fresh) {
@@ -453,6 +515,7 @@ class LmdbContentCache final : public ContentCache {
   std::shared_mutex envMutex_;  // shared: lookups; unique: writes and reopening
   MDB_env* env_ = nullptr;
   MDB_dbi files_ = 0;
+  MDB_dbi results_ = 0;
   std::mutex staleMutex_;
   std::vector<StoredKey> stale_;
   std::atomic<bool> broken_{false};

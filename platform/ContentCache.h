@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,15 @@ class ContentCache {
   virtual std::vector<std::optional<ContentCacheEntry>> lookup(std::span<const ContentCacheKey> keys) = 0;
   // Stores entries in one transaction, replacing those of the same keys.
   virtual void record(std::span<const std::pair<ContentCacheKey, ContentCacheEntry>> entries) = 0;
+
+  // A whole scan's result, kept under the question it answered (a digest of
+  // what was scanned, and how): the last one per question, the ones written
+  // longest ago dropped past ContentCacheLimits::maxResults. The caller
+  // checks that a result still fits the tree it sees before using it.
+  virtual std::optional<std::string> lookupResult(std::string_view /*question*/) { return std::nullopt; }
+  // Not stored when newestNanos, the latest change time the result rests
+  // on, is within the settling time.
+  virtual void recordResult(std::string_view /*question*/, std::string_view /*result*/, int64_t /*newestNanos*/) {}
 };
 
 struct ContentCacheLimits {
@@ -46,6 +56,7 @@ struct ContentCacheLimits {
   // Files changed this recently are not stored: one changed again within the
   // file system's clock tick would keep the facts it was stored under.
   int64_t settleNanos = 2'000'000'000;
+  size_t maxResults = 8;
 };
 
 // The store in folder (made when missing), an LMDB file shared safely by

@@ -1,11 +1,14 @@
 #include "platform/Digest.h"
 
+#include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xxhash.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/Hex.h"
 #include "platform/Md5Lanes.h"
@@ -50,6 +53,48 @@ std::optional<std::string> fileMd5(const std::string& path) {
 
 unsigned long long fastHash64(const void* data, size_t size, unsigned long long seed) {
   return XXH3_64bits_withSeed(data, size, seed);
+}
+
+std::pair<uint64_t, uint64_t> fastHash128(const void* data, size_t size, unsigned long long seed) {
+  const XXH128_hash_t h = XXH3_128bits_withSeed(data, size, seed);
+  return {h.low64, h.high64};
+}
+
+const std::string& programBuildId() {
+  static const std::string id = [] {
+    std::string hex;
+    // The main program comes first.
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+          for (int i = 0; i < info->dlpi_phnum; ++i) {
+            const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+            if (ph.p_type != PT_NOTE) continue;
+            const char* at = reinterpret_cast<const char*>(info->dlpi_addr + ph.p_vaddr);
+            const char* end = at + ph.p_memsz;
+            while (at + sizeof(ElfW(Nhdr)) <= end) {
+              const auto* note = reinterpret_cast<const ElfW(Nhdr)*>(at);
+              const char* name = at + sizeof *note;
+              const char* desc = name + ((note->n_namesz + 3) & ~3u);
+              if (desc + note->n_descsz > end) break;
+              if (note->n_type == NT_GNU_BUILD_ID && note->n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
+                static const char digits[] = "0123456789abcdef";
+                auto& text = *static_cast<std::string*>(out);
+                for (uint32_t k = 0; k < note->n_descsz; ++k) {
+                  const auto byte = static_cast<unsigned char>(desc[k]);
+                  text += digits[byte >> 4];
+                  text += digits[byte & 15];
+                }
+                return 1;
+              }
+              at = desc + ((note->n_descsz + 3) & ~3u);
+            }
+          }
+          return 1;  // the main program only
+        },
+        &hex);
+    return hex;
+  }();
+  return id;
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -28,5 +29,11 @@ constexpr size_t kDigestBufferSize = 256 * 1024;
 // Fast non-cryptographic hash (XXH3, 64 bits) of a byte range, for cheap
 // partial comparisons before a full digest.
 unsigned long long fastHash64(const void* data, size_t size, unsigned long long seed = 0);
+// The same, 128 bits (XXH3): for telling whole trees or results apart.
+std::pair<uint64_t, uint64_t> fastHash128(const void* data, size_t size, unsigned long long seed = 0);
+
+// What tells this build of the program from every other: its ELF build ID,
+// in hex; empty when the program has none.
+const std::string& programBuildId();
 
 }  // namespace platform

@@ -569,6 +569,7 @@ TEST(CliScan, CacheStatsCountTheFilesLookedUpUnlessTheCacheIsOff) {
     EXPECT_EQ(doc["groups"].toArray().size(), 1) << r.out;
     EXPECT_EQ(doc["cache"].toObject()["hits"].toInteger(), 0) << r.out;
     EXPECT_EQ(doc["cache"].toObject()["misses"].toInteger(), c.misses) << r.out;
+    EXPECT_EQ(doc["cache"].toObject()["resultReused"], QJsonValue(false)) << r.out;
   }
   const Result text = runScan(t.args({"--cache-stats", t.root}));
   EXPECT_NE(text.out.find("\nContent cache: 0 hits, 2 misses.\n"), std::string::npos) << text.out;

@@ -367,9 +367,9 @@ TEST(Equivalence, FastScanMatchesThePlainReference) {
   }
 }
 
-// With a content cache, cold, warm, and warm after files changed behind its
-// back, including an edit in place that keeps the size and the modification
-// time (only the change time tells).
+// With a content cache, cold, warm (the kept result), and warm after files
+// changed behind its back, including an edit in place that keeps the size
+// and the modification time (only the change time tells).
 TEST(Equivalence, CachedScansMatchThePlainReference) {
   const Settings settings[] = {{"y", "y", "y", 0}, {"n", "y", "y", 0}};
   for (unsigned seed = 1; seed <= 3; ++seed) {
@@ -393,6 +393,7 @@ TEST(Equivalence, CachedScansMatchThePlainReference) {
       expectReferenceResult(f, itemsOf(f), settings[0]);
       EXPECT_GT(hits(), 0u);
       EXPECT_EQ(misses(), 0u);
+      EXPECT_TRUE(f.state.counters.resultReused.load());
     }
     // Past the file system's clock tick, so that the change times move.
     testsupport::waitForNextFileTime();
@@ -421,6 +422,7 @@ TEST(Equivalence, CachedScansMatchThePlainReference) {
       expectReferenceResult(f, itemsOf(f), settings[0]);
       EXPECT_GT(hits(), 0u);
       EXPECT_GT(misses(), 0u);
+      EXPECT_FALSE(f.state.counters.resultReused.load());
     }
   }
 }

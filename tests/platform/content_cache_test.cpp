@@ -166,6 +166,47 @@ TEST(ContentCache, StaysWithinItsEntryLimit) {
   EXPECT_GE(kept, 60u);
 }
 
+// Whole results: one per question, the last written; the oldest go past the
+// limit; none kept for a tree that changed just now; a store written before
+// results were kept takes them without losing its files' entries.
+TEST(ContentCache, KeepsTheLastResultOfEachQuestion) {
+  testsupport::TempDir dir;
+  auto limits = noSettling();
+  limits.maxResults = 3;
+  const std::string folder = dir / "c";
+  {
+    auto cache = platform::openContentCache(folder, limits);
+    ASSERT_TRUE(cache);
+    cache->record(Entries{{keyOf(2), entryOf(2, true)}});
+  }
+  // As an earlier build left it: no results at all.
+  withLmdb(folder + "/content.mdb", [](MDB_txn* t) {
+    MDB_dbi dbi;
+    ASSERT_EQ(mdb_dbi_open(t, "results", 0, &dbi), 0);
+    ASSERT_EQ(mdb_drop(t, dbi, 1), 0);
+  });
+  auto cache = platform::openContentCache(folder, limits);
+  ASSERT_TRUE(cache);
+  EXPECT_EQ(found(*cache, 2, 3), 1u);
+  EXPECT_FALSE(cache->lookupResult("q1"));
+
+  cache->recordResult("q1", "first", kLongAgo);
+  cache->recordResult("q1", std::string("second\0", 7), kLongAgo);
+  EXPECT_EQ(cache->lookupResult("q1"), std::string("second\0", 7));
+  const int64_t now = static_cast<int64_t>(std::time(nullptr)) * 1'000'000'000;
+  auto settling = limits;
+  settling.settleNanos = 2'000'000'000;
+  auto strict = platform::openContentCache(dir / "strict", settling);
+  ASSERT_TRUE(strict);
+  strict->recordResult("q1", "fresh", now);
+  EXPECT_FALSE(strict->lookupResult("q1"));
+
+  for (const char* q : {"q2", "q3", "q4"}) cache->recordResult(q, q, kLongAgo);
+  EXPECT_FALSE(cache->lookupResult("q1"));  // written longest ago
+  for (const char* q : {"q2", "q3", "q4"}) EXPECT_EQ(cache->lookupResult(q), std::string(q));
+  EXPECT_EQ(found(*cache, 2, 3), 1u);
+}
+
 // Files it cannot trust are renamed aside with a log line, never read; the
 // store starts anew in their place.
 TEST(ContentCache, SetsAsideWhatItCannotTrust) {
