@@ -43,6 +43,7 @@ enum NodeFlags : uint16_t {
   kPendingContent = 1 << 7,  // a regular file compared by content: key made after the walk
   kFactsKnown = 1 << 8,
   kRestsOnSize = 1 << 9,  // a size key, or a folder key with one below it
+  kLeftOut = 1 << 10,     // a walked folder holding items that are not nodes
 };
 
 constexpr uint32_t kNoNode = 0xffffffffu;

@@ -242,6 +242,23 @@ std::vector<Entry> collectEntries(const CandidateTable::Impl& t) {
   return t.overlapping ? overlappingEntries(t) : treeEntries(t);
 }
 
+std::optional<uint64_t> walkedTotal(const CandidateTable::Impl& t, uint32_t folder) {
+  uint64_t total = 0;
+  std::vector<uint32_t> open{folder};
+  while (!open.empty()) {
+    const Node& n = t.nodes[open.back()];
+    open.pop_back();
+    if (!(n.flags & kWalked) || (n.flags & (kListingFailed | kLeftOut))) return std::nullopt;
+    for (uint32_t c = n.firstChild(), end = c + n.childCount(); c < end; ++c) {
+      const Node& child = t.nodes[c];
+      if (child.flags & kRegular) total += child.allocSize();
+      else if (child.flags & kFolder) open.push_back(c);
+      else return std::nullopt;
+    }
+  }
+  return total;
+}
+
 SharedKeys sharedKeys(uint32_t n, const std::function<const Key&(uint32_t)>& keyOf) {
   // Sorted by a word of the key and checked against the whole key after:
   // 12 bytes an entry instead of 24, at the grouping's peak.
@@ -614,15 +631,21 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
     }
   });
 
-  // A folder's walk on the disk is slow: a thread for every few of them.
+  // A folder's total from the walk where it kept everything below it, else
+  // from the disk; a walk on the disk is slow: a thread for every few.
+  std::vector<uint8_t> fromDisk(unmeasured.size());
   detail::parallelFor(unmeasured.size(), detail::threadsFor(unmeasured.size(), 4), [&](size_t i) {
     if (stop.load(std::memory_order_relaxed)) return;
     const auto [group, entry] = unmeasured[i];
-    formed[group].size = static_cast<int64_t>(allocatedSizeOf(t.pathOf(entries[entry].node)));
+    const uint32_t node = entries[entry].node;
+    const std::optional<uint64_t> walked = detail::walkedTotal(t, node);
+    fromDisk[i] = !walked;
+    formed[group].size = static_cast<int64_t>(walked ? *walked : allocatedSizeOf(t.pathOf(node)));
   });
   if (stop.load()) return false;
   if (keep)
-    for (const auto& [group, entry] : unmeasured) keep->measured.emplace_back(entry, formed[group].size);
+    for (size_t i = 0; i < unmeasured.size(); ++i)
+      if (fromDisk[i]) keep->measured.emplace_back(unmeasured[i].second, formed[unmeasured[i].first].size);
   // Keep the groups large enough, in the order they formed.
   size_t kept = 0, keptNodes = 0;
   for (const Formed& f : formed) {
@@ -645,18 +668,15 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
 
 // The groups of a result kept from an earlier scan of the same tree; the
 // table's entries go once their members are found.
-void keptGroups(CandidateTable::Impl& t, detail::KeptScan& kept, const GroupingProgress& progress,
+void keptGroups(detail::KeptScan& kept, const GroupingProgress& progress,
                 std::vector<uint32_t>& memberNodes, std::vector<Formed>& formed) {
   const detail::KeptResult& k = *kept.found;
 
   memberNodes.resize(k.members.size());
-  for (size_t i = 0; i < k.members.size(); ++i) memberNodes[i] = kept.entries[k.members[i]].node;
+  detail::parallelForBlocks(k.members.size(), 1 << 14, detail::threadsFor(k.members.size(), 1 << 14),
+                            [&](size_t i) { memberNodes[i] = kept.entries[k.members[i]].node; });
   const size_t entries = kept.entries.size();
   std::vector<detail::Entry>().swap(kept.entries);
-  if (std::any_of(k.created.begin(), k.created.end(), [](double c) { return !std::isnan(c); })) {
-    t.created.assign(t.nodes.size(), std::nan(""));
-    for (size_t i = 0; i < k.members.size(); ++i) t.created[memberNodes[i]] = k.created[i];
-  }
   if (progress.started) progress.started(entries);
   if (progress.visited) progress.visited(entries);
   uint32_t first = 0;
@@ -815,7 +835,7 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
       keep->cacheLooked = kept->cacheLooked;
     }
     uint32_t entryCount = 0;
-    if (reused) keptGroups(t, *kept, progress, memberNodes, formed);
+    if (reused) keptGroups(*kept, progress, memberNodes, formed);
     if (reused || formGroups(t, nub, progress, stop, memberNodes, formed, keep ? &*keep : nullptr, entryCount)) {
       // The lists are made here and only filled on the pool.
       groups = detail::touchedVector<FoundGroup>(formed.size());
@@ -844,7 +864,9 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
         g.created.reserve(formed[i].count);
         for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k) {
           g.seen.push_back(identityOf(t, t.nodes[memberNodes[k]]));
-          g.created.push_back(createdOf(t, memberNodes[k]));
+          if (!reused) g.created.push_back(createdOf(t, memberNodes[k]));
+          else if (const double born = kept->found->created[k]; !std::isnan(born)) g.created.push_back(born);
+          else g.created.push_back(std::nullopt);
         }
       });
       // The birth times are all taken: their array goes before the member

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <stdexcept>
 #include <string>
@@ -46,6 +47,11 @@ struct Entry {
   uint32_t end;    // entries in [this + 1, end) lie below this one
 };
 std::vector<Entry> collectEntries(const CandidateTable::Impl& t);
+
+// A folder's allocated total from the walk's own facts, summed as the disk
+// walk does (every file below, each of its names), when the walk made a node
+// of everything below it and listed every folder there; else nothing.
+std::optional<uint64_t> walkedTotal(const CandidateTable::Impl& t, uint32_t folder);
 
 // The content cache a scan with these settings consults; none when it is off
 // or cannot be opened.

@@ -520,6 +520,7 @@ bool Walker::folder(const FolderJob& job) {
     if (m.flags & detail::kPendingContent) newPending.push_back(id);
   }
   self.u.children = {first, static_cast<uint32_t>(keep.size())};
+  if (keep.size() != listing.size()) self.flags |= detail::kLeftOut;
   if (!newPending.empty()) {
     std::lock_guard lock(pendingMutex_);
     pending_.insert(pending_.end(), newPending.begin(), newPending.end());
