@@ -687,12 +687,12 @@ void keptGroups(detail::KeptScan& kept, const GroupingProgress& progress,
   }
 }
 
-// This scan's result, written to the cache on a thread of its own.
+// This scan's result, encoded and written to the cache on a thread of its own.
 void keepResult(CandidateTable::Impl& t, detail::KeptResult&& keep, uint32_t entryCount) {
   const detail::KeptScan& kept = *t.kept;
-  auto write = [cache = kept.cache, question = kept.question, newest = kept.stamp.newestNanos,
-                bytes = std::make_shared<const std::string>(detail::encodeKept(kept.stamp, entryCount, keep))] {
-    cache->recordResult(question, *bytes, newest);
+  auto write = [cache = kept.cache, question = kept.question, stamp = kept.stamp, entryCount,
+                result = std::make_shared<const detail::KeptResult>(std::move(keep))] {
+    cache->recordResult(question, detail::encodeKept(stamp, entryCount, *result), stamp.newestNanos);
   };
   try {
     t.resultWrite = std::thread(write);

@@ -275,8 +275,7 @@ std::unique_ptr<KeptScan> findKept(const CandidateTable::Impl& t, const std::vec
   // The stamp first: the entries cost a sweep of the table.
   if (!stampMatches(*bytes, scan->stamp)) return scan;
   std::vector<Entry> entries = collectEntries(t);
-  scan->entryCount = static_cast<uint32_t>(entries.size());
-  std::optional<KeptResult> kept = decodeKept(*bytes, scan->stamp, scan->entryCount);
+  std::optional<KeptResult> kept = decodeKept(*bytes, scan->stamp, static_cast<uint32_t>(entries.size()));
   if (!kept) return scan;
   // What the walk does not see below the folders measured on the disk.
   std::atomic<bool> same{true};

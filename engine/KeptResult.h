@@ -48,13 +48,13 @@ struct KeptScan {
   std::shared_ptr<platform::ContentCache> cache;
   std::string question;
   TreeStamp stamp;
-  uint32_t entryCount = 0;
   // Found and still true of the tree; the grouping is skipped.
   std::optional<KeptResult> found;
   std::vector<Entry> entries;  // the table's entries, when found
-  // Whether this scan's result may be kept: nothing it read failed or vanished.
+  // Whether this scan's result may be kept: nothing it read failed or
+  // vanished, and the tree's last change has settled.
   bool keepable = false;
-  uint64_t cacheLooked = 0;
+  uint64_t cacheLooked = 0;  // files this scan asked the content cache about
 };
 
 TreeStamp stampTree(const CandidateTable::Impl& t);

@@ -11,6 +11,7 @@
 #include "engine/KeptResult.h"
 #include "engine/Parallel.h"
 #include "engine/ScanStages.h"
+#include "platform/ContentCache.h"
 #include "platform/HeapRoom.h"
 #include "platform/Log.h"
 
@@ -50,7 +51,8 @@ void fillCandidateTable(const std::vector<std::string>& items, const PreferenceS
       if (t.kept) {
         // A file that could not be read, changed or vanished would make
         // another scan of the same tree read it again.
-        t.kept->keepable = t.itemErrors.met() == met;
+        t.kept->keepable =
+            t.itemErrors.met() == met && t.kept->cache->keepsResultsChangedAt(t.kept->stamp.newestNanos);
         t.kept->cacheLooked = counters.cacheHits.load() + counters.cacheMisses.load() - asked;
       }
     }

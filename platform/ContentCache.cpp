@@ -256,11 +256,13 @@ class LmdbContentCache final : public ContentCache {
     return out;
   }
 
+  bool keepsResultsChangedAt(int64_t newestNanos) const override {
+    return limits_.maxResults > 0 && newestNanos <= nowNanos() - limits_.settleNanos;
+  }
+
   void recordResult(std::string_view question, std::string_view result, int64_t newestNanos) override {
-    timespec clock{};
-    clock_gettime(CLOCK_REALTIME, &clock);
-    const int64_t now = static_cast<int64_t>(clock.tv_sec) * 1'000'000'000 + clock.tv_nsec;
-    if (newestNanos > now - limits_.settleNanos || limits_.maxResults == 0) return;
+    if (!keepsResultsChangedAt(newestNanos)) return;
+    const int64_t now = nowNanos();
     // A result larger than an eighth of the file would crowd out the files' entries.
     if (result.size() > limits_.mapBytes / 8) return;
     std::unique_lock lock(envMutex_);
@@ -283,6 +285,12 @@ class LmdbContentCache final : public ContentCache {
 
  private:
   std::string path() const { return joinPath(folder_, kFileName); }
+
+  static int64_t nowNanos() {
+    timespec clock{};
+    clock_gettime(CLOCK_REALTIME, &clock);
+    return static_cast<int64_t>(clock.tv_sec) * 1'000'000'000 + clock.tv_nsec;
+  }
 
   // The results written longest ago, past maxResults.
   int dropOldResults(MDB_txn* txn) {

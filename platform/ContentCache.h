@@ -45,8 +45,10 @@ class ContentCache {
   // longest ago dropped past ContentCacheLimits::maxResults. The caller
   // checks that a result still fits the tree it sees before using it.
   virtual std::optional<std::string> lookupResult(std::string_view /*question*/) { return std::nullopt; }
-  // Not stored when newestNanos, the latest change time the result rests
-  // on, is within the settling time.
+  // Whether a result resting on changes up to newestNanos would be stored:
+  // not while the latest of them is within the settling time.
+  virtual bool keepsResultsChangedAt(int64_t /*newestNanos*/) const { return false; }
+  // Stored when keepsResultsChangedAt(newestNanos).
   virtual void recordResult(std::string_view /*question*/, std::string_view /*result*/, int64_t /*newestNanos*/) {}
 };
 

@@ -198,6 +198,8 @@ TEST(ContentCache, KeepsTheLastResultOfEachQuestion) {
   settling.settleNanos = 2'000'000'000;
   auto strict = platform::openContentCache(dir / "strict", settling);
   ASSERT_TRUE(strict);
+  EXPECT_FALSE(strict->keepsResultsChangedAt(now));
+  EXPECT_TRUE(strict->keepsResultsChangedAt(kLongAgo));
   strict->recordResult("q1", "fresh", now);
   EXPECT_FALSE(strict->lookupResult("q1"));
 
