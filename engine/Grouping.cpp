@@ -671,7 +671,6 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
 void keptGroups(detail::KeptScan& kept, const GroupingProgress& progress,
                 std::vector<uint32_t>& memberNodes, std::vector<Formed>& formed) {
   const detail::KeptResult& k = *kept.found;
-
   memberNodes.resize(k.members.size());
   detail::parallelForBlocks(k.members.size(), 1 << 14, detail::threadsFor(k.members.size(), 1 << 14),
                             [&](size_t i) { memberNodes[i] = kept.entries[k.members[i]].node; });

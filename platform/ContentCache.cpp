@@ -250,8 +250,15 @@ class LmdbContentCache final : public ContentCache {
     if (mdb_txn_begin(env_, nullptr, MDB_RDONLY, &txn) != 0) return std::nullopt;
     MDB_val key = valOf(question.data(), question.size()), data{};
     std::optional<std::string> out;
-    if (mdb_get(txn, results_, &key, &data) == 0 && data.mv_size >= sizeof(uint64_t))
-      out.emplace(static_cast<const char*>(data.mv_data) + sizeof(uint64_t), data.mv_size - sizeof(uint64_t));
+    uint64_t written = 0;
+    if (mdb_get(txn, results_, &key, &data) == 0 && data.mv_size >= sizeof written)
+      std::memcpy(&written, data.mv_data, sizeof written);
+    // A scan that uses a result asks nothing of the files' entries, which
+    // would then never be re-stamped and go first when the store is full:
+    // a result as old as the re-stamping is left for a whole scan to renew.
+    constexpr int64_t kRestampNanos = int64_t{kRestampDays} * 86400 * 1'000'000'000;
+    if (written != 0 && static_cast<int64_t>(written) > nowNanos() - kRestampNanos)
+      out.emplace(static_cast<const char*>(data.mv_data) + sizeof written, data.mv_size - sizeof written);
     mdb_txn_abort(txn);
     return out;
   }

@@ -42,8 +42,9 @@ class ContentCache {
 
   // A whole scan's result, kept under the question it answered (a digest of
   // what was scanned, and how): the last one per question, the ones written
-  // longest ago dropped past ContentCacheLimits::maxResults. The caller
-  // checks that a result still fits the tree it sees before using it.
+  // longest ago dropped past ContentCacheLimits::maxResults, and none found
+  // once it is a few days old. The caller checks that a result still fits
+  // the tree it sees before using it.
   virtual std::optional<std::string> lookupResult(std::string_view /*question*/) { return std::nullopt; }
   // Whether a result resting on changes up to newestNanos would be stored:
   // not while the latest of them is within the settling time.

@@ -207,6 +207,15 @@ TEST(ContentCache, KeepsTheLastResultOfEachQuestion) {
   EXPECT_FALSE(cache->lookupResult("q1"));  // written longest ago
   for (const char* q : {"q2", "q3", "q4"}) EXPECT_EQ(cache->lookupResult(q), std::string(q));
   EXPECT_EQ(found(*cache, 2, 3), 1u);
+  cache.reset();
+
+  // Written four days ago: left for a whole scan, which re-stamps the files.
+  const int64_t daysAgo = now - int64_t{4} * 86400 * 1'000'000'000;
+  std::string old(reinterpret_cast<const char*>(&daysAgo), sizeof daysAgo);
+  withLmdb(folder + "/content.mdb", [&](MDB_txn* t) { put(t, "results", "q2", old + "q2"); });
+  cache = platform::openContentCache(folder, limits);
+  EXPECT_FALSE(cache->lookupResult("q2"));
+  EXPECT_EQ(cache->lookupResult("q3"), std::string("q3"));
 }
 
 // Files it cannot trust are renamed aside with a log line, never read; the
