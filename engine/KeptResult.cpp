@@ -112,7 +112,7 @@ class Writer {
   template <typename T>
   void array(const std::vector<T>& values) {
     number(values.size());
-    out_.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+    if (!values.empty()) out_.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
   }
   std::string& out() { return out_; }
 
@@ -135,7 +135,7 @@ class Reader {
     uint64_t count = 0;
     if (!number(count) || count > most || count > in_.size() / sizeof(T)) return false;
     values.resize(count);
-    std::memcpy(values.data(), in_.data(), count * sizeof(T));
+    if (count) std::memcpy(values.data(), in_.data(), count * sizeof(T));
     in_.remove_prefix(count * sizeof(T));
     return true;
   }
