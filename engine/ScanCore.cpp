@@ -85,10 +85,11 @@ GroupList makeGroupRecords(std::vector<FoundGroup>&& groups, const std::atomic<b
   for (const FoundGroup& g : groups) copies += g.paths.size();
   const size_t room = (groups.size() * (sizeof(duplicates) + 64) + copies * (sizeof(duplicateFile) + 48)) / threads;
   detail::parallelFor(threads, threads, [&](size_t) { platform::makeHeapRoom(room); });
-  // From the end, the found groups' array shrinking behind: at a million
+  // From the end, the found groups' array given back behind: at a million
   // files it is 9 MiB that would stay beside the finished records. Each
-  // slice is half of what is left, so that the shrinking moves no more
-  // groups than there are, and what stays at the end is an eighth at most.
+  // slice is half of what is left, and what stays at the end is an eighth
+  // at most. Its pages go, not the array: moving the rest into a smaller one
+  // took longer than the slice's records.
   constexpr size_t kLastSlice = 8;
   const size_t last = std::max<size_t>(1, (groups.size() + kLastSlice - 1) / kLastSlice);
   while (!groups.empty() && !stop.load()) {
@@ -102,7 +103,7 @@ GroupList makeGroupRecords(std::vector<FoundGroup>&& groups, const std::atomic<b
       groups[i] = FoundGroup{};  // the record holds the paths now
     });
     groups.resize(from);
-    groups.shrink_to_fit();
+    platform::givePagesBack(groups.data() + from, groups.data() + groups.capacity());
   }
   if (stop.load()) out.clear();
   // The found groups' lists lie together, apart from the texts the records

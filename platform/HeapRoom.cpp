@@ -1,8 +1,11 @@
 #include "platform/HeapRoom.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -36,6 +39,13 @@ constexpr int kTrimThreshold = 128 * 1024;
 std::atomic<int> roomsOpen{0};
 
 }  // namespace
+
+void givePagesBack(const void* begin, const void* end) {
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
+  const uintptr_t to = reinterpret_cast<uintptr_t>(end) & ~(page - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
 
 void makeHeapRoom(size_t bytes) {
   std::vector<char*> blocks = takeBlocks(bytes);

@@ -14,6 +14,11 @@ namespace platform {
 // allocator it costs a few allocations and nothing else.
 void makeHeapRoom(size_t bytes);
 
+// Gives the whole pages inside [begin, end) back to the system, keeping the
+// address range: what is read there afterwards is zero. For the unused tail
+// of an array that shrinks, without moving what is left into a new one.
+void givePagesBack(const void* begin, const void* end);
+
 // The same room with its pages made present first, for one thread that is
 // about to make many small allocations in a row: each first touch of a page
 // is a fault, and on one thread they come one after another. The caller
