@@ -3,7 +3,9 @@
 //
 //   walk             listed items and the folders below them → nodes, and the
 //                    regular files whose key is their content
-//   makeContentKeys  those files → content keys (ContentPass.cpp)
+//   findKept         the result an earlier scan of the same tree kept, which
+//                    skips the next two and the grouping (KeptResult.h)
+//   makeContentKeys  the walk's files → content keys (ContentPass.cpp)
 //   makeFolderKeys   walked folders → keys of their children's keys
 #include <atomic>
 #include <cstdint>
