@@ -44,6 +44,8 @@ void fillCandidateTable(const std::vector<std::string>& items, const PreferenceS
       // Every file the result rests on was answered by the cache.
       counters.cacheHits.fetch_add(t.kept->found->cacheLooked, std::memory_order_relaxed);
       counters.resultReused.store(true, std::memory_order_relaxed);
+      platform::logf("the result kept from the last scan of this tree is used (%zu groups)",
+                     t.kept->found->groups.size());
     } else if (!stop.load()) {
       const uint64_t met = t.itemErrors.met();
       const uint64_t asked = counters.cacheHits.load() + counters.cacheMisses.load();
