@@ -829,7 +829,7 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
     detail::KeptScan* kept = t.kept.get();
     const bool reused = kept && kept->found;
     std::optional<detail::KeptResult> keep;
-    if (kept && kept->keepable && !reused) {
+    if (kept && kept->keepable) {  // decided by the content pass, which a used result skips
       keep.emplace();
       keep->cacheLooked = kept->cacheLooked;
     }

@@ -270,10 +270,10 @@ std::unique_ptr<KeptScan> findKept(const CandidateTable::Impl& t, const std::vec
   if (scan->question.empty()) return nullptr;
   scan->cache = std::move(cache);
   scan->stamp = stampTree(t);
-  const std::optional<std::string> bytes = scan->cache->lookupResult(scan->question);
+  // The stamp first, before a copy: after a change the rest is not wanted.
+  const std::optional<std::string> bytes = scan->cache->lookupResult(
+      scan->question, [&](std::string_view stored) { return stampMatches(stored, scan->stamp); });
   if (!bytes || stop.load()) return scan;
-  // The stamp first: the entries cost a sweep of the table.
-  if (!stampMatches(*bytes, scan->stamp)) return scan;
   std::vector<Entry> entries = collectEntries(t);
   std::optional<KeptResult> kept = decodeKept(*bytes, scan->stamp, static_cast<uint32_t>(entries.size()));
   if (!kept) return scan;

@@ -243,7 +243,7 @@ class LmdbContentCache final : public ContentCache {
     if (statFiles(st) && st.ms_entries > limits_.maxEntries) prune(limits_.maxEntries * 3 / 4);
   }
 
-  std::optional<std::string> lookupResult(std::string_view question) override {
+  std::optional<std::string> lookupResult(std::string_view question, const ResultFits& fits) override {
     std::shared_lock lock(envMutex_);
     if (!env_ || broken_) return std::nullopt;
     MDB_txn* txn = nullptr;
@@ -257,8 +257,11 @@ class LmdbContentCache final : public ContentCache {
     // would then never be re-stamped and go first when the store is full:
     // a result as old as the re-stamping is left for a whole scan to renew.
     constexpr int64_t kRestampNanos = int64_t{kRestampDays} * 86400 * 1'000'000'000;
-    if (written != 0 && static_cast<int64_t>(written) > nowNanos() - kRestampNanos)
-      out.emplace(static_cast<const char*>(data.mv_data) + sizeof written, data.mv_size - sizeof written);
+    if (written != 0 && static_cast<int64_t>(written) > nowNanos() - kRestampNanos) {
+      const std::string_view stored(static_cast<const char*>(data.mv_data) + sizeof written,
+                                    data.mv_size - sizeof written);
+      if (!fits || fits(stored)) out.emplace(stored);
+    }
     mdb_txn_abort(txn);
     return out;
   }
@@ -440,9 +443,7 @@ class LmdbContentCache final : public ContentCache {
     int rc = mdb_txn_begin(env_, nullptr, 0, &txn);
     if (rc != 0) return rc;
     const uint32_t now = today();
-    timespec clock{};
-    clock_gettime(CLOCK_REALTIME, &clock);
-    const int64_t settled = static_cast<int64_t>(clock.tv_sec) * 1'000'000'000 + clock.tv_nsec - limits_.settleNanos;
+    const int64_t settled = nowNanos() - limits_.settleNanos;
     for (const auto& [k, e] : entries) {
       if (k.changedNanos > settled || k.modifiedNanos > settled) continue;
       const StoredKey sk = storedKey(k);

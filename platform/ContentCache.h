@@ -6,6 +6,7 @@
 // it loses nothing, and an entry is never read unless its record is sound.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -44,8 +45,12 @@ class ContentCache {
   // what was scanned, and how): the last one per question, the ones written
   // longest ago dropped past ContentCacheLimits::maxResults, and none found
   // once it is a few days old. The caller checks that a result still fits
-  // the tree it sees before using it.
-  virtual std::optional<std::string> lookupResult(std::string_view /*question*/) { return std::nullopt; }
+  // the tree it sees before using it; fits, when given, is asked first on
+  // the stored bytes, and nothing is copied out when it says no.
+  using ResultFits = std::function<bool(std::string_view)>;
+  virtual std::optional<std::string> lookupResult(std::string_view /*question*/, const ResultFits& /*fits*/ = {}) {
+    return std::nullopt;
+  }
   // Whether a result resting on changes up to newestNanos would be stored:
   // not while the latest of them is within the settling time.
   virtual bool keepsResultsChangedAt(int64_t /*newestNanos*/) const { return false; }
