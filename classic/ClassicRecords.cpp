@@ -30,12 +30,12 @@ std::string originalType(const engine::duplicates& g) {
 }
 
 Group makeGroupRecord(const std::vector<std::string>& paths, int64_t size,
-                      const std::vector<engine::FileIdentity>& seen, const platform::FactsSource& fs) {
+                      std::span<const engine::FileIdentity> seen, const platform::FactsSource& fs) {
   return engine::duplicates::initWithURL(paths, size, seen, fs);
 }
 
-Group makeGroupRecord(std::vector<std::string> paths, int64_t size, const std::vector<engine::FileIdentity>& seen,
-                      const std::vector<std::optional<double>>& created, const platform::FactsSource& fs) {
+Group makeGroupRecord(std::vector<std::string> paths, int64_t size, std::span<const engine::FileIdentity> seen,
+                      std::span<const std::optional<double>> created, const platform::FactsSource& fs) {
   return engine::duplicates::initWithURL(std::move(paths), size, seen, created, fs);
 }
 

@@ -5,6 +5,7 @@
 // removal code and the review window work on classic groups unchanged.
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,12 +47,12 @@ std::string originalType(const engine::duplicates& g);
 // none), sorted oldest first, the first one the reference copy.
 // seen: each path as the scan saw it (same order), for the removal's checks.
 Group makeGroupRecord(const std::vector<std::string>& paths, int64_t size,
-                      const std::vector<engine::FileIdentity>& seen = {},
+                      std::span<const engine::FileIdentity> seen = {},
                       const platform::FactsSource& fs = platform::systemFacts());
 // The same with the birth times the scan read (same order; empty entries are
 // read from fs).
-Group makeGroupRecord(std::vector<std::string> paths, int64_t size, const std::vector<engine::FileIdentity>& seen,
-                      const std::vector<std::optional<double>>& created,
+Group makeGroupRecord(std::vector<std::string> paths, int64_t size, std::span<const engine::FileIdentity> seen,
+                      std::span<const std::optional<double>> created,
                       const platform::FactsSource& fs = platform::systemFacts());
 
 }  // namespace classic

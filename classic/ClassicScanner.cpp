@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 #include "platform/Log.h"
@@ -18,7 +19,9 @@ double secondsSince(std::chrono::steady_clock::time_point t0) {
 }
 
 std::shared_ptr<engine::duplicates> classicRecord(engine::FoundGroup&& g) {
-  auto group = makeGroupRecord(std::move(g.paths), g.size, g.seen, g.created);
+  auto group = makeGroupRecord(std::vector<std::string>(std::make_move_iterator(g.paths.begin()),
+                                                        std::make_move_iterator(g.paths.end())),
+                               g.size, g.seen, g.created);
   group->matchedBy = g.matchedBy;
   return group;
 }

@@ -819,10 +819,11 @@ constexpr size_t kBlock = 256;
 
 }  // namespace
 
-std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, const GroupingProgress& progress,
-                                        const std::atomic<bool>& stop) {
+FoundGroups groupCandidates(CandidateTable& table, int64_t nub, const GroupingProgress& progress,
+                            const std::atomic<bool>& stop) {
   auto& t = table.impl();
-  std::vector<FoundGroup> groups;
+  FoundGroups found;
+  std::vector<FoundGroup>& groups = found.groups;
   {
     std::vector<uint32_t> memberNodes;
     std::vector<Formed> formed;
@@ -853,20 +854,20 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
         for (uint32_t node : memberNodes) keep->created.push_back(createdOf(t, node).value_or(std::nan("")));
         keepResult(t, std::move(*keep), entryCount);
       }
-      // Each group's identities and birth times, read on the pool while the
-      // table is here. Made before the texts and mostly on other threads,
-      // these lists leave no holes between the texts when the records have
-      // taken them.
+      // Each member's identity and birth time, read on the pool while the
+      // table is here, in member order. Arrays of their own, apart from the
+      // heap: they leave no holes between the texts when they go.
+      found.seen = detail::touchedVector<FileIdentity>(memberNodes.size());
+      found.created = detail::touchedVector<std::optional<double>>(memberNodes.size());
       detail::parallelForBlocks(formed.size(), kBlock, detail::threadsFor(formed.size(), kBlock), [&](size_t i) {
-        FoundGroup& g = groups[i];
-        g.seen.reserve(formed[i].count);
-        g.created.reserve(formed[i].count);
-        for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k) {
-          g.seen.push_back(identityOf(t, t.nodes[memberNodes[k]]));
-          if (!reused) g.created.push_back(createdOf(t, memberNodes[k]));
-          else if (const double born = kept->found->created[k]; !std::isnan(born)) g.created.push_back(born);
-          else g.created.push_back(std::nullopt);
+        const uint32_t first = formed[i].first, count = formed[i].count;
+        for (uint32_t k = first; k < first + count; ++k) {
+          found.seen[k] = identityOf(t, t.nodes[memberNodes[k]]);
+          if (!reused) found.created[k] = createdOf(t, memberNodes[k]);
+          else if (const double born = kept->found->created[k]; !std::isnan(born)) found.created[k] = born;
         }
+        groups[i].seen = {found.seen.data() + first, count};
+        groups[i].created = {found.created.data() + first, count};
       });
       // The birth times are all taken: their array goes before the member
       // tree is made beside the rest of the table.
@@ -879,25 +880,22 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
       // The texts are made on this thread, and the pool only writes their
       // bytes: texts made on many threads stay scattered over their
       // allocators' arenas, which costs more memory than the time it saves.
-      // The lists first, then the texts: the lists are freed when the records
-      // take the texts, and lists made between texts would leave holes. Both
-      // go into room made present on the pool: on this thread alone, their
-      // pages' first touches took longer than the rest of the step.
+      // The list first, then the texts: the list goes when the records
+      // have taken the texts, and a list made between texts would leave a
+      // hole. Both go into room made present on the pool: on this thread
+      // alone, their pages' first touches took longer than the rest of the
+      // step.
       auto textLength = [&](uint32_t member) -> size_t { return member == detail::kNoNode ? 1 : tree.length[member]; };
       auto taken = [](size_t bytes) { return (bytes + 8 + 15) & ~size_t{15}; };  // a header word, 16-byte steps
       size_t bytes = 0;
-      for (const Formed& f : formed) bytes += taken(f.count * sizeof(std::string));
       for (uint32_t member : memberNodes) bytes += taken(textLength(member) + 1);
+      detail::reserveTouched(found.paths, memberNodes.size());
       platform::HeapRoom room(bytes);
       detail::parallelForBlocks(room.blocks().size(), 16, detail::threadsFor(room.blocks().size(), 16),
                                 [&](size_t b) { room.touch(b, b + 1); });
       room.giveBack();
-      for (size_t i = 0; i < formed.size(); ++i) groups[i].paths.reserve(formed[i].count);
-      for (size_t i = 0; i < formed.size(); ++i) {
-        FoundGroup& g = groups[i];
-        for (uint32_t k = formed[i].first; k < formed[i].first + formed[i].count; ++k)
-          g.paths.emplace_back(textLength(memberNodes[k]), '/');
-      }
+      for (uint32_t member : memberNodes) found.paths.emplace_back(textLength(member), '/');
+      for (size_t i = 0; i < formed.size(); ++i) groups[i].paths = {found.paths.data() + formed[i].first, formed[i].count};
       detail::parallelForBlocks(formed.size(), kBlock, detail::threadsFor(formed.size(), kBlock), [&](size_t i) {
         for (uint32_t k = 0; k < formed[i].count; ++k) {
           const uint32_t member = memberNodes[formed[i].first + k];
@@ -908,8 +906,8 @@ std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, cons
   }
   table.clear();
   malloc_trim(0);
-  if (stop.load()) groups.clear();
-  return groups;
+  if (stop.load()) found.clear();
+  return found;
 }
 
 }  // namespace engine

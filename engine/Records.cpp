@@ -1,6 +1,7 @@
 #include "engine/Records.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <ostream>
 
@@ -53,7 +54,7 @@ std::optional<int64_t> kindCodeFor(const std::string& path, const std::optional<
 namespace {
 // families: the type families of a regular file's extension.
 template <typename Families>
-std::optional<int64_t> kindCode(platform::ItemKind kind, const std::string& ext, Families&& families) {
+std::optional<int64_t> kindCode(platform::ItemKind kind, std::string_view ext, Families&& families) {
   using platform::ItemKind;
   if (kind == ItemKind::Package) return kKindOther;
   if (kind == ItemKind::Folder) return ext == "framework" ? kKindOther : kKindFolder;
@@ -66,30 +67,32 @@ std::optional<int64_t> kindCode(platform::ItemKind kind, const std::string& ext,
   return kKindOther;
 }
 
-// The copies of a group mostly share their extension: the families, behind
-// one lock for every thread, are asked once for each run of equal ones.
+// A group's copies share a few extensions at most (a photo as .jpg and
+// .JPG, a file saved as .bin and .dat): the families of the last few are
+// kept, and the shared table is asked only for the others.
 class GroupKinds {
  public:
-  std::optional<int64_t> of(const std::string& path, platform::ItemKind kind) {
-    return kindCode(kind, platform::pathExtension(path), [this](const std::string& ext) {
-      if (!known_ || ext != ext_) {
-        ext_ = ext;
-        families_ = platform::classifyExtension(ext);
-        known_ = true;
-      }
-      return families_;
+  std::optional<int64_t> of(std::string_view path, platform::ItemKind kind) {
+    return kindCode(kind, platform::extensionIn(path), [this](std::string_view ext) {
+      for (size_t i = 0; i < known_; ++i)
+        if (ext_[i] == ext) return families_[i];
+      const size_t i = known_ < kKept ? known_++ : next_++ % kKept;
+      ext_[i] = ext;
+      families_[i] = platform::classifyExtension(ext);
+      return families_[i];
     });
   }
 
  private:
-  bool known_ = false;
-  std::string ext_;
-  platform::TypeFamilies families_;
+  static constexpr size_t kKept = 4;
+  size_t known_ = 0, next_ = 0;
+  std::array<std::string, kKept> ext_;
+  std::array<platform::TypeFamilies, kKept> families_;
 };
 }  // namespace
 
 std::optional<int64_t> kindCodeFor(const std::string& path, platform::ItemKind kind) {
-  return kindCode(kind, platform::pathExtension(path), [](const std::string& ext) { return platform::classifyExtension(ext); });
+  return kindCode(kind, platform::extensionIn(path), [](std::string_view ext) { return platform::classifyExtension(ext); });
 }
 
 std::optional<int64_t> kindCodeFor(const std::string& path, const platform::FactsSource& fs) {
@@ -109,46 +112,56 @@ std::shared_ptr<duplicates> duplicates::initWithURL(const std::vector<std::strin
 }
 
 std::shared_ptr<duplicates> duplicates::initWithURL(const std::vector<std::string>& paths, int64_t size,
-                                                    const std::vector<FileIdentity>& seen,
+                                                    std::span<const FileIdentity> seen,
                                                     const platform::FactsSource& fs) {
   return initWithURL(paths, size, seen, {}, fs);
 }
 
 std::shared_ptr<duplicates> duplicates::initWithURL(std::vector<std::string> paths, int64_t size,
-                                                    const std::vector<FileIdentity>& seen,
-                                                    const std::vector<std::optional<double>>& created,
+                                                    std::span<const FileIdentity> seen,
+                                                    std::span<const std::optional<double>> created,
+                                                    const platform::FactsSource& fs) {
+  return initWithURL(std::span<std::string>(paths), size, seen, created, fs);
+}
+
+std::shared_ptr<duplicates> duplicates::initWithURL(std::span<std::string> paths, int64_t size,
+                                                    std::span<const FileIdentity> seen,
+                                                    std::span<const std::optional<double>> created,
                                                     const platform::FactsSource& fs) {
   auto group = std::make_shared<duplicates>();
   const double built = nowSeconds();
+  // The copies in one allocation: a scan builds hundreds of thousands of
+  // them at once. Each copy shares its ownership.
+  const auto block = std::make_shared<duplicateFile[]>(paths.size());
   CopyList entries;
   entries.reserve(paths.size());
   GroupKinds kinds;
   for (size_t i = 0; i < paths.size(); ++i) {
     const bool scanned = i < seen.size() && seen[i].known;
-    std::shared_ptr<duplicateFile> copy;
+    duplicateFile& copy = block[i];
     std::optional<int64_t> kind;
     if (i < created.size() && created[i] && scanned) {
       kind = kinds.of(paths[i], seen[i].kind);
-      copy = duplicateFile::initWithURL(std::move(paths[i]), *created[i]);
-      copy->seen = seen[i];
-      copy->modifiedDate = static_cast<double>(seen[i].modifiedNanos) / 1e9;
+      copy = duplicateFile(std::move(paths[i]), *created[i]);
+      copy.seen = seen[i];
+      copy.modifiedDate = static_cast<double>(seen[i].modifiedNanos) / 1e9;
     } else {
       const auto facts = fs.facts(paths[i]);
       const bool born = facts && facts->creationSeconds;
       // The kind the scan saw; the facts read now for an item it did not.
       if (scanned) kind = kinds.of(paths[i], seen[i].kind);
       else if (facts) kind = kinds.of(paths[i], facts->kind);
-      copy = duplicateFile::initWithURL(std::move(paths[i]), born ? *facts->creationSeconds : built);
-      copy->createdKnown = born;
-      if (i < seen.size()) copy->seen = seen[i];
-      else if (facts) copy->seen = FileIdentity::of(*facts);
-      copy->modifiedDate = scanned  ? static_cast<double>(seen[i].modifiedNanos) / 1e9
-                           : facts ? static_cast<double>(facts->modifiedNanos) / 1e9
-                                   : built;
+      copy = duplicateFile(std::move(paths[i]), born ? *facts->creationSeconds : built);
+      copy.createdKnown = born;
+      if (i < seen.size()) copy.seen = seen[i];
+      else if (facts) copy.seen = FileIdentity::of(*facts);
+      copy.modifiedDate = scanned  ? static_cast<double>(seen[i].modifiedNanos) / 1e9
+                          : facts ? static_cast<double>(facts->modifiedNanos) / 1e9
+                                  : built;
     }
-    copy->groupSize = size;
-    copy->kindCode = kind ? static_cast<uint8_t>(*kind) : 0;
-    entries.push_back(std::move(copy));
+    copy.groupSize = size;
+    copy.kindCode = kind ? static_cast<uint8_t>(*kind) : 0;
+    entries.emplace_back(block, &copy);
   }
   group->listAll = std::move(entries);
   group->sizeFile = size;
@@ -174,8 +187,16 @@ void orderCopies(duplicates& group, DateBasis wanted) {
   const DateBasis used = wanted == DateBasis::Created && allBorn ? DateBasis::Created : DateBasis::Modified;
   group.orderedBy = used;
   for (auto& c : group.listAll) c->dateFile = used == DateBasis::Created ? c->createdDate : c->modifiedDate;
-  std::stable_sort(group.listAll.begin(), group.listAll.end(),
-                   [](const auto& a, const auto& b) { return a->dateFile < b->dateFile; });
+  auto older = [](const auto& a, const auto& b) { return a->dateFile < b->dateFile; };
+  // Most groups are a few copies: sorted in place, without the buffer
+  // stable_sort allocates for every call.
+  auto& copies = group.listAll;
+  if (copies.size() <= 16) {
+    for (size_t i = 1; i < copies.size(); ++i)
+      for (size_t j = i; j > 0 && older(copies[j], copies[j - 1]); --j) std::swap(copies[j], copies[j - 1]);
+  } else {
+    std::stable_sort(copies.begin(), copies.end(), older);
+  }
   if (!group.listAll.empty()) group.original = group.listAll.front();
 }
 

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -144,13 +145,17 @@ class duplicates {
   // The same, with each path's facts as the scan recorded them (same order as
   // paths); dates still come from fs.
   static std::shared_ptr<duplicates> initWithURL(const std::vector<std::string>& paths, int64_t size,
-                                                 const std::vector<FileIdentity>& seen,
+                                                 std::span<const FileIdentity> seen,
                                                  const platform::FactsSource& fs = platform::systemFacts());
   // The same, with the birth times the scan already read (same order; an
   // empty entry is read from fs). The paths move into the records.
   static std::shared_ptr<duplicates> initWithURL(std::vector<std::string> paths, int64_t size,
-                                                 const std::vector<FileIdentity>& seen,
-                                                 const std::vector<std::optional<double>>& created,
+                                                 std::span<const FileIdentity> seen,
+                                                 std::span<const std::optional<double>> created,
+                                                 const platform::FactsSource& fs = platform::systemFacts());
+  static std::shared_ptr<duplicates> initWithURL(std::span<std::string> paths, int64_t size,
+                                                 std::span<const FileIdentity> seen,
+                                                 std::span<const std::optional<double>> created,
                                                  const platform::FactsSource& fs = platform::systemFacts());
 
   CopyList listAll;            // oldest first, by orderedBy

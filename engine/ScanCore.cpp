@@ -77,7 +77,8 @@ void fillCandidateTable(const std::vector<std::string>& items, const PreferenceS
 
 const std::string& CandidateTable::failure() const { return impl_->failure; }
 
-GroupList makeGroupRecords(std::vector<FoundGroup>&& groups, const std::atomic<bool>& stop) {
+GroupList makeGroupRecords(FoundGroups&& found, const std::atomic<bool>& stop) {
+  std::vector<FoundGroup>& groups = found.groups;
   GroupList out(groups.size());
   // A record is little work: a thread for every 64 groups at most.
   const unsigned threads = detail::threadsFor(groups.size(), 64);
@@ -87,29 +88,36 @@ GroupList makeGroupRecords(std::vector<FoundGroup>&& groups, const std::atomic<b
   for (const FoundGroup& g : groups) copies += g.paths.size();
   const size_t room = (groups.size() * (sizeof(duplicates) + 64) + copies * (sizeof(duplicateFile) + 48)) / threads;
   detail::parallelFor(threads, threads, [&](size_t) { platform::makeHeapRoom(room); });
-  // From the end, the found groups' array given back behind: at a million
-  // files it is 9 MiB that would stay beside the finished records. Each
-  // slice is half of what is left, and what stays at the end is an eighth
-  // at most. Its pages go, not the array: moving the rest into a smaller one
-  // took longer than the slice's records.
+  // From the end, what the records have taken given back behind them: at a
+  // million files the groups' array and their members' lists are 35 MiB
+  // that would stay beside the finished records. Each slice is half of what
+  // is left, and what stays at the end is an eighth at most. Their pages go,
+  // not the arrays: moving the rest into smaller ones took longer than the
+  // slice's records. A slice's members are the tail of the members' arrays.
+  auto shrinkTo = [](auto& array, size_t size) {
+    array.resize(size);
+    platform::givePagesBack(array.data() + size, array.data() + array.capacity());
+  };
   constexpr size_t kLastSlice = 8;
   const size_t last = std::max<size_t>(1, (groups.size() + kLastSlice - 1) / kLastSlice);
   while (!groups.empty() && !stop.load()) {
     const size_t slice = groups.size() <= last ? groups.size() : std::max(last, groups.size() / 2);
     const size_t from = groups.size() - slice;
+    const auto members = static_cast<size_t>(groups[from].paths.data() - found.paths.data());
     detail::parallelForBlocks(groups.size() - from, 64, threads, [&](size_t k) {
       const size_t i = from + k;
       if (stop.load(std::memory_order_relaxed)) return;
-      out[i] = duplicates::initWithURL(std::move(groups[i].paths), groups[i].size, groups[i].seen, groups[i].created);
+      out[i] = duplicates::initWithURL(groups[i].paths, groups[i].size, groups[i].seen, groups[i].created);
       out[i]->matchedBy = groups[i].matchedBy;
-      groups[i] = FoundGroup{};  // the record holds the paths now
     });
-    groups.resize(from);
-    platform::givePagesBack(groups.data() + from, groups.data() + groups.capacity());
+    shrinkTo(groups, from);
+    shrinkTo(found.paths, members);
+    shrinkTo(found.seen, members);
+    shrinkTo(found.created, members);
   }
+  found.clear();
   if (stop.load()) out.clear();
-  // The found groups' lists lie together, apart from the texts the records
-  // kept: their pages can go back now.
+  // What the records' making freed on the heap can go back now.
   malloc_trim(0);
   return out;
 }

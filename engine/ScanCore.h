@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -101,14 +102,36 @@ void fillCandidateTable(const std::vector<std::string>& items, const PreferenceS
                         const WalkOptions& options, ScanCounters& counters, const std::atomic<bool>& stop,
                         CandidateTable& table);
 
+// Its lists lie in FoundGroups' arrays, which outlive it.
 struct FoundGroup {
-  std::vector<std::string> paths;  // the members, in table order
-  std::vector<FileIdentity> seen;  // each member as the walk saw it
-  std::vector<std::optional<double>> created;  // each member's birth time, when the scan read it
+  std::span<std::string> paths;  // the members, in table order; a record may move them out
+  std::span<const FileIdentity> seen;  // each member as the walk saw it
+  std::span<const std::optional<double>> created;  // each member's birth time, when the scan read it
   // fileSizeOf of the first member: a file's allocated size as the walk saw
   // it, a folder's or package's allocated total measured by the pass.
   int64_t size = 0;
   MatchedBy matchedBy = MatchedBy::Content;
+};
+
+// The groups of a grouping pass. Their members' paths, facts and birth
+// times lie in three arrays, group after group: lists of their own were
+// three allocations for every group, made on one thread and freed on
+// another.
+struct FoundGroups {
+  std::vector<FoundGroup> groups;  // each one's lists follow the one before's
+  std::vector<std::string> paths;
+  std::vector<FileIdentity> seen;
+  std::vector<std::optional<double>> created;
+
+  size_t size() const { return groups.size(); }
+  bool empty() const { return groups.empty(); }
+  FoundGroup& operator[](size_t i) { return groups[i]; }
+  const FoundGroup& operator[](size_t i) const { return groups[i]; }
+  auto begin() { return groups.begin(); }
+  auto end() { return groups.end(); }
+  auto begin() const { return groups.begin(); }
+  auto end() const { return groups.end(); }
+  void clear() { *this = FoundGroups{}; }
 };
 
 struct GroupingProgress {
@@ -128,12 +151,12 @@ struct GroupingProgress {
 // below it.
 bool pathLess(const std::string& a, const std::string& b);
 
-std::vector<FoundGroup> groupCandidates(CandidateTable& table, int64_t nub, const GroupingProgress& progress,
-                                        const std::atomic<bool>& stop);
+FoundGroups groupCandidates(CandidateTable& table, int64_t nub, const GroupingProgress& progress,
+                            const std::atomic<bool>& stop);
 
 // The records of found groups, built in parallel (the dates and kinds the
 // scan did not read are read now), in the order of groups.
-GroupList makeGroupRecords(std::vector<FoundGroup>&& groups, const std::atomic<bool>& stop);
+GroupList makeGroupRecords(FoundGroups&& found, const std::atomic<bool>& stop);
 
 // The allocated size of a file, or the summed allocated size of everything
 // below a folder (a partial sum when part of it cannot be read); 0 for an

@@ -15,12 +15,16 @@ std::string lastPathComponent(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-std::string pathExtension(std::string_view path) {
-  std::string name = lastPathComponent(path);
-  auto dot = name.rfind('.');
-  if (dot == std::string::npos || name == "/") return {};
+std::string_view extensionIn(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  if (path == "/") return {};
+  const std::string_view name = path.substr(path.rfind('/') + 1);  // npos + 1: all of it
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos) return {};
   return name.substr(dot + 1);
 }
+
+std::string pathExtension(std::string_view path) { return std::string(extensionIn(path)); }
 
 std::string stringByDeletingLastPathComponent(std::string_view path) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);

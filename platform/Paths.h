@@ -10,6 +10,8 @@ namespace platform {
 std::string lastPathComponent(std::string_view path);
 // The text after the last "." of the last component; empty when there is none.
 std::string pathExtension(std::string_view path);
+// The same, as a view into path.
+std::string_view extensionIn(std::string_view path);
 // "/a/b" -> "/a", "/a" -> "/", "/" -> "/".
 std::string stringByDeletingLastPathComponent(std::string_view path);
 // Absolute and lexically normal ("." and ".." folded, no doubled or trailing

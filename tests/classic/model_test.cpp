@@ -102,7 +102,8 @@ TEST(ClassicRecords, ScannedCopiesNeedNoLookUp) {
     id->known = true;
     id->modifiedNanos = 1'500'000'000'000'000'000;
   }
-  auto g = makeGroupRecord({"/p/new.jpg", "/p/old.jpg"}, 4096, {file, file}, {2019.0, 2017.0}, nothing);
+  auto g = makeGroupRecord({"/p/new.jpg", "/p/old.jpg"}, 4096, std::vector<engine::FileIdentity>{file, file},
+                           std::vector<std::optional<double>>{2019.0, 2017.0}, nothing);
   ASSERT_EQ(SameFileList(*g).size(), 2u);
   EXPECT_EQ(url(*original(*g)), "/p/old.jpg");
   for (const auto& e : SameFileList(*g)) {
@@ -110,7 +111,8 @@ TEST(ClassicRecords, ScannedCopiesNeedNoLookUp) {
     EXPECT_EQ(type(*e), "Photo");
     EXPECT_EQ(FileSize(*e), 4096);
   }
-  auto folders = makeGroupRecord({"/p/A", "/p/B"}, 8192, {folder, folder}, {1.0, 2.0}, nothing);
+  auto folders = makeGroupRecord({"/p/A", "/p/B"}, 8192, std::vector<engine::FileIdentity>{folder, folder},
+                                 std::vector<std::optional<double>>{1.0, 2.0}, nothing);
   EXPECT_EQ(type(*SameFileList(*folders)[0]), "Folder");
 }
 

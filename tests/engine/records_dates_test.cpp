@@ -97,8 +97,8 @@ TEST(RecordDates, ScanBirthTimesAndIdentitiesCarryBothDates) {
   seenA.known = seenB.known = true;
   seenA.modifiedNanos = 500'000'000'000;
   seenB.modifiedNanos = 400'000'000'000;
-  auto g = duplicates::initWithURL(std::vector<std::string>{"/x/a", "/x/b"}, 10, {seenA, seenB},
-                                   {std::optional<double>(20), std::optional<double>(10)}, fs);
+  auto g = duplicates::initWithURL(std::vector<std::string>{"/x/a", "/x/b"}, 10, std::vector<FileIdentity>{seenA, seenB},
+                                   std::vector<std::optional<double>>{20.0, 10.0}, fs);
   EXPECT_EQ(order(*g), (std::vector<std::string>{"/x/b", "/x/a"}));
   EXPECT_EQ(g->orderedBy, DateBasis::Created);
   EXPECT_DOUBLE_EQ(g->listAll[0]->modifiedDate, 400);

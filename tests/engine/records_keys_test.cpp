@@ -33,11 +33,51 @@ TEST(Records, KindCodes) {
     FileIdentity seen;
     seen.kind = item.second;
     seen.known = true;
-    auto scanned = duplicates::initWithURL({item.first, std::string(item.first) + "2"}, 10, {seen, seen}, {1.0, 2.0}, nothing);
+    auto scanned = duplicates::initWithURL({item.first, std::string(item.first) + "2"}, 10, std::vector<FileIdentity>{seen, seen},
+                                              std::vector<std::optional<double>>{1.0, 2.0}, nothing);
     EXPECT_EQ(scanned->type, code) << item.first << " as the scan saw it";
   }
   auto gone = duplicates::initWithURL({"/nowhere/a.jpg", "/nowhere/b.jpg"}, 10, fs);
   EXPECT_FALSE(gone->type) << "an original that disappeared has no kind";
+
+  // One group of many extensions, some coming back: each copy keeps its own.
+  std::vector<std::string> paths;
+  std::vector<FileIdentity> seen;
+  std::vector<std::optional<double>> born;
+  const std::pair<const char*, Kind> mixed[] = {{"a.jpg", kKindPhoto}, {"b.txt", kKindText},  {"c.mov", kKindMedia},
+                                                {"d.zip", kKindArchive}, {"e", kKindOther},     {"f.JPG", kKindPhoto},
+                                                {"g.txt", kKindText},   {"h.pdf", kKindText},  {"i.zip", kKindArchive}};
+  for (const auto& [name, kind] : mixed) {
+    paths.push_back(std::string("/m/") + name);
+    seen.emplace_back().known = true;
+    seen.back().kind = ItemKind::Regular;
+    born.push_back(static_cast<double>(born.size()));
+  }
+  auto many = duplicates::initWithURL(std::move(paths), 10, seen, born, nothing);
+  ASSERT_EQ(many->listAll.size(), std::size(mixed));
+  for (size_t i = 0; i < std::size(mixed); ++i)
+    EXPECT_EQ(kindOf(*many->listAll[i]), mixed[i].second) << many->listAll[i]->urlFile;
+}
+
+TEST(Records, EqualDatesKeepTheirOrder) {
+  for (const size_t copies : {5u, 40u}) {  // sorted in place, and by stable_sort
+    std::vector<std::string> paths;
+    std::vector<FileIdentity> seen(copies);
+    std::vector<std::optional<double>> born;
+    for (size_t i = 0; i < copies; ++i) {
+      paths.push_back("/e/" + std::to_string(i));
+      seen[i].known = true;
+      born.push_back(static_cast<double>((copies - i) / 3));  // newest first, three to a date
+    }
+    auto g = duplicates::initWithURL(std::move(paths), 10, seen, born, FakeFacts());
+    for (size_t i = 1; i < copies; ++i) {
+      const duplicateFile &a = *g->listAll[i - 1], &b = *g->listAll[i];
+      ASSERT_LE(a.dateFile, b.dateFile) << copies << " copies";
+      if (a.dateFile == b.dateFile) {
+        EXPECT_LT(std::stoul(a.urlFile.substr(3)), std::stoul(b.urlFile.substr(3))) << copies << " copies";
+      }
+    }
+  }
 }
 
 TEST(Records, OldestFirst) {

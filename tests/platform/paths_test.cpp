@@ -20,6 +20,8 @@ TEST(Paths, ComponentsAsNSStringComputesThem) {
       {"/top", "top", "", "/"},
       {"/", "/", "", "/"},
       {"/a/trailing.", "trailing.", "", "/a"},
+      {"/a.d/noext", "noext", "", "/a.d"},
+      {"bare.txt", "bare.txt", "txt", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(lastPathComponent(c.path), c.last) << c.path;
