@@ -547,7 +547,8 @@ std::vector<uint32_t> firstRead(const Pass& pass, Identities& c) {
 // have the most files, and blocks of as many classes left the first one
 // with half the work.
 Split quickHashSplit(const Pass& pass, Identities& c) {
-  struct Part {
+  // A cache line each: the parts are filled side by side.
+  struct alignas(64) Part {
     std::vector<uint32_t> full, toRead, followers;
     std::vector<Split::Follow> follows;
     uint64_t toHash = 0, early = 0;

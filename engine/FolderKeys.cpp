@@ -47,8 +47,10 @@ void makeFolderKeys(CandidateTable::Impl& table) {
   constexpr size_t kBlock = size_t(1) << 16;
   std::vector<std::vector<uint32_t>> found((nodes.size() + kBlock - 1) / kBlock);
   parallelFor(found.size(), 0, [&](size_t b) {
+    std::vector<uint32_t> mine;  // apart from the others' heads, which share cache lines
     for (size_t i = b * kBlock, end = std::min(nodes.size(), i + kBlock); i < end; ++i)
-      if (nodes[i].flags & detail::kWalked) found[b].push_back(static_cast<uint32_t>(i));
+      if (nodes[i].flags & detail::kWalked) mine.push_back(static_cast<uint32_t>(i));
+    found[b] = std::move(mine);
   });
   std::vector<uint32_t> folders;
   for (auto& f : found) folders.insert(folders.end(), f.begin(), f.end());

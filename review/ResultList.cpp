@@ -395,8 +395,10 @@ void ResultList::AutoSelectAction(bool keepNewest) {
   constexpr size_t kBlock = 1024;
   std::vector<engine::CopyList> parts((groups.size() + kBlock - 1) / kBlock);
   engine::detail::parallelFor(parts.size(), engine::detail::threadsFor(groups.size(), 4 * kBlock), [&](size_t b) {
+    engine::CopyList mine;  // apart from the others' heads, which share cache lines
     for (size_t i = b * kBlock; i < std::min(groups.size(), (b + 1) * kBlock); ++i)
-      eachAllButKept(*groups[i], keepNewest, includeShared, [&](const auto& copy) { parts[b].push_back(copy); });
+      eachAllButKept(*groups[i], keepNewest, includeShared, [&](const auto& copy) { mine.push_back(copy); });
+    parts[b] = std::move(mine);
   });
   size_t chosen = 0;
   for (const auto& part : parts) chosen += part.size();

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -385,17 +387,33 @@ size_t utf8SequenceLength(std::string_view s) {
 
 namespace {
 
+// Where the first byte at or after `from` lies that JSON cannot take as it
+// stands: a control byte, a non-ASCII one, '"' or '\\'. Eight bytes at a time;
+// a flag can only be wrong above the first right one, whose place is exact.
+size_t plainRunEnd(std::string_view s, size_t from) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  auto zeroBytes = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  size_t at = from;
+  for (; at + 8 <= s.size(); at += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + at, 8);
+    const uint64_t flags = (w & kHigh) | ((w - 0x20 * kOnes) & ~w & kHigh) | zeroBytes(w ^ ('"' * kOnes)) |
+                           zeroBytes(w ^ ('\\' * kOnes));
+    if (flags) return at + static_cast<size_t>(std::countr_zero(flags)) / 8;
+  }
+  for (; at < s.size(); ++at) {
+    const auto c = static_cast<unsigned char>(s[at]);
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+  }
+  return at;
+}
+
 void appendJsonString(std::string& out, std::string_view s) {
   out += '"';
   size_t i = 0;
   while (i < s.size()) {
     // Most names need no escape: copy such a run at once.
-    size_t plain = i;
-    while (plain < s.size()) {
-      const auto c = static_cast<unsigned char>(s[plain]);
-      if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
-      ++plain;
-    }
+    const size_t plain = plainRunEnd(s, i);
     if (plain != i) {
       out.append(s.data() + i, plain - i);
       i = plain;
@@ -431,6 +449,9 @@ void appendJsonString(std::string& out, std::string_view s) {
 }
 
 void appendGroup(std::string& out, const engine::duplicates& g) {
+  size_t room = 160 + g.original.size();
+  for (const auto& c : g.listAll) room += c->urlFile.size() + 4;
+  out.reserve(out.size() + room);
   out += "{\"kind\": ";
   out += g.type ? std::to_string(*g.type) : "null";
   out += ", \"size\": ";
@@ -491,12 +512,15 @@ void writeResultsHead(const engine::GroupList& groups, const ResultTotals& total
     };
     engine::detail::parallelFor(pieces.size(), threads, [&](size_t p) {
       if (std::this_thread::get_id() == caller && !written) writeDone();
-      std::string& text = pieces[p];
+      // Made apart from the others: side by side in pieces, the texts'
+      // heads shared cache lines, and each append fought over them.
+      std::string text = std::move(pieces[p]);
       text.clear();
       for (size_t i = from + p * kPiece; i < std::min(to, from + (p + 1) * kPiece); ++i) {
         text += i == 0 ? "\n  " : ",\n  ";
         appendGroup(text, *groups[i]);
       }
+      pieces[p] = std::move(text);
     });
     if (!written) writeDone();
     done.swap(pieces);

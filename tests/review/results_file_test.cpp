@@ -68,6 +68,24 @@ TEST(ResultsFile, WrittenDocumentReadsBackWithOddBytesAndSelection) {
   EXPECT_EQ(loaded.totals.totalDuplicateCount, 3u);
 }
 
+// Names are scanned for escapes a word at a time: each byte that needs one
+// must be caught wherever it lies in the word, and the bytes around it
+// copied as they are.
+TEST(ResultsFile, JsonEscapesEachByteWhereverItLies) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\"", "\\\""},     {"\\", "\\\\"},        {"\n", "\\n"},        {std::string(1, '\0'), "\\u0000"},
+      {"\x01", "\\u0001"}, {"\x1f", "\\u001f"},      {" ", " "},            {"\x7f", "\x7f"},
+      {"#", "#"},           {"\xc3\xa9", "\xc3\xa9"}, {"\xff", "\\udcff"},
+  };
+  for (const auto& [raw, escaped] : cases) {
+    for (size_t at = 0; at <= 19; ++at) {
+      const std::string before(at, 'a'), after(19 - at, 'b');
+      EXPECT_EQ(review::jsonString(before + raw + after), '"' + before + escaped + after + '"')
+          << "byte " << static_cast<int>(static_cast<unsigned char>(raw[0])) << " at " << at;
+    }
+  }
+}
+
 // A large result is written in pieces put in words side by side: it must
 // still read back as one document with every group in its place.
 TEST(ResultsFile, ManyGroupsReadBackInOrder) {
