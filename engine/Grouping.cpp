@@ -338,11 +338,12 @@ SharedKeys sharedKeys(uint32_t n, const std::function<const Key&(uint32_t)>& key
     }
   };
   detail::parallelFor(keyBlocks, 0, [&](size_t b) {
-    Counts& c = before[b + 1];
+    Counts c;  // counted apart: four blocks' counts share a cache line
     eachShared(b, [&](size_t i, size_t j) {
       c.members += j - i;
       ++c.runs;
     });
+    before[b + 1] = c;
   });
   for (size_t b = 0; b < keyBlocks; ++b) {
     before[b + 1].members += before[b].members;
