@@ -713,7 +713,7 @@ struct MemberTree {
   std::vector<uint32_t> parent;  // index in this tree, kNoNode above the top
   std::vector<uint64_t> name;    // offset << 8 | length in names
   std::vector<uint32_t> length;  // of the whole path
-  std::string names;
+  std::vector<char> names;
 
   // Writes the path of i into out, which holds length[i] bytes.
   void writePath(uint32_t i, char* out) const {
@@ -764,8 +764,10 @@ MemberTree memberTree(const CandidateTable::Impl& t, std::vector<uint32_t>& memb
         wanted[k++] = static_cast<uint32_t>(node);
       }
   });
+  // The tree's arrays have their pages made present on the pool: a first
+  // touch costs microseconds here, and on this thread they came in a row.
   MemberTree tree;
-  tree.parent.resize(wanted.size());
+  tree.parent = detail::touchedVector<uint32_t>(wanted.size());
   detail::parallelForBlocks(wanted.size(), kNodes, threads, [&](size_t i) {
     const Node& n = t.nodes[wanted[i]];
     tree.parent[i] = n.parent == 0 || n.parent == detail::kNoNode ? detail::kNoNode : indexOf[n.parent];
@@ -775,8 +777,8 @@ MemberTree memberTree(const CandidateTable::Impl& t, std::vector<uint32_t>& memb
   });
   // A word for every node of the table: gone before the names come.
   indexOf = {};
-  tree.name.resize(wanted.size());
-  tree.length.resize(wanted.size());
+  tree.name = detail::touchedVector<uint64_t>(wanted.size());
+  tree.length = detail::touchedVector<uint32_t>(wanted.size());
   // Each name's place, from the bytes of each block before it; then the
   // names copied there.
   const size_t wantedBlocks = (wanted.size() + kNodes - 1) / kNodes;
@@ -788,7 +790,7 @@ MemberTree memberTree(const CandidateTable::Impl& t, std::vector<uint32_t>& memb
     bytesBefore[b + 1] = bytes;
   });
   std::partial_sum(bytesBefore.begin(), bytesBefore.end(), bytesBefore.begin());
-  tree.names.resize(bytesBefore.back());
+  tree.names = detail::touchedVector<char>(bytesBefore.back());
   detail::parallelFor(wantedBlocks, threads, [&](size_t b) {
     size_t at = bytesBefore[b];
     for (size_t i = b * kNodes, end = std::min(wanted.size(), i + kNodes); i < end; ++i) {
@@ -895,13 +897,24 @@ FoundGroups groupCandidates(CandidateTable& table, int64_t nub, const GroupingPr
       detail::parallelForBlocks(room.blocks().size(), 16, detail::threadsFor(room.blocks().size(), 16),
                                 [&](size_t b) { room.touch(b, b + 1); });
       room.giveBack();
-      for (uint32_t member : memberNodes) found.paths.emplace_back(textLength(member), '/');
+      // Only their room is taken here: filling it too was a pass over every
+      // byte of them on this thread.
+      for (uint32_t member : memberNodes) found.paths.emplace_back().reserve(textLength(member));
       for (size_t i = 0; i < formed.size(); ++i) groups[i].paths = {found.paths.data() + formed[i].first, formed[i].count};
-      detail::parallelForBlocks(formed.size(), kBlock, detail::threadsFor(formed.size(), kBlock), [&](size_t i) {
-        for (uint32_t k = 0; k < formed[i].count; ++k) {
-          const uint32_t member = memberNodes[formed[i].first + k];
-          if (member != detail::kNoNode) tree.writePath(member, groups[i].paths[k].data());
-        }
+      const size_t blocks = (formed.size() + kBlock - 1) / kBlock;
+      detail::parallelFor(blocks, detail::threadsFor(formed.size(), kBlock), [&](size_t b) {
+        std::string path;  // written back to front, then copied into its room
+        for (size_t i = b * kBlock; i < std::min(formed.size(), (b + 1) * kBlock); ++i)
+          for (uint32_t k = 0; k < formed[i].count; ++k) {
+            const uint32_t member = memberNodes[formed[i].first + k];
+            if (member == detail::kNoNode) {
+              groups[i].paths[k] = "/";
+              continue;
+            }
+            path.resize(std::max<size_t>(path.size(), tree.length[member]));
+            tree.writePath(member, path.data());
+            groups[i].paths[k].assign(path.data(), tree.length[member]);
+          }
       });
     }
   }

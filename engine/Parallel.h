@@ -200,7 +200,7 @@ void reserveTouched(std::vector<T>& v, size_t n) {
   constexpr size_t kPage = 4096;
   auto* room = reinterpret_cast<volatile char*>(v.data() + v.size());
   const size_t bytes = (n - v.size()) * sizeof(T);
-  if (bytes < (size_t(4) << 20)) return;
+  if (bytes < (size_t(1) << 20)) return;  // a few hundred faults: not worth waking the pool
   const size_t pages = (bytes + kPage - 1) / kPage;
   parallelForBlocks(pages, 256, threadsFor(pages, 256), [&](size_t page) { room[page * kPage] = 0; });
 }
