@@ -406,8 +406,9 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
   const std::vector<uint32_t>& byKey = shared.members;
   const auto& runs = shared.runs;
   std::vector<uint32_t> runOf = detail::touchedVector(n, kNoRun);
-  for (uint32_t r = 0; r < runs.size(); ++r)
-    for (uint32_t k = runs[r].first; k < runs[r].second; ++k) runOf[byKey[k]] = r;
+  detail::parallelForBlocks(runs.size(), 4096, detail::threadsFor(byKey.size(), 4096), [&](size_t r) {
+    for (uint32_t k = runs[r].first; k < runs[r].second; ++k) runOf[byKey[k]] = static_cast<uint32_t>(r);
+  });
   // What the visits ask of each member's node, read once on the pool and laid
   // out in key order: the visits then read a run's members side by side
   // instead of the table at random.
@@ -428,19 +429,48 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
   std::vector<uint32_t> unsharedAt;  // by depth
   std::vector<uint32_t> depthEnd;    // in visit, by depth
   {
-    // A counting sort by depth keeps table order within each depth.
-    uint32_t deepest = 0;
-    for (const Entry& e : entries) deepest = std::max(deepest, e.depth);
-    std::vector<uint32_t> start(deepest + 2, 0);
-    unsharedAt.assign(deepest + 1, 0);
-    for (uint32_t e = 0; e < n; ++e) {
-      if (runOf[e] == kNoRun) ++unsharedAt[entries[e].depth];
-      else ++start[entries[e].depth + 1];
+    // A counting sort by depth keeps table order within each depth: each
+    // block of entries counts its depths, then writes its entries at its
+    // place in each.
+    constexpr size_t kEntries = size_t(1) << 16;
+    const size_t blocks = (size_t{n} + kEntries - 1) / kEntries;
+    const unsigned threads = detail::threadsFor(n, kEntries);
+    std::vector<uint32_t> deepestIn(blocks, 0);
+    detail::parallelFor(blocks, threads, [&](size_t b) {
+      uint32_t deepest = 0;
+      for (size_t e = b * kEntries, end = std::min<size_t>(n, e + kEntries); e < end; ++e)
+        deepest = std::max(deepest, entries[e].depth);
+      deepestIn[b] = deepest;
+    });
+    const uint32_t depths = (blocks ? *std::max_element(deepestIn.begin(), deepestIn.end()) : 0) + 1;
+    // Per block and depth: shared entries, then unshared ones.
+    std::vector<uint32_t> shared(blocks * depths), unshared(blocks * depths);
+    detail::parallelFor(blocks, threads, [&](size_t b) {
+      std::vector<uint32_t> mine(depths), alone(depths);  // apart from the other blocks' lines
+      for (size_t e = b * kEntries, end = std::min<size_t>(n, e + kEntries); e < end; ++e)
+        ++(runOf[e] == kNoRun ? alone : mine)[entries[e].depth];
+      std::copy(mine.begin(), mine.end(), shared.begin() + static_cast<std::ptrdiff_t>(b * depths));
+      std::copy(alone.begin(), alone.end(), unshared.begin() + static_cast<std::ptrdiff_t>(b * depths));
+    });
+    // Where each block's entries of each depth begin: depth by depth, block by block.
+    std::vector<uint32_t> at(blocks * depths);
+    unsharedAt.assign(depths, 0);
+    depthEnd.assign(depths, 0);
+    uint32_t placed = 0;
+    for (uint32_t d = 0; d < depths; ++d) {
+      for (size_t b = 0; b < blocks; ++b) {
+        at[b * depths + d] = placed;
+        placed += shared[b * depths + d];
+        unsharedAt[d] += unshared[b * depths + d];
+      }
+      depthEnd[d] = placed;
     }
-    for (size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
-    depthEnd.assign(start.begin() + 1, start.end());
-    for (uint32_t e = 0; e < n; ++e)
-      if (runOf[e] != kNoRun) visit[start[entries[e].depth]++] = e;
+    detail::parallelFor(blocks, threads, [&](size_t b) {
+      std::vector<uint32_t> to(at.begin() + static_cast<std::ptrdiff_t>(b * depths),
+                               at.begin() + static_cast<std::ptrdiff_t>((b + 1) * depths));
+      for (size_t e = b * kEntries, end = std::min<size_t>(n, e + kEntries); e < end; ++e)
+        if (runOf[e] != kNoRun) visit[to[entries[e].depth]++] = static_cast<uint32_t>(e);
+    });
   }
 
   // Removal from the table; next[] skips runs of removed entries.
@@ -533,8 +563,9 @@ bool formGroups(const CandidateTable::Impl& t, int64_t nub, const GroupingProgre
   };
   // A path whose key no other path has leaves the table at its visit, and
   // nothing before then looks for it: it can leave now, in one sweep.
-  for (uint32_t e = 0; e < n; ++e)
-    if (runOf[e] == kNoRun) remove(e);
+  detail::parallelForBlocks(n, size_t(1) << 16, detail::threadsFor(n, size_t(1) << 16), [&](size_t e) {
+    if (runOf[e] == kNoRun) remove(static_cast<uint32_t>(e));
+  });
   {
     Distinct distinct;
     std::vector<uint32_t> members;
