@@ -343,6 +343,8 @@ Identities sizeClasses(CandidateTable::Impl& table, std::vector<uint32_t>&& pend
     parallelSort(order.get(), order.get() + n, threads, [](const Order& x, const Order& y) {
       return std::tie(x.size, x.device, x.inode, x.node) < std::tie(y.size, y.device, y.inode, y.node);
     });
+    reserveTouched(files, n);
+    reserveTouched(starts, n);
     files.resize(n);
     starts.resize(n);
     parallelForBlocks(n, 4096, threads, [&](size_t i) {
@@ -824,6 +826,7 @@ void storeResults(const Pass& pass, Identities& c, const std::vector<uint32_t>& 
   // A word for every node, not a sorted list of pairs: half the room where
   // most files are candidates, and no sort.
   if (anyBirth) {
+    reserveTouched(table.created, table.nodes.size());
     table.created.assign(table.nodes.size(), std::numeric_limits<double>::quiet_NaN());
     parallelForBlocks(split.full.size(), 4096, pass.threads, [&](size_t x) {
       const uint32_t i = split.full[x];
