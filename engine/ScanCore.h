@@ -123,6 +123,13 @@ struct FoundGroups {
   std::vector<FileIdentity> seen;
   std::vector<std::optional<double>> created;
 
+  FoundGroups() = default;
+  FoundGroups(FoundGroups&&) = default;
+  FoundGroups& operator=(FoundGroups&&) = default;
+  // A copy's groups would still point into the arrays it was copied from.
+  FoundGroups(const FoundGroups&) = delete;
+  FoundGroups& operator=(const FoundGroups&) = delete;
+
   size_t size() const { return groups.size(); }
   bool empty() const { return groups.empty(); }
   FoundGroup& operator[](size_t i) { return groups[i]; }
