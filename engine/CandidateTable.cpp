@@ -42,7 +42,8 @@ CandidateTable::Impl::Impl() { clear(); }
 CandidateTable::Impl::~Impl() { finishCacheWrite(); }
 
 void CandidateTable::Impl::clear() {
-  finishCacheWrite();
+  // The cache's writes go on: they hold what they write, and the next fill
+  // or the table's end waits for them.
   kept.reset();
   nodes.clear();
   devices.clear();

@@ -725,6 +725,7 @@ void keepResult(CandidateTable::Impl& t, detail::KeptResult&& keep, uint32_t ent
                 result = std::make_shared<const detail::KeptResult>(std::move(keep))] {
     cache->recordResult(question, detail::encodeKept(stamp, entryCount, *result), stamp.newestNanos);
   };
+  if (t.resultWrite.joinable()) t.resultWrite.join();
   try {
     t.resultWrite = std::thread(write);
   } catch (const std::system_error&) {

@@ -21,6 +21,7 @@ void fillCandidateTable(const std::vector<std::string>& items, const PreferenceS
                         const WalkOptions& options, ScanCounters& counters, const std::atomic<bool>& stop,
                         CandidateTable& table) {
   auto& t = table.impl();
+  t.finishCacheWrite();  // the last scan's writes land before this one asks
   t.failure.clear();
   t.itemErrors.reset();
   try {
