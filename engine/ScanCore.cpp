@@ -81,6 +81,9 @@ const std::string& CandidateTable::failure() const { return impl_->failure; }
 GroupList makeGroupRecords(FoundGroups&& found, const std::atomic<bool>& stop) {
   std::vector<FoundGroup>& groups = found.groups;
   GroupList out(groups.size());
+  // The heap room below stays, and the records grow into it; the trim at
+  // the end gives back what is left.
+  const platform::TrimHold hold;
   // A record is little work: a thread for every 64 groups at most.
   const unsigned threads = detail::threadsFor(groups.size(), 64);
   // Each worker's share of the records' room, made before they are: a

@@ -33,10 +33,9 @@ void freeBlocks(std::vector<char*>& blocks) {
   blocks.clear();
 }
 
-// glibc's own threshold, which a room in use raises: the rooms of two scans
-// may overlap, and the last to go puts it back.
+// glibc's own threshold, which a hold raises.
 constexpr int kTrimThreshold = 128 * 1024;
-std::atomic<int> roomsOpen{0};
+std::atomic<int> holdsOpen{0};
 
 }  // namespace
 
@@ -52,15 +51,17 @@ void makeHeapRoom(size_t bytes) {
   freeBlocks(blocks);
 }
 
-HeapRoom::HeapRoom(size_t bytes) {
-  if (roomsOpen.fetch_add(1) == 0) mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  blocks_ = takeBlocks(bytes);
+TrimHold::TrimHold() {
+  if (holdsOpen.fetch_add(1) == 0) mallopt(M_TRIM_THRESHOLD, 1 << 30);
 }
 
-HeapRoom::~HeapRoom() {
-  freeBlocks(blocks_);
-  if (roomsOpen.fetch_sub(1) == 1) mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+TrimHold::~TrimHold() {
+  if (holdsOpen.fetch_sub(1) == 1) mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 }
+
+HeapRoom::HeapRoom(size_t bytes) : blocks_(takeBlocks(bytes)) {}
+
+HeapRoom::~HeapRoom() { freeBlocks(blocks_); }
 
 void HeapRoom::touch(size_t from, size_t to) const {
   constexpr size_t kPage = 4096;

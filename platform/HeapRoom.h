@@ -12,7 +12,21 @@ namespace platform {
 // back leaves the heap that far ready: what follows grows into it with no
 // system call. Only a hint: nothing stays allocated, and with another
 // allocator it costs a few allocations and nothing else.
+// Without a TrimHold alive, glibc hands the heap's freed top straight back
+// to the system, a page at a time as frees come, each page its own system
+// call and a flush of every core's page tables.
 void makeHeapRoom(size_t bytes);
+
+// Holds glibc's heap trimming off while it lives (the holds of two scans may
+// overlap; the last to go puts the threshold back). A malloc_trim after it
+// gives back what was freed meanwhile.
+class TrimHold {
+ public:
+  TrimHold();
+  ~TrimHold();
+  TrimHold(const TrimHold&) = delete;
+  TrimHold& operator=(const TrimHold&) = delete;
+};
 
 // Gives the whole pages inside [begin, end) back to the system, keeping the
 // address range: what is read there afterwards is zero. For the unused tail
@@ -39,6 +53,7 @@ class HeapRoom {
   void giveBack();
 
  private:
+  TrimHold hold_;  // its blocks stay in the heap once given back
   std::vector<char*> blocks_;
 };
 
