@@ -360,28 +360,65 @@ Identities sizeClasses(CandidateTable::Impl& table, std::vector<uint32_t>&& pend
   parallelForBlocks(n, 4096, threads, [&](size_t i) {
     if (alone(i)) nodes[files[i]].key = uniqueKey();
   });
-  // Counted first, so that the identities take no more room than they need.
-  size_t count = 0;
-  for (size_t i = 0; i < n; ++i) count += !alone(i) && (starts[i] & kNewFile);
-  reserveTouched(c.ids, count);
-  size_t kept = 0;
-  for (size_t i = 0; i < n;) {
-    size_t j = i + 1;
-    while (j < n && !(starts[j] & kNewSize)) ++j;
-    if (j - i > 1) {
-      const uint32_t from = static_cast<uint32_t>(c.ids.size());
-      for (size_t k = i; k < j; ++k) {
-        if (starts[k] & kNewFile) {
-          Identity id;
-          id.begin = static_cast<uint32_t>(kept);
-          c.ids.push_back(id);
-        }
-        files[kept++] = files[k];
-      }
-      c.classes.emplace_back(from, static_cast<uint32_t>(c.ids.size()));
-    }
-    i = j;
+  // The identities and classes, made in blocks cut where a size begins:
+  // each block counts what it keeps, then writes its identities and classes
+  // at its place and moves its kept files to the front of its own range;
+  // the ranges are joined in order after (each moves down, never over one
+  // not yet moved).
+  constexpr size_t kFiles = size_t(1) << 16;
+  std::vector<size_t> cut{0};
+  for (size_t at = kFiles; at < n; at += kFiles) {
+    size_t k = std::max(at, cut.back() + 1);
+    while (k < n && !(starts[k] & kNewSize)) ++k;
+    if (k < n) cut.push_back(k);
   }
+  cut.push_back(n);
+  struct Counts {
+    size_t files = 0, ids = 0, classes = 0;
+  };
+  const size_t blocks = cut.size() - 1;
+  std::vector<Counts> before(blocks + 1);
+  auto eachClass = [&](size_t b, auto&& body) {
+    for (size_t i = cut[b]; i < cut[b + 1];) {
+      size_t j = i + 1;
+      while (j < n && !(starts[j] & kNewSize)) ++j;
+      if (j - i > 1) body(i, j);
+      i = j;
+    }
+  };
+  parallelFor(blocks, threads, [&](size_t b) {
+    Counts counts;  // apart from the other blocks' counts, which share its cache line
+    eachClass(b, [&](size_t i, size_t j) {
+      counts.files += j - i;
+      for (size_t k = i; k < j; ++k) counts.ids += (starts[k] & kNewFile) != 0;
+      ++counts.classes;
+    });
+    before[b + 1] = counts;
+  });
+  for (size_t b = 0; b < blocks; ++b) {
+    before[b + 1].files += before[b].files;
+    before[b + 1].ids += before[b].ids;
+    before[b + 1].classes += before[b].classes;
+  }
+  reserveTouched(c.ids, before[blocks].ids);
+  c.ids.resize(before[blocks].ids);
+  c.classes.resize(before[blocks].classes);
+  parallelFor(blocks, threads, [&](size_t b) {
+    size_t to = cut[b], id = before[b].ids, cls = before[b].classes;
+    eachClass(b, [&](size_t i, size_t j) {
+      const auto from = static_cast<uint32_t>(id);
+      for (size_t k = i; k < j; ++k) {
+        if (starts[k] & kNewFile) c.ids[id++].begin = static_cast<uint32_t>(before[b].files + (to - cut[b]));
+        files[to++] = files[k];
+      }
+      c.classes[cls++] = {from, static_cast<uint32_t>(id)};
+    });
+  });
+  for (size_t b = 0; b < blocks; ++b)
+    if (before[b].files != cut[b])
+      std::memmove(files.data() + before[b].files, files.data() + cut[b],
+                   (before[b + 1].files - before[b].files) * sizeof(uint32_t));
+  const size_t kept = before[blocks].files;
   starts = {};
   files.resize(kept);
   files.shrink_to_fit();

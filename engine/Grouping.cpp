@@ -874,14 +874,15 @@ FoundGroups groupCandidates(CandidateTable& table, int64_t nub, const GroupingPr
     if (reused || formGroups(t, nub, progress, stop, memberNodes, formed, keep ? &*keep : nullptr, entryCount)) {
       // The lists are made here and only filled on the pool.
       groups = detail::touchedVector<FoundGroup>(formed.size());
-      for (size_t i = 0; i < formed.size(); ++i) {
+      // On the pool: each group's first member is a random read of the table.
+      detail::parallelForBlocks(formed.size(), kBlock, detail::threadsFor(formed.size(), kBlock), [&](size_t i) {
         FoundGroup& g = groups[i];
         g.size = formed[i].size;
         const Node& first = t.nodes[memberNodes[formed[i].first]];
         if (reused) g.matchedBy = kept->found->groups[i].matchedBy;
         else if (first.key.form == detail::KeyForm::Size || (first.flags & detail::kRestsOnSize))
           g.matchedBy = MatchedBy::Size;
-      }
+      });
       if (keep && !stop.load()) {
         for (size_t i = 0; i < formed.size(); ++i)
           keep->groups.push_back({formed[i].count, groups[i].matchedBy, formed[i].size});
