@@ -15,6 +15,7 @@ CandidateTable::CandidateTable() : impl_(std::make_unique<Impl>()) {}
 CandidateTable::~CandidateTable() = default;
 size_t CandidateTable::size() const { return impl_->inTable; }
 void CandidateTable::clear() { impl_->clear(); }
+void CandidateTable::finishCacheWrites() { impl_->finishCacheWrite(); }
 const std::vector<std::string>& CandidateTable::keptRoots() const { return impl_->keptRoots; }
 
 namespace detail {

@@ -227,8 +227,8 @@ struct CandidateTable::Impl {
   std::vector<double> created;
 
   // What the content pass learnt, written to the content cache on a thread
-  // of its own while the grouping and what follows run; the next fill and
-  // the table's end wait for it, so that a scan sees the last one's writes.
+  // of its own while the grouping and the records are made; the scan run
+  // waits for it at its end (as do the next fill and the table's end).
   std::thread cacheWrite;
   // The scan's dealings with kept results (KeptResult.h), from its walk on;
   // its result is written on a thread of its own too.

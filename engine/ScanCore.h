@@ -79,6 +79,9 @@ class CandidateTable {
   size_t size() const;
   bool empty() const { return size() == 0; }
   void clear();
+  // Waits for what the last fill writes to the content cache, which goes on
+  // past the grouping; the next fill and the table's end wait too.
+  void finishCacheWrites();
   // The listed folders whose folder trees were built, when kept.
   const std::vector<std::string>& keptRoots() const;
   // Why the last fillCandidateTable gave up (memory or table space ran out)

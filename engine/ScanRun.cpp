@@ -58,6 +58,9 @@ ScanResult runScan(ScanJob& job, CandidateTable& table, const std::atomic<bool>&
     result.groups = makeGroupRecords(std::move(found), stop);
   }
   markSharedStorage(result.groups, &stop);
+  // A finished scan has finished its writes too: they ran beside the
+  // grouping and the records, and a process may end once it has the result.
+  table.finishCacheWrites();
   result.stopped = stop.load();
   if (result.stopped || !result.failure.empty()) {
     // A stopped scan leaves nothing behind.
