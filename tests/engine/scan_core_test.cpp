@@ -356,9 +356,10 @@ TEST(ScanCore, SharedKeysAcrossBlocksMatchAPlainGrouping) {
 }
 
 TEST(ScanCore, AWideTreeIsOrderedAndGroupedAsOne) {
-  // Enough entries for the table order to be made in subtrees on the pool:
-  // the order must still be the paths' order, and each folder's range must
-  // still hold what lies below it (a duplicated folder hides its files).
+  // Enough entries for the table order to be made in subtrees on the pool,
+  // and one subtree large enough to be cut again: the order must still be
+  // the paths' order, and each folder's range must still hold what lies
+  // below it (a duplicated folder hides its files).
   testsupport::TempDir dir;
   auto leaf = [](int a, int b, int c) {
     return "R/a" + std::to_string(a) + "/b" + std::to_string(b) + "/c" + std::to_string(c);
@@ -377,6 +378,16 @@ TEST(ScanCore, AWideTreeIsOrderedAndGroupedAsOne) {
   // Two equal folders at the top, their insides swept apart from them.
   for (const char* top : {"R/x", "R/y"})
     for (const char* name : {"/s/t/g0", "/s/t/g1"}) writeFile(dir / (std::string(top) + name), name);
+  // One folder holding more than a thread's share, cut again below it, with
+  // two equal folders among its parts.
+  auto deep = [](int v, int u) { return "R/z/w/v" + std::to_string(v) + "/u" + std::to_string(u); };
+  for (int v = 0; v < 10; ++v)
+    for (int u = 0; u < 10; ++u)
+      for (int f = 0; f < 55; ++f, ++files) {
+        const bool copied = (v == 2 && u == 3) || (v == 7 && u == 1);
+        const std::string name = deep(v, u) + "/f" + std::to_string(f);
+        writeFile(dir / name, copied ? "deep copy " + std::to_string(f) : "own " + name);
+      }
 
   PreferenceSnapshot prefs = prefsWith(0);
   ScanCounters counters;
@@ -384,7 +395,7 @@ TEST(ScanCore, AWideTreeIsOrderedAndGroupedAsOne) {
   CandidateTable table;
   fillCandidateTable({dir / "R"}, prefs, WalkOptions{}, counters, stop, table);
   const auto entries = table.entries();
-  ASSERT_EQ(entries.size(), 1 + 10 + 100 + 1000 + files + 2 * 5);
+  ASSERT_EQ(entries.size(), 1 + 10 + 100 + 1000 + files + 2 * 5 + 2 + 10 + 100);
   for (size_t i = 1; i < entries.size(); ++i)
     ASSERT_TRUE(pathLess(entries[i - 1].first, entries[i].first)) << entries[i - 1].first << " / " << entries[i].first;
 
@@ -397,6 +408,7 @@ TEST(ScanCore, AWideTreeIsOrderedAndGroupedAsOne) {
   }
   const std::set<std::set<std::string>> expected{{leaf(1, 2, 3), leaf(8, 5, 0)},
                                                  {leaf(0, 0, 0) + "/f0", leaf(9, 9, 9) + "/f7"},
-                                                 {"R/x", "R/y"}};
+                                                 {"R/x", "R/y"},
+                                                 {deep(2, 3), deep(7, 1)}};
   EXPECT_EQ(groups, expected);
 }
