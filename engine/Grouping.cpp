@@ -127,83 +127,47 @@ void sweepEntries(const CandidateTable::Impl& t, uint32_t start, uint32_t compon
   }
 }
 
-// A tree cut for the pool: its top swept on this thread, the subtrees
-// below it counted on the pool.
-struct CutTree {
-  std::vector<Entry> top;
-  SubtreeCuts cuts;
-  std::vector<uint32_t> before;  // entries of the subtrees cut before each
-  size_t entries() const { return top.size() + before.back(); }
-};
-
-CutTree cutTree(const CandidateTable::Impl& t, uint32_t start, uint32_t components, unsigned threads) {
-  CutTree c;
-  // Deeper until there are subtrees enough to share out evenly: the top of
-  // the tree is a small part of it.
-  for (uint32_t depth = 2;; ++depth) {
-    c.top.clear();
-    c.cuts = SubtreeCuts{depth, {}, {}, {}};
-    ListSink topSink{c.top};
-    sweepEntries(t, start, components, topSink, &c.cuts);
-    if (c.cuts.subtrees.empty() || c.cuts.subtrees.size() >= 32 * size_t{threads} || depth == 8) break;
-  }
-  const size_t parts = c.cuts.subtrees.size();
-  c.before.assign(parts + 1, 0);
-  detail::parallelFor(parts, threads, [&](size_t k) {
-    CountSink counted;
-    sweepEntries(t, c.cuts.subtrees[k].node, c.cuts.subtrees[k].components, counted, nullptr);
-    c.before[k + 1] = counted.count;
-  });
-  std::partial_sum(c.before.begin(), c.before.end(), c.before.begin());
-  return c;
-}
-
-void placeCut(const CandidateTable::Impl& t, const CutTree& c, uint32_t base, Entry* out, size_t share,
-              unsigned threads);
-
-// Places the `count` entries of the tree from start into out from base on.
-// A subtree of more than a share of the whole is cut again: one deep folder
-// can hold a fifth of a tree, which one thread would sweep while the others
-// wait.
-void placeEntries(const CandidateTable::Impl& t, uint32_t start, uint32_t components, size_t count, uint32_t base,
-                  Entry* out, size_t share, unsigned threads) {
-  if (count <= share) {
-    PlaceSink place{out + base, base};
-    sweepEntries(t, start, components, place, nullptr);
-    return;
-  }
-  placeCut(t, cutTree(t, start, components, threads), base, out, share, threads);
-}
-
-void placeCut(const CandidateTable::Impl& t, const CutTree& c, uint32_t base, Entry* out, size_t share,
-              unsigned threads) {
-  const auto& cuts = c.cuts;
-  for (size_t i = 0; i < c.top.size(); ++i)
-    out[base + i + c.before[cuts.cutBeforeEntry[i]]] = {c.top[i].node, c.top[i].depth,
-                                                        base + c.top[i].end + c.before[cuts.cutBeforeExit[i]]};
-  detail::parallelFor(cuts.subtrees.size(), threads, [&](size_t k) {
-    const SubtreeCuts::Subtree& sub = cuts.subtrees[k];
-    placeEntries(t, sub.node, sub.components, c.before[k + 1] - c.before[k], base + sub.entriesBefore + c.before[k],
-                 out, share, threads);
-  });
-}
-
 // Table order: the tree in name order, each path before what lies below it.
 // The top of the tree is swept on this thread; the subtrees below it are
 // counted on the pool, then swept there again into their places.
 std::vector<Entry> treeEntries(const CandidateTable::Impl& t) {
   const unsigned threads = detail::threadsFor(t.inTable, 1 << 12);
-  std::vector<Entry> out;
+  std::vector<Entry> top;
   if (threads < 2) {
-    detail::reserveTouched(out, t.inTable);
-    ListSink all{out};
+    detail::reserveTouched(top, t.inTable);
+    ListSink all{top};
     sweepEntries(t, t.root(), 0, all, nullptr);
-    return out;
+    return top;
   }
-  const CutTree c = cutTree(t, t.root(), 0, threads);
-  detail::reserveTouched(out, c.entries());
-  out.resize(c.entries());
-  placeCut(t, c, 0, out.data(), std::max<size_t>(c.entries() / (2 * threads), size_t(1) << 12), threads);
+  SubtreeCuts cuts;
+  // Deeper until there are subtrees enough to share out evenly: the top of
+  // the tree is a small part of it.
+  for (uint32_t depth = 2;; ++depth) {
+    top.clear();
+    cuts = SubtreeCuts{depth, {}, {}, {}};
+    ListSink topSink{top};
+    sweepEntries(t, t.root(), 0, topSink, &cuts);
+    if (cuts.subtrees.empty() || cuts.subtrees.size() >= 32 * size_t{threads} || depth == 8) break;
+  }
+  const size_t parts = cuts.subtrees.size();
+  if (parts == 0) return top;
+  std::vector<uint32_t> before(parts + 1, 0);  // entries of the subtrees cut before each
+  detail::parallelFor(parts, threads, [&](size_t k) {
+    CountSink count;
+    sweepEntries(t, cuts.subtrees[k].node, cuts.subtrees[k].components, count, nullptr);
+    before[k + 1] = count.count;
+  });
+  std::partial_sum(before.begin(), before.end(), before.begin());
+  std::vector<Entry> out;
+  detail::reserveTouched(out, top.size() + before.back());
+  out.resize(top.size() + before.back());
+  for (size_t i = 0; i < top.size(); ++i)
+    out[i + before[cuts.cutBeforeEntry[i]]] = {top[i].node, top[i].depth, top[i].end + before[cuts.cutBeforeExit[i]]};
+  detail::parallelFor(parts, threads, [&](size_t k) {
+    const uint32_t base = cuts.subtrees[k].entriesBefore + before[k];
+    PlaceSink place{out.data() + base, base};
+    sweepEntries(t, cuts.subtrees[k].node, cuts.subtrees[k].components, place, nullptr);
+  });
   return out;
 }
 
