@@ -357,9 +357,9 @@ TEST(ScanCore, SharedKeysAcrossBlocksMatchAPlainGrouping) {
 
 TEST(ScanCore, AWideTreeIsOrderedAndGroupedAsOne) {
   // Enough entries for the table order to be made in subtrees on the pool,
-  // and one subtree large enough to be cut again: the order must still be
-  // the paths' order, and each folder's range must still hold what lies
-  // below it (a duplicated folder hides its files).
+  // one of them far larger than the others: the order must still be the
+  // paths' order, and each folder's range must still hold what lies below
+  // it (a duplicated folder hides its files).
   testsupport::TempDir dir;
   auto leaf = [](int a, int b, int c) {
     return "R/a" + std::to_string(a) + "/b" + std::to_string(b) + "/c" + std::to_string(c);
@@ -378,8 +378,8 @@ TEST(ScanCore, AWideTreeIsOrderedAndGroupedAsOne) {
   // Two equal folders at the top, their insides swept apart from them.
   for (const char* top : {"R/x", "R/y"})
     for (const char* name : {"/s/t/g0", "/s/t/g1"}) writeFile(dir / (std::string(top) + name), name);
-  // One folder holding more than a thread's share, cut again below it, with
-  // two equal folders among its parts.
+  // One folder holding more than a thread's share, with two equal folders
+  // inside it.
   auto deep = [](int v, int u) { return "R/z/w/v" + std::to_string(v) + "/u" + std::to_string(u); };
   for (int v = 0; v < 10; ++v)
     for (int u = 0; u < 10; ++u)
