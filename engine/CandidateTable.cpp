@@ -43,8 +43,8 @@ CandidateTable::Impl::Impl() { clear(); }
 CandidateTable::Impl::~Impl() { finishCacheWrite(); }
 
 void CandidateTable::Impl::clear() {
-  // The cache's writes go on: they hold what they write, and the next fill
-  // or the table's end waits for them.
+  // The cache's writes go on: they hold what they write, and the scan run,
+  // the next fill or the table's end waits for them.
   kept.reset();
   nodes.clear();
   devices.clear();
