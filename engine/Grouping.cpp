@@ -883,28 +883,29 @@ FoundGroups groupCandidates(CandidateTable& table, int64_t nub, const GroupingPr
         else if (first.key.form == detail::KeyForm::Size || (first.flags & detail::kRestsOnSize))
           g.matchedBy = MatchedBy::Size;
       });
-      if (keep && !stop.load()) {
-        for (size_t i = 0; i < formed.size(); ++i)
-          keep->groups.push_back({formed[i].count, groups[i].matchedBy, formed[i].size});
-        keep->created.reserve(memberNodes.size());
-        for (uint32_t node : memberNodes) keep->created.push_back(createdOf(t, node).value_or(std::nan("")));
-        keepResult(t, std::move(*keep), entryCount);
-      }
       // Each member's identity and birth time, read on the pool while the
       // table is here, in member order. Arrays of their own, apart from the
       // heap: they leave no holes between the texts when they go.
+      // A result kept for a later scan takes the same birth times, NaN for none.
       found.seen = detail::touchedVector<FileIdentity>(memberNodes.size());
       found.created = detail::touchedVector<std::optional<double>>(memberNodes.size());
+      if (keep) keep->created.resize(memberNodes.size());
       detail::parallelForBlocks(formed.size(), kBlock, detail::threadsFor(formed.size(), kBlock), [&](size_t i) {
         const uint32_t first = formed[i].first, count = formed[i].count;
         for (uint32_t k = first; k < first + count; ++k) {
           found.seen[k] = identityOf(t, t.nodes[memberNodes[k]]);
           if (!reused) found.created[k] = createdOf(t, memberNodes[k]);
           else if (const double born = kept->found->created[k]; !std::isnan(born)) found.created[k] = born;
+          if (keep) keep->created[k] = found.created[k].value_or(std::nan(""));
         }
         groups[i].seen = {found.seen.data() + first, count};
         groups[i].created = {found.created.data() + first, count};
       });
+      if (keep && !stop.load()) {
+        for (size_t i = 0; i < formed.size(); ++i)
+          keep->groups.push_back({formed[i].count, groups[i].matchedBy, formed[i].size});
+        keepResult(t, std::move(*keep), entryCount);
+      }
       // The birth times are all taken: their array goes before the member
       // tree is made beside the rest of the table.
       std::vector<double>().swap(table.impl().created);

@@ -1,6 +1,7 @@
 #include "engine/KeptResult.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <type_traits>

@@ -77,13 +77,9 @@ const std::string& programBuildId() {
               const char* desc = name + ((note->n_namesz + 3) & ~3u);
               if (desc + note->n_descsz > end) break;
               if (note->n_type == NT_GNU_BUILD_ID && note->n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
-                static const char digits[] = "0123456789abcdef";
                 auto& text = *static_cast<std::string*>(out);
-                for (uint32_t k = 0; k < note->n_descsz; ++k) {
-                  const auto byte = static_cast<unsigned char>(desc[k]);
-                  text += digits[byte >> 4];
-                  text += digits[byte & 15];
-                }
+                for (uint32_t k = 0; k < note->n_descsz; ++k)
+                  appendHexByte(text, "", static_cast<unsigned char>(desc[k]));
                 return 1;
               }
               at = desc + ((note->n_descsz + 3) & ~3u);
