@@ -237,10 +237,12 @@ class LmdbContentCache final : public ContentCache {
         logf("content cache: cannot store %zu entries: %s", entries.size(), mdb_strerror(rc));
         break;
       }
-      prune(limits_.maxEntries / 4);  // full before its entry limit: make room
+      makeRoom();
     }
     MDB_stat st{};
-    if (statFiles(st) && st.ms_entries > limits_.maxEntries) prune(limits_.maxEntries * 3 / 4);
+    if (statFiles(st) && st.ms_entries > limits_.maxEntries)
+      if (const size_t dropped = prune(limits_.maxEntries * 3 / 4))
+        logf("content cache: dropped %zu entries seen longest ago", dropped);
   }
 
   std::optional<std::string> lookupResult(std::string_view question, const ResultFits& fits) override {
@@ -277,19 +279,14 @@ class LmdbContentCache final : public ContentCache {
     if (result.size() > limits_.mapBytes / 8) return;
     std::unique_lock lock(envMutex_);
     if (!env_ || broken_) return;
-    MDB_txn* txn = nullptr;
-    if (mdb_txn_begin(env_, nullptr, 0, &txn) != 0) return;
-    const uint64_t written = static_cast<uint64_t>(now);
-    MDB_val key = valOf(question.data(), question.size()), value{};
-    value.mv_size = sizeof written + result.size();
-    int rc = mdb_put(txn, results_, &key, &value, MDB_RESERVE);
-    if (rc == 0) {
-      std::memcpy(value.mv_data, &written, sizeof written);
-      std::memcpy(static_cast<char*>(value.mv_data) + sizeof written, result.data(), result.size());
-      rc = dropOldResults(txn);
+    // A full store makes room: the other questions' results first, the
+    // largest things in it, then the files' entries seen longest ago.
+    int rc = writeResult(question, result, static_cast<uint64_t>(now));
+    if (rc == MDB_MAP_FULL && dropResultsForRoom()) rc = writeResult(question, result, static_cast<uint64_t>(now));
+    if (rc == MDB_MAP_FULL) {
+      makeRoom();
+      rc = writeResult(question, result, static_cast<uint64_t>(now));
     }
-    if (rc == 0) rc = mdb_txn_commit(txn);
-    else mdb_txn_abort(txn);
     if (rc != 0) logf("content cache: cannot store a scan's result: %s", mdb_strerror(rc));
   }
 
@@ -302,8 +299,46 @@ class LmdbContentCache final : public ContentCache {
     return static_cast<int64_t>(clock.tv_sec) * 1'000'000'000 + clock.tv_nsec;
   }
 
-  // The results written longest ago, past maxResults.
-  int dropOldResults(MDB_txn* txn) {
+  int writeResult(std::string_view question, std::string_view result, uint64_t written) {
+    MDB_txn* txn = nullptr;
+    int rc = mdb_txn_begin(env_, nullptr, 0, &txn);
+    if (rc != 0) return rc;
+    MDB_val key = valOf(question.data(), question.size()), value{};
+    value.mv_size = sizeof written + result.size();
+    rc = mdb_put(txn, results_, &key, &value, MDB_RESERVE);
+    if (rc == 0) {
+      std::memcpy(value.mv_data, &written, sizeof written);
+      std::memcpy(static_cast<char*>(value.mv_data) + sizeof written, result.data(), result.size());
+      rc = dropOldResults(txn, limits_.maxResults);
+    }
+    if (rc == 0) return mdb_txn_commit(txn);
+    mdb_txn_abort(txn);
+    return rc;
+  }
+
+  // Half the results, those written longest ago, one a commit (see
+  // makeRoom); false when none went.
+  bool dropResultsForRoom() {
+    MDB_txn* txn = nullptr;
+    MDB_stat st{};
+    if (mdb_txn_begin(env_, nullptr, MDB_RDONLY, &txn) != 0) return false;
+    const size_t count = mdb_stat(txn, results_, &st) == 0 ? st.ms_entries : 0;
+    mdb_txn_abort(txn);
+    size_t dropped = 0;
+    while (dropped < std::max<size_t>(1, count / 2) && dropped < count) {
+      if (mdb_txn_begin(env_, nullptr, 0, &txn) != 0) break;
+      if (dropOldResults(txn, count - dropped - 1) != 0) {
+        mdb_txn_abort(txn);
+        break;
+      }
+      if (mdb_txn_commit(txn) != 0) break;
+      ++dropped;
+    }
+    return dropped > 0;
+  }
+
+  // The results written longest ago, past keep.
+  int dropOldResults(MDB_txn* txn, size_t keep) {
     MDB_cursor* cursor = nullptr;
     int rc = mdb_cursor_open(txn, results_, &cursor);
     if (rc != 0) return rc;
@@ -315,9 +350,9 @@ class LmdbContentCache final : public ContentCache {
       kept.emplace_back(written, std::string(static_cast<const char*>(k.mv_data), k.mv_size));
     }
     mdb_cursor_close(cursor);
-    if (kept.size() <= limits_.maxResults) return 0;
+    if (kept.size() <= keep) return 0;
     std::sort(kept.begin(), kept.end());
-    for (size_t i = 0; i + limits_.maxResults < kept.size(); ++i) {
+    for (size_t i = 0; i + keep < kept.size(); ++i) {
       MDB_val key = valOf(kept[i].second.data(), kept[i].second.size());
       if ((rc = mdb_del(txn, results_, &key, nullptr)) != 0 && rc != MDB_NOTFOUND) return rc;
     }
@@ -479,14 +514,28 @@ class LmdbContentCache final : public ContentCache {
     return mdb_txn_commit(txn);
   }
 
-  // Drops the entries seen longest ago until at most keep remain.
-  void prune(size_t keep) {
+  // The store is full before its entry limit: a quarter of the limit stays,
+  // or half the entries, if fewer, so that a small store still frees some.
+  // In two commits: LMDB reuses a freed page only once a later commit than
+  // the one that freed it is done, so the write that comes next can use the
+  // first one's pages.
+  void makeRoom() {
+    MDB_stat st{};
+    if (!statFiles(st)) return;
+    const size_t keep = std::min(limits_.maxEntries / 4, st.ms_entries / 2);
+    const size_t dropped = prune(keep + (st.ms_entries - keep) / 2) + prune(keep);
+    if (dropped) logf("content cache: dropped %zu entries seen longest ago", dropped);
+  }
+
+  // Drops the entries seen longest ago until at most keep remain; answers
+  // how many went.
+  size_t prune(size_t keep) {
     MDB_txn* txn = nullptr;
-    if (mdb_txn_begin(env_, nullptr, 0, &txn) != 0) return;
+    if (mdb_txn_begin(env_, nullptr, 0, &txn) != 0) return 0;
     MDB_cursor* cursor = nullptr;
     if (mdb_cursor_open(txn, files_, &cursor) != 0) {
       mdb_txn_abort(txn);
-      return;
+      return 0;
     }
     std::vector<uint32_t> days;
     MDB_val k, v;
@@ -498,7 +547,7 @@ class LmdbContentCache final : public ContentCache {
     if (days.size() <= keep) {
       mdb_cursor_close(cursor);
       mdb_txn_abort(txn);
-      return;
+      return 0;
     }
     // Entries older than the cut go; of those on the cut day, as many as needed.
     std::vector<uint32_t> sorted = days;
@@ -523,7 +572,7 @@ class LmdbContentCache final : public ContentCache {
       }
     }
     mdb_cursor_close(cursor);
-    if (mdb_txn_commit(txn) == 0) logf("content cache: dropped %zu entries seen longest ago", dropped);
+    return mdb_txn_commit(txn) == 0 ? dropped : 0;
   }
 
   std::string folder_;

@@ -218,6 +218,42 @@ TEST(ContentCache, KeepsTheLastResultOfEachQuestion) {
   EXPECT_EQ(cache->lookupResult("q3"), std::string("q3"));
 }
 
+// A file that fills up long before its entry limit still takes what comes
+// last: the entries seen longest ago go, or, for a result, the results
+// written longest ago.
+TEST(ContentCache, MakesRoomWhenItsFileIsFull) {
+  testsupport::TempDir dir;
+  auto limits = noSettling();
+  limits.mapBytes = size_t(1) << 20;
+  limits.maxResults = 100;
+  testsupport::LogCapture log;
+
+  auto entries = platform::openContentCache(dir / "entries", limits);
+  ASSERT_TRUE(entries);
+  constexpr uint64_t kBatch = 1000, kBatches = 40;  // several times what the file holds
+  for (uint64_t b = 0; b < kBatches; ++b) {
+    Entries e;
+    for (uint64_t i = b * kBatch; i < (b + 1) * kBatch; ++i) e.push_back({keyOf(i), entryOf(i, true)});
+    entries->record(e);
+    EXPECT_EQ(found(*entries, b * kBatch, (b + 1) * kBatch), kBatch) << "batch " << b;
+  }
+  EXPECT_LT(found(*entries, 0, kBatch), kBatch);
+  const std::string small(2000, 's');
+  entries->recordResult("q", small, kLongAgo);
+  EXPECT_EQ(entries->lookupResult("q"), small);
+
+  // Results of an eighth of the file each, the most one may take.
+  auto results = platform::openContentCache(dir / "results", limits);
+  ASSERT_TRUE(results);
+  for (int r = 0; r < 16; ++r) {
+    const std::string result(limits.mapBytes / 8 - 4096, static_cast<char>('a' + r));
+    results->recordResult("q" + std::to_string(r), result, kLongAgo);
+    EXPECT_TRUE(results->lookupResult("q" + std::to_string(r)) == result) << "result " << r;
+  }
+  EXPECT_FALSE(results->lookupResult("q0"));
+  for (const std::string& line : log.lines()) EXPECT_EQ(line.find("cannot store"), std::string::npos) << line;
+}
+
 // Files it cannot trust are renamed aside with a log line, never read; the
 // store starts anew in their place.
 TEST(ContentCache, SetsAsideWhatItCannotTrust) {
