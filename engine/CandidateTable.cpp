@@ -1,8 +1,11 @@
 // The candidate table: a tree of names, one node per examined item.
+#include <sys/mman.h>
+
 #include <algorithm>
 
 #include "engine/CandidateTableImpl.h"
 #include "engine/KeptResult.h"
+#include "engine/Parallel.h"
 
 namespace engine {
 
@@ -46,6 +49,17 @@ void CandidateTable::Impl::clear() {
   // The cache's writes go on: they hold what they write, and the scan run,
   // the next fill or the table's end waits for them.
   kept.reset();
+  // The kernel frees a large table a page at a time (25,000 pages at a
+  // million nodes): the blocks' pages go on the pool, then the emptied
+  // blocks are unmapped in a row.
+  std::vector<std::pair<void*, size_t>> blocks;
+  auto add = [&](void* p, size_t bytes) { blocks.emplace_back(p, bytes); };
+  nodes.forEachBlock(add);
+  names.forEachBlock(add);
+  constexpr size_t kBlocksEach = 4;
+  if (blocks.size() >= 2 * kBlocksEach)
+    detail::parallelFor(blocks.size(), detail::threadsFor(blocks.size(), kBlocksEach),
+                        [&](size_t b) { madvise(blocks[b].first, blocks[b].second, MADV_DONTNEED); });
   nodes.clear();
   devices.clear();
   names.clear();

@@ -146,6 +146,10 @@ class ChunkedStore {
     size_ = 0;
   }
   size_t bytesReserved() const { return used_ * kChunk * sizeof(T); }
+  template <typename F>
+  void forEachBlock(F&& f) const {
+    for (size_t c = 0; c < used_; ++c) f(static_cast<void*>(chunks_[c]), kChunk * sizeof(T));
+  }
 
  private:
   std::unique_ptr<T*[], BlockUnmap<T*>> chunks_;
@@ -193,6 +197,10 @@ class NameArena {
     used_ = 0;
   }
   size_t bytesReserved() const { return count_ * kBlock; }
+  template <typename F>
+  void forEachBlock(F&& f) const {
+    for (size_t b = 0; b < count_; ++b) f(static_cast<void*>(blocks_[b].get()), kBlock);
+  }
 
  private:
   std::unique_ptr<Block[]> blocks_;
