@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -435,6 +436,10 @@ class FirstReader {
       : pass_(pass), c_(c), held_(heldFor(pass.threads)), heldBuffer_(held_), blocksBuffer_(kItems * 2 * kBlock) {}
 
   void batch(const Batches& b, const Batch& batch) {
+    // A file alone in its batch is opened by its path: opening its folder
+    // first was a second walk of the same path. A changed rescan's files
+    // are mostly alone.
+    if (batch.to - batch.from == 1 && lone(b.order[batch.from])) return;
     const platform::UniqueFd dir = openBatchFolder(c_, b, batch);
     for (uint32_t k = batch.from; k < batch.to && !pass_.stopped(); ++k) {
       const uint32_t i = b.order[k];
@@ -457,7 +462,20 @@ class FirstReader {
     if (!pass_.stopped()) digestHeld();
   }
 
+
  private:
+  // False, for the folder's way, when the path is too long for one open.
+  bool lone(uint32_t i) {
+    Identity& id = c_.ids[i];
+    const uint64_t size = c_.sizeOf(id);
+    if (size == 0) return false;
+    std::string path = c_.table->pathOf(c_.files[id.begin]);
+    if (path.size() >= PATH_MAX) return false;
+    queue(AT_FDCWD, i, id, size, std::move(path));
+    readItems(AT_FDCWD);
+    return true;
+  }
+
   // Small files held for the digester: enough to fill its lanes even with
   // files near kWhole, where few workers run; within a few MiB in all where
   // many do.
@@ -526,7 +544,8 @@ class FirstReader {
     }
   }
 
-  void queue(int dir, uint32_t i, const Identity& id, uint64_t size) {
+  // name: in dir, or the whole path with AT_FDCWD.
+  void queue(int dir, uint32_t i, const Identity& id, uint64_t size, std::string name = {}) {
     platform::FileBatch::Item item;
     const Node& n = c_.nodeOf(id);
     item.size = size;
@@ -551,7 +570,8 @@ class FirstReader {
     }
     items_.push_back(item);
     itemIds_.push_back(i);
-    names_.emplace_back(c_.table->nameOf(c_.nodeOf(id)));
+    if (name.empty()) name = c_.table->nameOf(c_.nodeOf(id));
+    names_.push_back(std::move(name));
     if (items_.size() >= std::min<size_t>(kItems, pass_.openFiles)) readItems(dir);
   }
 
@@ -773,7 +793,8 @@ void fullDigests(const Pass& pass, Identities& c, const std::vector<uint32_t>& w
               dir.reset();
               if (!(batch = nextBatch())) return false;
               k = batch->from;
-              dir = openBatchFolder(c, b, *batch);
+              // A file alone is opened by its path, as in the first read.
+              if (batch->to - batch->from > 1) dir = openBatchFolder(c, b, *batch);
             }
             const uint32_t i = b.order[k++];
             Identity& id = c.ids[i];

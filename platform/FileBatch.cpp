@@ -263,7 +263,10 @@ bool FileBatch::batched() const {
 void FileBatch::read(int dir, std::span<Item> items) {
   makeRing();
 #ifdef TWINSWEEP_HAVE_URING
-  if (ring_) {
+  // A round of the ring is three waits on it, and its opens may go to the
+  // kernel's worker threads: for a few files, plain calls answer sooner.
+  constexpr size_t kFewest = 5;
+  if (ring_ && items.size() >= kFewest) {
     size_t at = 0;
     while (at < items.size() && !ring_->broken) {
       const size_t n = std::min(Ring::kChunk, items.size() - at);
