@@ -143,26 +143,32 @@ TEST(ScanCore, AStoppedScanGivesNoGroups) {
 
 // Another process may swap a file between the walk and its read: what is
 // then read is not the file the walk saw, and is not taken for it. a and b
-// differ as walked; b's place then holds a copy of a.
+// differ as walked; b's place then holds a copy of a. Files side by side
+// are read through their folder, a file alone in its folder by its path.
 TEST(ScanCore, AFileSwappedAfterTheWalkIsNotReadAsTheOneWalked) {
-  for (const size_t size : {size_t{300}, size_t{300000}}) {  // read whole; head and tail, then digested
+  const std::pair<const char*, size_t> cases[] = {
+      // read whole; head and tail, then digested
+      {"", 300}, {"", 300000}, {"apart/", 300}, {"apart/", 300000}};
+  for (const auto& [folderOfB, size] : cases) {
+    SCOPED_TRACE(std::string(folderOfB) + "b, " + std::to_string(size) + " bytes");
     testsupport::TempDir dir;
-    const std::string a(size, 'a');
+    const std::string a(size, 'a'), b = dir / (std::string(folderOfB) + "b");
+    if (*folderOfB) makeDirs(dir / folderOfB);
     writeFile(dir / "a", a);
-    writeFile(dir / "b", std::string(size, 'b'));
+    writeFile(b, std::string(size, 'b'));
     ScanCounters counters;
     std::atomic<bool> stop{false};
     CandidateTable table;
     auto& t = table.impl();
     const PreferenceSnapshot prefs = prefsWith(0);
-    std::vector<uint32_t> pending = detail::walk(t, {dir / "a", dir / "b"}, prefs, WalkOptions{}, counters, stop);
+    std::vector<uint32_t> pending = detail::walk(t, {dir.path()}, prefs, WalkOptions{}, counters, stop);
     writeFile(dir / "swap", a);
-    ASSERT_EQ(std::rename((dir / "swap").c_str(), (dir / "b").c_str()), 0);
+    ASSERT_EQ(std::rename((dir / "swap").c_str(), b.c_str()), 0);
     detail::makeContentKeys(t, std::move(pending), prefs, WalkOptions{}, counters, stop);
     detail::makeFolderKeys(t);
     t.inTable = 0;
     for (size_t i = 0; i < t.nodes.size(); ++i) t.inTable += (t.nodes[i].flags & detail::kInTable) != 0;
-    EXPECT_TRUE(groupCandidates(table, 0, {}, stop).empty()) << size << " bytes";
+    EXPECT_TRUE(groupCandidates(table, 0, {}, stop).empty());
     EXPECT_EQ(t.itemErrors.failed(), 1u) << "b changed while it was read";
   }
 }
