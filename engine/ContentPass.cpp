@@ -33,7 +33,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -173,8 +172,9 @@ void readFailed(const Identities& c, Identity& id, int error) {
   failed(c, id, error, error != 0 ? "could not be read" : "changed while it was read");
 }
 
-// A regular file's descriptor, or none (and the identity failed).
-platform::UniqueFd openIdentity(const Identities& c, int dir, Identity& id) {
+// A regular file's descriptor, or none (and the identity failed); born,
+// when given, takes the file's birth time.
+platform::UniqueFd openIdentity(const Identities& c, int dir, Identity& id, double* born = nullptr) {
   const Node& n = c.nodeOf(id);
   platform::UniqueFd fd(dir >= 0 ? openat(dir, std::string(c.table->nameOf(n)).c_str(),
                                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)
@@ -194,6 +194,7 @@ platform::UniqueFd openIdentity(const Identities& c, int dir, Identity& id) {
   }
   switch (platform::sinceWalk(*facts, c.table->deviceOf(n), n.inode, n.dataSize, n.modifiedNanos, n.changedNanos)) {
     case platform::SinceWalk::Unchanged:
+      if (born) *born = facts->creationSeconds.value_or(kNoBirth);
       break;
     case platform::SinceWalk::Gone:  // as if it could not be opened
       fd.reset();
@@ -439,8 +440,8 @@ class FirstReader {
     // A file alone in its batch is opened by its path: opening its folder
     // first was a second walk of the same path. A changed rescan's files
     // are mostly alone.
-    if (batch.to - batch.from == 1 && lone(b.order[batch.from])) return;
-    const platform::UniqueFd dir = openBatchFolder(c_, b, batch);
+    const platform::UniqueFd dir =
+        batch.to - batch.from == 1 ? platform::UniqueFd() : openBatchFolder(c_, b, batch);
     for (uint32_t k = batch.from; k < batch.to && !pass_.stopped(); ++k) {
       const uint32_t i = b.order[k];
       Identity& id = c_.ids[i];
@@ -462,20 +463,7 @@ class FirstReader {
     if (!pass_.stopped()) digestHeld();
   }
 
-
  private:
-  // False, for the folder's way, when the path is too long for one open.
-  bool lone(uint32_t i) {
-    Identity& id = c_.ids[i];
-    const uint64_t size = c_.sizeOf(id);
-    if (size == 0) return false;
-    std::string path = c_.table->pathOf(c_.files[id.begin]);
-    if (path.size() >= PATH_MAX) return false;
-    queue(AT_FDCWD, i, id, size, std::move(path));
-    readItems(AT_FDCWD);
-    return true;
-  }
-
   // Small files held for the digester: enough to fill its lanes even with
   // files near kWhole, where few workers run; within a few MiB in all where
   // many do.
@@ -523,9 +511,9 @@ class FirstReader {
     blocksUsed_ = 0;
   }
 
-  // The folder cannot be opened: each file by its path, if at all.
+  // A file alone, or one whose folder cannot be opened: by its path.
   void byPath(uint32_t i, Identity& id, uint64_t size) {
-    const platform::UniqueFd fd = openIdentity(c_, -1, id);
+    const platform::UniqueFd fd = openIdentity(c_, -1, id, &id.created);
     if (!fd.valid()) return;
     if (size <= kWhole) {
       if (used_ + size > held_) digestHeld();
@@ -544,8 +532,7 @@ class FirstReader {
     }
   }
 
-  // name: in dir, or the whole path with AT_FDCWD.
-  void queue(int dir, uint32_t i, const Identity& id, uint64_t size, std::string name = {}) {
+  void queue(int dir, uint32_t i, const Identity& id, uint64_t size) {
     platform::FileBatch::Item item;
     const Node& n = c_.nodeOf(id);
     item.size = size;
@@ -570,8 +557,7 @@ class FirstReader {
     }
     items_.push_back(item);
     itemIds_.push_back(i);
-    if (name.empty()) name = c_.table->nameOf(c_.nodeOf(id));
-    names_.push_back(std::move(name));
+    names_.emplace_back(c_.table->nameOf(c_.nodeOf(id)));
     if (items_.size() >= std::min<size_t>(kItems, pass_.openFiles)) readItems(dir);
   }
 

@@ -153,6 +153,7 @@ class duplicates {
                                                  std::span<const FileIdentity> seen,
                                                  std::span<const std::optional<double>> created,
                                                  const platform::FactsSource& fs = platform::systemFacts());
+  // The same, the paths moved out of the caller's array.
   static std::shared_ptr<duplicates> initWithURL(std::span<std::string> paths, int64_t size,
                                                  std::span<const FileIdentity> seen,
                                                  std::span<const std::optional<double>> created,
